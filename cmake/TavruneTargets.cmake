@@ -1,0 +1,52 @@
+# Shared compile settings and the helper that turns one folder of src/ into one library.
+
+add_library(tavrune_options INTERFACE)
+target_compile_options(tavrune_options INTERFACE -Wall -Wextra)
+if(TAVRUNE_WERROR)
+  target_compile_options(tavrune_options INTERFACE -Werror)
+endif()
+if(TAVRUNE_SANITIZE)
+  target_compile_options(tavrune_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(tavrune_options INTERFACE -fsanitize=address,undefined)
+endif()
+target_include_directories(tavrune_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
+
+# tavrune_module(NAME dir DEPS ...): a library from every source under src/<dir>,
+# with the alias tavrune::<name>. New files are picked up without editing CMake.
+function(tavrune_module name dir)
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/src/${dir}/*.c)
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX ${ARG_EXCLUDE})
+  endif()
+  if(NOT sources)
+    # A folder with headers only so far.
+    add_library(tavrune_${name} INTERFACE)
+    add_library(tavrune::${name} ALIAS tavrune_${name})
+    target_link_libraries(tavrune_${name} INTERFACE tavrune_options ${ARG_DEPS})
+    return()
+  endif()
+  add_library(tavrune_${name} STATIC ${sources})
+  add_library(tavrune::${name} ALIAS tavrune_${name})
+  target_link_libraries(tavrune_${name} PUBLIC tavrune_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# tavrune_tests(name dir DEPS ...): one GoogleTest executable from every test source under tests/<dir>.
+function(tavrune_tests name dir)
+  cmake_parse_arguments(ARG "" "LABEL" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${dir}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE tavrune_options ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  set(label unit)
+  if(ARG_LABEL)
+    set(label ${ARG_LABEL})
+  endif()
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    PROPERTIES LABELS ${label} ENVIRONMENT "SDL_VIDEODRIVER=offscreen;TAVRUNE_SOURCE_DIR=${PROJECT_SOURCE_DIR};TAVRUNE_BINARY_DIR=${PROJECT_BINARY_DIR}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
