@@ -1,0 +1,20 @@
+// An axis-aligned box, created inverted so that growing it by its first point encloses
+// exactly that point.
+#pragma once
+
+#include "platform/gfx/D3DXMath.h"
+
+struct AABB {
+    D3DXVECTOR3 min{10000.0f, 10000.0f, 10000.0f};
+    D3DXVECTOR3 max{-10000.0f, -10000.0f, -10000.0f};
+
+    void Grow(const D3DXVECTOR3& point)
+    {
+        if (point.x < min.x) min.x = point.x;
+        if (point.y < min.y) min.y = point.y;
+        if (point.z < min.z) min.z = point.z;
+        if (point.x > max.x) max.x = point.x;
+        if (point.y > max.y) max.y = point.y;
+        if (point.z > max.z) max.z = point.z;
+    }
+};

@@ -1,0 +1,33 @@
+// A rectangular grid of elevations in [0, maxHeight]: loaded from a grey image, generated from
+// value noise, multiplied by another map, exported to an 8-bit grey texture. The single source
+// of terrain shape; the terrain reads the fields directly.
+#pragma once
+
+#include "platform/gfx/D3D9.h"
+
+class HeightMap {
+public:
+    HeightMap(int width, int height, float maxHeight);
+    ~HeightMap();
+    HeightMap(const HeightMap&) = delete;
+    HeightMap& operator=(const HeightMap&) = delete;
+
+    HRESULT LoadFromImage(IDirect3DDevice9* device, const char* fileName);
+    int GenerateRandom(int seed, float scale, float persistence, int octaves);
+    void Combine(const HeightMap& other);
+    HRESULT CreateTexture(IDirect3DDevice9* device, IDirect3DTexture9** texture) const;
+
+    int width;
+    int height;
+    float maxHeight;
+    float lowest;
+    float highest;
+    float* heights;  // owned; null when the storage could not be allocated
+
+private:
+    void MeasureExtremes();
+};
+
+// Lattice value noise in (-1, 1] from a 32-bit integer hash.
+float IntegerNoise(int n);
+float CosineInterpolate(float a, float b, float t);
