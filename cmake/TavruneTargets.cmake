@@ -1,7 +1,8 @@
 # Shared compile settings and the helper that turns one folder of src/ into one library.
 
 add_library(tavrune_options INTERFACE)
-target_compile_options(tavrune_options INTERFACE -Wall -Wextra)
+# No fused multiply-add contraction: ray tests and noise must round the same at every call site.
+target_compile_options(tavrune_options INTERFACE -Wall -Wextra -ffp-contract=off)
 if(TAVRUNE_WERROR)
   target_compile_options(tavrune_options INTERFACE -Werror)
 endif()

@@ -207,3 +207,8 @@ HRESULT D3DXCreateLine(IDirect3DDevice9* device, ID3DXLine** line);
 // Writes level 0 texel for texel: L8 as 8-bit grey, the other formats as RGB or RGBA.
 HRESULT D3DXSaveTextureToFileA(LPCSTR destFile, D3DXIMAGE_FILEFORMAT format, IDirect3DTexture9* texture,
                                const PALETTEENTRY* palette);
+
+// One ray against one triangle; the single test every mesh ray query is built from, so callers
+// that pre-select triangles get bit-identical answers.
+BOOL D3DXIntersectTri(const D3DXVECTOR3* p0, const D3DXVECTOR3* p1, const D3DXVECTOR3* p2, const D3DXVECTOR3* rayPos,
+                      const D3DXVECTOR3* rayDir, float* u, float* v, float* distance);
