@@ -46,8 +46,12 @@ function(tavrune_tests name dir)
   if(ARG_LABEL)
     set(label ${ARG_LABEL})
   endif()
+  # Each test executable runs in a folder of its own, so the log files the tests write never
+  # land in the source tree or collide between executables run in parallel.
+  set(run_dir ${CMAKE_CURRENT_BINARY_DIR}/${name}-run)
+  file(MAKE_DIRECTORY ${run_dir})
   gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    WORKING_DIRECTORY ${run_dir}
     PROPERTIES LABELS ${label} ENVIRONMENT "SDL_VIDEODRIVER=offscreen;TAVRUNE_SOURCE_DIR=${PROJECT_SOURCE_DIR};TAVRUNE_BINARY_DIR=${PROJECT_BINARY_DIR}"
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -1,0 +1,83 @@
+// The progress indicator: a white frame with a caption and a filled bar, drawn and presented
+// on its own while a scene build blocks the frame loop. Its lines log as the utilities'.
+#define TAVRUNE_LOG_SOURCE "Utilities"
+#include "diagnostics/Logger.h"
+#include "diagnostics/ProgressLayout.h"
+#include "diagnostics/ProgressObserver.h"
+#include "diagnostics/Utilities.h"
+#include "platform/framework/DXUT.h"
+#include "platform/gfx/D3DX9.h"
+
+namespace {
+
+ID3DXFont* progressFont = nullptr;
+ProgressObserver progressObserver;
+
+constexpr D3DCOLOR kBlack = 0xFF000000;
+constexpr D3DCOLOR kWhite = 0xFFFFFFFF;
+constexpr D3DCOLOR kFillBlue = 0xFF87CEFA;
+constexpr DWORD kCentredNoClip = DT_CENTER | DT_VCENTER | DT_NOCLIP;  // 0x105
+
+}  // namespace
+
+void SetProgressObserverForTesting(ProgressObserver observer)
+{
+    progressObserver = std::move(observer);
+}
+
+ProgressLayout ComputeProgressLayout(UINT backBufferWidth, UINT backBufferHeight, float fraction)
+{
+    const LONG cx = static_cast<LONG>(backBufferWidth / 2);
+    const LONG cy = static_cast<LONG>(backBufferHeight / 2);
+    ProgressLayout layout{};
+    layout.caption = {cx - 200, cy - 125, cx + 200, cy + 25};
+    layout.frame = {cx - 200, cy - 25, cx + 200, cy + 25};
+    layout.background = {cx - 198, cy - 23, cx + 198, cy + 23};
+    const LONG fillEnd = static_cast<LONG>(static_cast<double>(cx - 198) + static_cast<double>(fraction) * 396.0);
+    layout.fill = {cx - 198, cy - 23, fillEnd, cy + 23};
+    return layout;
+}
+
+bool CreateProgressFont()
+{
+    IDirect3DDevice9* device = DXUTGetD3D9Device();
+    const HRESULT hr = device ? D3DXCreateFontW(device, 40, 0, FW_BOLD, 1, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                                DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Arial", &progressFont)
+                              : E_FAIL;
+    if (FAILED(hr)) {
+        progressFont = nullptr;
+        LOG_ERROR("Failed to create font for progress indicator");
+        return false;
+    }
+    return true;
+}
+
+void ReleaseProgressFont()
+{
+    SafeRelease(progressFont);
+}
+
+void ShowProgress(std::string message, float fraction)
+{
+    if (progressObserver)
+        progressObserver(message, fraction);
+
+    IDirect3DDevice9* device = DXUTGetD3D9Device();
+    const D3DSURFACE_DESC* backBuffer = DXUTGetD3D9BackBufferSurfaceDesc();
+    if (!device || !backBuffer)
+        return;
+    const ProgressLayout layout = ComputeProgressLayout(backBuffer->Width, backBuffer->Height, fraction);
+    constexpr DWORD kTargetAndDepth = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER;
+
+    device->Clear(0, nullptr, kTargetAndDepth, kWhite, 1.0f, 0);
+    device->BeginScene();
+    if (progressFont) {
+        RECT caption = layout.caption;
+        progressFont->DrawTextW(nullptr, NarrowToWideStatic(message.c_str()), -1, &caption, kCentredNoClip, kBlack);
+    }
+    device->Clear(1, &layout.frame, kTargetAndDepth, kBlack, 1.0f, 0);
+    device->Clear(1, &layout.background, kTargetAndDepth, kWhite, 1.0f, 0);
+    device->Clear(1, &layout.fill, kTargetAndDepth, kFillBlue, 1.0f, 0);
+    device->EndScene();
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+}
