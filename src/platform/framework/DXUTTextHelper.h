@@ -1,0 +1,31 @@
+// Lines of HUD text: a font drawn through a sprite, one line under the other from an
+// insertion point. Without a font or sprite every call does nothing and reports failure.
+#pragma once
+
+#include "platform/gfx/D3DX9.h"
+
+class CDXUTTextHelper {
+public:
+    CDXUTTextHelper(ID3DXFont* pFont, ID3DXSprite* pSprite, int nLineHeight);
+
+    void SetInsertionPos(int x, int y) { m_pt.x = x; m_pt.y = y; }
+    void SetForegroundColor(D3DXCOLOR clr) { m_clr = clr; }
+
+    // Begins the sprite with alpha blending so glyph edges are smooth.
+    void Begin();
+    // Draws at the insertion point, then moves it down one line height.
+    HRESULT DrawTextLine(LPCWSTR strMsg);
+    // printf-style with wide format; the result is cut at 511 characters.
+    HRESULT DrawFormattedTextLine(const WCHAR* strMsg, ...);
+    // Draws inside rc with the given DT_ format, leaving the insertion point alone.
+    HRESULT DrawTextLine(RECT& rc, DWORD dwFlags, LPCWSTR strMsg);
+    void End();
+
+private:
+    ID3DXFont* m_pFont;
+    ID3DXSprite* m_pSprite;
+    D3DXCOLOR m_clr{1.0f, 1.0f, 1.0f, 1.0f};
+    POINT m_pt{0, 0};
+    int m_nLineHeight;
+    bool m_bSpriteBegun = false;
+};
