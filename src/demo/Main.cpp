@@ -1,10 +1,14 @@
 // The process entry point: the first log line, the machine description, then the demo.
 // Its lines belong to the demo application, so they carry the demo's source name.
 #define TAVRUNE_LOG_SOURCE "Tavrune"
+#include "demo/Tavrune.h"
 #include "diagnostics/Logger.h"
+#include "diagnostics/Utilities.h"
 
 int main(int, char**)
 {
     LOG_PLAIN("Starting application...");
-    return 0;
+    DumpSystemSpecs();
+    Tavrune* app = new Tavrune();
+    return App::Run(800, 600, L"Tavrune Demo", app);
 }
