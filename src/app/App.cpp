@@ -4,19 +4,11 @@
 
 #include <cstdlib>
 
+#include "app/FrameRateStatistics.h"
 #include "diagnostics/Logger.h"
 #include "diagnostics/Utilities.h"
 #include "platform/system/TickCount.h"
 #include "terrain/Vertex.h"
-
-namespace {
-
-// Shared by every App: the frame-rate sampling state of the frame move.
-float fpsSampleTimer = 0.0f;
-float fpsSampleSum = 0.0f;
-float fpsSampleCount = 0.0f;
-
-}  // namespace
 
 App::App() : light(D3DLIGHT_DIRECTIONAL)
 {
@@ -137,17 +129,11 @@ void App::OnFrameMove(double, float elapsed)
     frameTriangles = 0;
     frameVertices = 0;
 
-    fpsSampleTimer += elapsed;
-    if (fpsSampleTimer > 1.0f) {
-        const float fps = DXUTGetFPS();
-        fpsSampleSum += fps;
-        fpsSampleCount += 1.0f;
-        averageFps = fpsSampleSum / fpsSampleCount;
-        if (fps > bestFps)
-            bestFps = fps;
-        if (fps < worstFps && fps < 30.0f)
-            worstFps = fps;
-        fpsSampleTimer = 0.0f;
+    FrameRateRecord record{averageFps, bestFps, worstFps};
+    if (AdvanceFrameRateStatistics(elapsed, DXUTGetFPS(), record)) {
+        averageFps = record.averageFps;
+        bestFps = record.bestFps;
+        worstFps = record.worstFps;
     }
 
     camera.FrameMove(elapsed);

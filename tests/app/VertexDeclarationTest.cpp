@@ -1,0 +1,42 @@
+#include "terrain/Vertex.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+
+namespace {
+
+int SizeOf(BYTE type)
+{
+    return type == D3DDECLTYPE_FLOAT2 ? 8 : type == D3DDECLTYPE_FLOAT3 ? 12 : -1;
+}
+
+// Checks that each element starts where the previous ones end, and returns the total size.
+int CheckPacked(const D3DVERTEXELEMENT9* elements)
+{
+    int offset = 0;
+    for (; elements->Stream != 0xFF; ++elements) {
+        EXPECT_EQ(elements->Offset, offset);
+        EXPECT_EQ(elements->Stream, 0);
+        EXPECT_EQ(elements->Method, D3DDECLMETHOD_DEFAULT);
+        EXPECT_EQ(elements->UsageIndex, 0);
+        offset += SizeOf(elements->Type);
+    }
+    EXPECT_EQ(elements->Type, D3DDECLTYPE_UNUSED);
+    return offset;
+}
+
+}  // namespace
+
+TEST(VertexDeclarations, ElementTablesMatchTheRecords)
+{
+    EXPECT_EQ(CheckPacked(kVertexPosElements), static_cast<int>(sizeof(VertexPos)));
+    EXPECT_EQ(CheckPacked(kVertexPosTexElements), static_cast<int>(sizeof(VertexPosTex)));
+    EXPECT_EQ(CheckPacked(kVertexPosNormalTexElements), static_cast<int>(sizeof(VertexPosNormalTex)));
+    EXPECT_EQ(CheckPacked(kVertexPosTBNTexElements), static_cast<int>(sizeof(VertexPosTBNTex)));
+    EXPECT_EQ(sizeof(VertexPosTBNTex), 56u);
+    EXPECT_EQ(offsetof(VertexPosTBNTex, normal), 36u);
+    EXPECT_EQ(kVertexPosTBNTexElements[1].Usage, D3DDECLUSAGE_TANGENT);
+    EXPECT_EQ(kVertexPosTBNTexElements[2].Usage, D3DDECLUSAGE_BINORMAL);
+    EXPECT_EQ(kVertexPosNormalTexElements[2].Usage, D3DDECLUSAGE_TEXCOORD);
+}
