@@ -1,0 +1,175 @@
+// Lattice value noise: the integer hash, the cosine blend and the octave sum the generator
+// runs. Writing elevations, measuring and logging are HeightMap's.
+#include "heightfield/ValueNoise.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+#include "heightfield/HeightMap.h"
+
+float IntegerNoise(int n)
+{
+    // Unsigned arithmetic gives the 32-bit wrap-around without undefined overflow.
+    const std::uint32_t u = static_cast<std::uint32_t>(n);
+    const std::uint32_t m = u ^ (u << 13);
+    const std::uint32_t t = (m * (m * m * 15731u + 789221u) - 771171059u) & 0x7FFFFFFFu;
+    return static_cast<float>(1.0 - static_cast<double>(t) * 9.313225746154785e-10);
+}
+
+float CosineInterpolate(float a, float b, float t)
+{
+    return value_noise::Blend(a, b, value_noise::CosineWeight(t));
+}
+
+namespace value_noise {
+
+float CosineWeight(float t)
+{
+    const float angle = t * 3.1415927f;
+    const float cosine = static_cast<float>(std::cos(static_cast<double>(angle)));
+    return (1.0f - cosine) * 0.5f;
+}
+
+float BinaryPower(float base, int exponent)
+{
+    float result = 1.0f;
+    for (unsigned bits = exponent > 0 ? static_cast<unsigned>(exponent) : 0u; bits != 0; ) {
+        if (bits & 1u)
+            result *= base;
+        bits >>= 1;
+        if (bits != 0)
+            base *= base;
+    }
+    return result;
+}
+
+int TruncateToInt(float value)
+{
+    if (value >= -2147483648.0f && value < 2147483648.0f)
+        return static_cast<int>(value);
+    return std::numeric_limits<int>::min();
+}
+
+int QuantiseToLevel(float total)
+{
+    const float level = 128.0f + 128.0f * total;
+    if (!(level >= 0.0f))
+        return 0;
+    if (level >= 255.0f)
+        return 255;
+    return static_cast<int>(level);
+}
+
+float LevelElevation(int level, float maxHeight)
+{
+    return static_cast<float>(static_cast<double>(level) / 255.0 * static_cast<double>(maxHeight));
+}
+
+namespace {
+
+// Columns handled together: their weights and two interpolated lattice rows stay on the stack
+// and in the first-level cache, so no map size needs scratch memory.
+constexpr int kBlockColumns = 256;
+
+// One axis of one octave at one grid position: the lattice coordinate and the cosine weight
+// toward the next lattice point, computed as the cell-by-cell evaluation computes them.
+struct AxisSample {
+    int lattice;
+    float weight;
+};
+
+AxisSample SampleAxis(float scale, int position, int extent, float frequency)
+{
+    const float coordinate = scale * (static_cast<float>(position) / static_cast<float>(extent));
+    const float scaled = frequency * coordinate;
+    const int lattice = TruncateToInt(scaled);
+    return {lattice, CosineWeight(scaled - static_cast<float>(lattice))};
+}
+
+// ix + 57 × iy + seed with 32-bit wrap-around; lattice rows are kept unsigned so that the row
+// after iy is iy + 1 modulo 2^32, as n + 57 is in the hash index.
+int LatticeIndex(int ix, std::uint32_t row, int seed)
+{
+    return static_cast<int>(static_cast<std::uint32_t>(ix) + 57u * row + static_cast<std::uint32_t>(seed));
+}
+
+// CosineInterpolate(IntegerNoise(n), IntegerNoise(n + 1), tx) for every column of a block.
+void InterpolateLatticeRow(const AxisSample* columns, int count, std::uint32_t row, int seed, float* out)
+{
+    for (int c = 0; c < count; ++c) {
+        const int n = LatticeIndex(columns[c].lattice, row, seed);
+        const int next = static_cast<int>(static_cast<std::uint32_t>(n) + 1u);
+        out[c] = Blend(IntegerNoise(n), IntegerNoise(next), columns[c].weight);
+    }
+}
+
+// The two lattice rows a grid row blends between. Rows move forward one lattice row at a time
+// for a positive scale, so the upper row usually becomes the next lower one.
+class LatticeRowPair {
+public:
+    LatticeRowPair(const AxisSample* columns, int count, int seed) : columns(columns), count(count), seed(seed) {}
+
+    void MoveTo(std::uint32_t row)
+    {
+        if (valid && row == lowerRow)
+            return;
+        if (valid && row == lowerRow + 1u) {
+            std::swap(lower, upper);
+        } else {
+            InterpolateLatticeRow(columns, count, row, seed, lower);
+        }
+        InterpolateLatticeRow(columns, count, row + 1u, seed, upper);
+        lowerRow = row;
+        valid = true;
+    }
+
+    const float* Lower() const { return lower; }
+    const float* Upper() const { return upper; }
+
+private:
+    const AxisSample* columns;
+    int count;
+    int seed;
+    float rows[2][kBlockColumns];
+    float* lower = rows[0];
+    float* upper = rows[1];
+    std::uint32_t lowerRow = 0;
+    bool valid = false;
+};
+
+void AccumulateBlockOctave(float* totals, int width, int height, int firstColumn, int count, int seed,
+                           float scale, float frequency, float amplitude)
+{
+    AxisSample columns[kBlockColumns];
+    for (int c = 0; c < count; ++c)
+        columns[c] = SampleAxis(scale, firstColumn + c, width, frequency);
+
+    LatticeRowPair lattice(columns, count, seed);
+    for (int r = 0; r < height; ++r) {
+        const AxisSample row = SampleAxis(scale, r, height, frequency);
+        lattice.MoveTo(static_cast<std::uint32_t>(row.lattice));
+        const float* lower = lattice.Lower();
+        const float* upper = lattice.Upper();
+        float* cells = totals + static_cast<std::size_t>(r) * static_cast<std::size_t>(width) + firstColumn;
+        for (int c = 0; c < count; ++c)
+            cells[c] = cells[c] + Blend(lower[c], upper[c], row.weight) * amplitude;
+    }
+}
+
+}  // namespace
+
+void AccumulateOctaves(float* totals, int width, int height, int seed, float scale, float persistence,
+                       int octaves)
+{
+    for (int firstColumn = 0; firstColumn < width; firstColumn += kBlockColumns) {
+        const int count = width - firstColumn < kBlockColumns ? width - firstColumn : kBlockColumns;
+        for (int k = 0; k < octaves; ++k) {
+            AccumulateBlockOctave(totals, width, height, firstColumn, count, seed, scale, BinaryPower(2.0f, k),
+                                  BinaryPower(persistence, k));
+        }
+    }
+}
+
+}  // namespace value_noise

@@ -1,0 +1,37 @@
+// The rounding steps of lattice value noise, one function each, shared by the generator and
+// by anything that must reproduce its elevations bit for bit. IntegerNoise and
+// CosineInterpolate themselves are declared with HeightMap.
+#pragma once
+
+namespace value_noise {
+
+// The cosine blend weight of t: 0 at t = 0, 1 at t = 1; float angle, double cosine.
+float CosineWeight(float t);
+
+// a × (1 − f) + b × f in single precision, the last step of CosineInterpolate.
+inline float Blend(float a, float b, float f)
+{
+    return a * (1.0f - f) + b * f;
+}
+
+// base^exponent by squaring, rounded to single precision after every multiplication;
+// 1 for an exponent of 0 or below.
+float BinaryPower(float base, int exponent);
+
+// Truncation toward zero; NaN and values outside the 32-bit range give INT_MIN, the value the
+// processor's own conversion yields, so no input is undefined.
+int TruncateToInt(float value);
+
+// 128 + 128 × total truncated and clamped to one of the 256 levels; NaN gives level 0.
+int QuantiseToLevel(float total);
+
+// level / 255 × maxHeight in double precision, rounded once.
+float LevelElevation(int level, float maxHeight);
+
+// Adds the noise octaves of every cell to totals (row-major, width × height, usually zeroed
+// first), exactly as the cell-by-cell evaluation sums them, reusing per-octave column and row
+// weights and interpolated lattice rows instead of recomputing them for every cell.
+void AccumulateOctaves(float* totals, int width, int height, int seed, float scale, float persistence,
+                       int octaves);
+
+}  // namespace value_noise
