@@ -1,0 +1,309 @@
+// The terrain's set-up, release, patch cutting, blend map, light map and drawing. Every log line
+// of the terrain stands in this file. The ray casting itself is ShadowCaster's, the smoothing
+// LightMapSmoothing's, the meshing Patch's.
+#include "terrain/Terrain.h"
+
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "camera/Camera.h"
+#include "diagnostics/Logger.h"
+#include "diagnostics/Utilities.h"
+#include "heightfield/HeightMap.h"
+#include "terrain/LightMapConstants.h"
+#include "terrain/LightMapSmoothing.h"
+#include "terrain/Patch.h"
+#include "terrain/ShadowCaster.h"
+
+namespace {
+
+constexpr int kSplatTextureCount = 9;
+constexpr const char* kBlendMapPaths[] = {"media/terrain/blendmap1.png", "media/terrain/blendmap2.png",
+                                          "media/terrain/blendmap3.png"};
+constexpr const wchar_t* kEffectPath = L"Terrain.fx";
+constexpr const char* kTechnique = "TerrainTech";
+constexpr const char* kBlendMapParameters[] = {"a", "a2", "a3"};
+constexpr const char* kSplatParameters[] = {"t1", "t2", "t3", "t4", "t5", "t6", "t7", "t8", "t9"};
+
+// Height bands of the calculated blend map, both ends included: blue, green, red.
+constexpr float kBandLow[3] = {0.0f, 2.0f, 6.0f};
+constexpr float kBandHigh[2] = {2.0f, 6.0f};
+
+std::string SplatTexturePath(int index)
+{
+    return "media/terrain/splatting" + std::to_string(index) + ".png";
+}
+
+std::string CompilerMessages(ID3DXBuffer* errors)
+{
+    if (!errors || !errors->GetBufferPointer())
+        return {};
+    const char* text = static_cast<const char*>(errors->GetBufferPointer());
+    std::string messages(text, errors->GetBufferSize());
+    const size_t end = messages.find('\0');
+    if (end != std::string::npos)
+        messages.resize(end);
+    return messages;
+}
+
+IDirect3DTexture9* TextureAt(const std::vector<IDirect3DTexture9*>& textures, size_t index)
+{
+    return index < textures.size() ? textures[index] : nullptr;
+}
+
+bool HasHeights(const HeightMap* map)
+{
+    return map && map->heights && map->width > 0 && map->height > 0;
+}
+
+}  // namespace
+
+Terrain::Terrain()
+    : device(nullptr),
+      effect(nullptr),
+      heightMap(nullptr),
+      lightMap(nullptr),
+      calculatedBlendMap(nullptr),
+      verticesDrawn(0),
+      trianglesDrawn(0),
+      patchesDrawn(0),
+      dirToLight(0.0f, 0.0f, 0.0f)
+{
+    LOG_DEBUG(" Terrain constructor Called.");
+}
+
+Terrain::~Terrain()
+{
+    LOG_DEBUG("Terrain destructor Called.");
+    Release();
+}
+
+void Terrain::Init(IDirect3DDevice9* newDevice, HeightMap* newHeightMap, const float* lightDirection,
+                   int patchesPerSide)
+{
+    // A second Init starts over instead of appending a second set of textures.
+    Release();
+    device = newDevice;
+    heightMap = newHeightMap;
+    if (lightDirection)
+        dirToLight = D3DXVECTOR3(-lightDirection[0], -lightDirection[1], -lightDirection[2]);
+
+    for (int k = 0; k < kSplatTextureCount; ++k) {
+        const std::string path = SplatTexturePath(k);
+        IDirect3DTexture9* texture = nullptr;
+        if (FAILED(D3DXCreateTextureFromFileA(device, path.c_str(), &texture))) {
+            LOG_ERROR("Failed to load terrain texture: " << path);
+            texture = nullptr;
+        }
+        splatTextures.push_back(texture);
+    }
+
+    for (const char* path : kBlendMapPaths) {
+        IDirect3DTexture9* texture = nullptr;
+        if (FAILED(D3DXCreateTextureFromFileA(device, path, &texture))) {
+            LOG_ERROR("Failed to load terrain blendmap.");
+            texture = nullptr;
+        }
+        blendMaps.push_back(texture);
+    }
+
+    ID3DXBuffer* errors = nullptr;
+    if (FAILED(D3DXCreateEffectFromFileW(device, kEffectPath, nullptr, nullptr, D3DXSHADER_DEBUG, nullptr, &effect,
+                                         &errors))) {
+        LOG_ERROR("Failed to load terrain effect file. " << CompilerMessages(errors));
+        effect = nullptr;
+    }
+    SafeRelease(errors);
+
+    CreatePatches(patchesPerSide);
+    CalculateBlendMap();
+    CalculateLightMap();
+}
+
+void Terrain::ReleasePatches()
+{
+    for (Patch* patch : patches)
+        delete patch;
+    patches.clear();
+}
+
+void Terrain::Release()
+{
+    ReleasePatches();
+    for (IDirect3DTexture9*& texture : blendMaps)
+        SafeRelease(texture);
+    blendMaps.clear();
+    for (IDirect3DTexture9*& texture : splatTextures)
+        SafeRelease(texture);
+    splatTextures.clear();
+    SafeRelease(effect);
+    SafeRelease(lightMap);
+    SafeRelease(calculatedBlendMap);
+}
+
+void Terrain::CreatePatches(int patchesPerSide)
+{
+    ReleasePatches();
+    if (patchesPerSide < 1) {
+        LOG_ERROR("Cannot create terrain patches: " << patchesPerSide << " patches per side.");
+        return;
+    }
+    if (!HasHeights(heightMap) || heightMap->width < patchesPerSide + 1 || heightMap->height < patchesPerSide + 1) {
+        LOG_ERROR("Cannot create terrain patches: the height map needs at least " << patchesPerSide + 1
+                                                                                   << " samples along each side.");
+        return;
+    }
+
+    const long long n = patchesPerSide;
+    const long long lastColumn = heightMap->width - 1;
+    const long long lastRow = heightMap->height - 1;
+    try {
+        for (long long j = 0; j < n; ++j) {
+            ShowProgress("Creating patches", static_cast<float>(j) / static_cast<float>(n));
+            for (long long a = 0; a < n; ++a) {
+                const int x0 = static_cast<int>(a * lastColumn / n);
+                const int z0 = static_cast<int>(j * lastRow / n);
+                const int x1 = static_cast<int>((a + 1) * lastColumn / n);
+                const int z1 = static_cast<int>((j + 1) * lastRow / n);
+                auto patch = std::make_unique<Patch>();
+                patch->BuildMesh(this, x0, z0, x1, z1, static_cast<int>(j + a));
+                patches.push_back(patch.get());
+                patch.release();
+            }
+        }
+    } catch (...) {
+        // Out of memory: the patches built so far stay, as promised to the renderer.
+    }
+}
+
+void Terrain::CalculateBlendMap()
+{
+    SafeRelease(calculatedBlendMap);
+    if (!HasHeights(heightMap)) {
+        LOG_ERROR("Cannot calculate the blend map without height data.");
+        return;
+    }
+    const int width = heightMap->width;
+    const int height = heightMap->height;
+    if (FAILED(D3DXCreateTexture(device, width, height, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                 &calculatedBlendMap))) {
+        LOG_ERROR("Failed to create the calculated blend map texture.");
+        calculatedBlendMap = nullptr;
+        return;
+    }
+    D3DLOCKED_RECT locked{};
+    if (FAILED(calculatedBlendMap->LockRect(0, &locked, nullptr, 0)) || !locked.pBits) {
+        LOG_ERROR("Failed to lock the calculated blend map texture.");
+        SafeRelease(calculatedBlendMap);
+        return;
+    }
+
+    auto* bits = static_cast<BYTE*>(locked.pBits);
+    for (int r = 0; r < height; ++r)
+        std::memset(bits + static_cast<size_t>(r) * locked.Pitch, 0, static_cast<size_t>(width) * 4);
+    const float bandHigh[3] = {kBandHigh[0], kBandHigh[1], heightMap->highest};
+    for (int channel = 0; channel < 3; ++channel) {
+        for (int r = 0; r < height; ++r) {
+            BYTE* row = bits + static_cast<size_t>(r) * locked.Pitch;
+            const float* heights = heightMap->heights + static_cast<size_t>(r) * width;
+            for (int c = 0; c < width; ++c) {
+                const float h = heights[c];
+                row[4 * c + channel] = (kBandLow[channel] <= h && h <= bandHigh[channel]) ? 255 : 0;
+            }
+        }
+    }
+    calculatedBlendMap->UnlockRect(0);
+}
+
+void Terrain::CalculateLightMap()
+{
+    SafeRelease(lightMap);
+    if (!heightMap || heightMap->width <= 0 || heightMap->height <= 0) {
+        LOG_ERROR("Cannot calculate the lightmap without a height map.");
+        return;
+    }
+    const int width = heightMap->width;
+    const int height = heightMap->height;
+    if (FAILED(D3DXCreateTexture(device, width, height, 1, D3DUSAGE_DYNAMIC, D3DFMT_L8, D3DPOOL_DEFAULT, &lightMap))) {
+        LOG_ERROR("Failed to create the lightmap texture.");
+        lightMap = nullptr;
+        return;
+    }
+    D3DLOCKED_RECT locked{};
+    if (FAILED(lightMap->LockRect(0, &locked, nullptr, 0)) || !locked.pBits) {
+        LOG_ERROR("Failed to lock the lightmap texture.");
+        SafeRelease(lightMap);
+        return;
+    }
+
+    auto* bits = static_cast<BYTE*>(locked.pBits);
+    try {
+        for (int r = 0; r < height; ++r)
+            std::memset(bits + static_cast<size_t>(r) * locked.Pitch, kLitTexel, static_cast<size_t>(width));
+        CastLightMapRays(patches, width, height, dirToLight, bits, locked.Pitch, [height](int row) {
+            ShowProgress("Calculating Lightmap", static_cast<float>(row) / static_cast<float>(height));
+        });
+        SmoothLightMap(bits, width, height, locked.Pitch, kSmoothingPasses, [](int pass) {
+            ShowProgress("Smoothing the Lightmap", static_cast<float>(pass) / static_cast<float>(kSmoothingPasses));
+        });
+    } catch (...) {
+        LOG_ERROR("Error calculating lightmap");
+    }
+    lightMap->UnlockRect(0);
+}
+
+void Terrain::DrawVisiblePatches(const Camera& camera)
+{
+    for (Patch* patch : patches) {
+        if (!patch->mesh || !camera.BoxInFrustum(patch->bounds.min, patch->bounds.max))
+            continue;
+        patch->Draw();
+        verticesDrawn += static_cast<int>(patch->mesh->GetNumVertices());
+        trianglesDrawn += static_cast<int>(patch->mesh->GetNumFaces());
+        patchesDrawn += 1;
+    }
+}
+
+void Terrain::Render(const Camera& camera)
+{
+    verticesDrawn = 0;
+    trianglesDrawn = 0;
+    patchesDrawn = 0;
+    if (!effect)
+        return;
+
+    D3DXMATRIX world;
+    D3DXMatrixIdentity(&world);
+    effect->SetMatrix("matWorld", &world);
+    D3DXMATRIX viewProjection;
+    D3DXMatrixMultiply(&viewProjection, camera.GetViewMatrix(), camera.GetProjMatrix());
+    effect->SetMatrix("matVP", &viewProjection);
+    const D3DXVECTOR4 toLight(dirToLight.x, dirToLight.y, dirToLight.z, 1.0f);
+    effect->SetVector("dirToLight", &toLight);
+    const D3DXVECTOR3* eye = camera.GetEyePt();
+    const D3DXVECTOR4 eyePosition(eye->x, eye->y, eye->z, 1.0f);
+    effect->SetVector("eyePos", &eyePosition);
+    for (size_t k = 0; k < 3; ++k)
+        effect->SetTexture(kBlendMapParameters[k], TextureAt(blendMaps, k));
+    for (size_t k = 0; k < std::size(kSplatParameters); ++k)
+        effect->SetTexture(kSplatParameters[k], TextureAt(splatTextures, k));
+    effect->SetTexture("l", lightMap);
+    effect->SetTechnique(kTechnique);
+
+    UINT passes = 0;
+    effect->Begin(&passes, 0);
+    effect->BeginPass(0);
+    DrawVisiblePatches(camera);
+    effect->EndPass();
+    effect->End();
+}
+
+void Terrain::RenderPatches(const Camera& camera)
+{
+    verticesDrawn = 0;
+    trianglesDrawn = 0;
+    patchesDrawn = 0;
+    DrawVisiblePatches(camera);
+}

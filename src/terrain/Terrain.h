@@ -1,0 +1,46 @@
+// The terrain: a height field cut into patches of meshes, with the textures, effect, light map
+// and height-band blend map that draw it. The height map and the device belong to the caller;
+// the camera that culls the patches is passed to each render call.
+#pragma once
+
+#include <vector>
+
+#include "platform/gfx/D3DX9.h"
+
+class Camera;
+class HeightMap;
+class Patch;
+
+class Terrain {
+public:
+    Terrain();
+    ~Terrain();
+    Terrain(const Terrain&) = delete;
+    Terrain& operator=(const Terrain&) = delete;
+
+    // lightDirection: the three components of the direction in which the light travels.
+    void Init(IDirect3DDevice9* device, HeightMap* heightMap, const float* lightDirection, int patchesPerSide);
+    void Release();
+    void CreatePatches(int patchesPerSide);
+    void CalculateBlendMap();
+    void CalculateLightMap();
+    void Render(const Camera& camera);
+    void RenderPatches(const Camera& camera);
+
+    std::vector<Patch*> patches;        // row-major: patch (row j, column a) at j * n + a
+    IDirect3DDevice9* device;           // not owned
+    ID3DXEffect* effect;
+    HeightMap* heightMap;               // not owned; read while Init runs
+    std::vector<IDirect3DTexture9*> splatTextures;
+    std::vector<IDirect3DTexture9*> blendMaps;
+    IDirect3DTexture9* lightMap;        // L8: 255 lit, 128 shadowed, then smoothed
+    IDirect3DTexture9* calculatedBlendMap;
+    int verticesDrawn;
+    int trianglesDrawn;
+    int patchesDrawn;
+    D3DXVECTOR3 dirToLight;             // from the ground towards the light
+
+private:
+    void ReleasePatches();
+    void DrawVisiblePatches(const Camera& camera);
+};
