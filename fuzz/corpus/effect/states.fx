@@ -1,0 +1,1 @@
+technique A { pass B { VertexShader = V; PixelShader = P; ZEnable = false; ZWriteEnable = TRUE; AlphaBlendEnable = True; SrcBlend = SrcAlpha; DestBlend = InvSrcAlpha; FillMode = Wireframe; } pass C { VertexShader = V; PixelShader = P; } }

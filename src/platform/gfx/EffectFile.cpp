@@ -1,0 +1,111 @@
+// D3DXCreateEffectFromFileW: reads an effect file, parses it and has the device build its
+// programs. Every failure is a failed code plus, when asked, the messages as a text buffer.
+// Macros, include handlers, pools and compile flags are accepted and not used.
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <new>
+
+#include "platform/gfx/Effect.h"
+
+namespace {
+
+// Effect files are small; anything larger is refused before it is read.
+constexpr std::streamoff kMaxEffectFileBytes = 4 << 20;
+
+std::string Utf8Path(LPCWSTR path)
+{
+    std::string out;
+    for (; *path; ++path) {
+        auto c = static_cast<unsigned long>(*path);
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            c = '?';
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+// False with a message if the file cannot be read whole.
+bool ReadFile(const std::string& path, std::string& text, std::string& messages)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        messages = path + ": error: cannot open the effect file\n";
+        return false;
+    }
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    if (size < 0 || size > kMaxEffectFileBytes) {
+        messages = path + ": error: the effect file is too large or unreadable\n";
+        return false;
+    }
+    file.seekg(0, std::ios::beg);
+    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (file.bad()) {
+        messages = path + ": error: reading the effect file failed\n";
+        return false;
+    }
+    return true;
+}
+
+// The messages as a NUL-terminated text buffer, so callers may print it as a C string.
+void HandOverMessages(const std::string& messages, ID3DXBuffer** errors)
+{
+    if (!errors || messages.empty())
+        return;
+    if (SUCCEEDED(D3DXCreateBuffer(static_cast<DWORD>(messages.size() + 1), errors)))
+        std::memcpy((*errors)->GetBufferPointer(), messages.c_str(), messages.size() + 1);
+}
+
+HRESULT CreateEffect(IDirect3DDevice9* device, LPCWSTR srcFile, ID3DXEffect** effect, std::string& messages)
+{
+    const std::string path = Utf8Path(srcFile);
+    std::string text;
+    if (!ReadFile(path, text, messages))
+        return D3DERR_NOTFOUND;
+    EffectSource source;
+    if (!ParseEffectSource(text, path, source, messages))
+        return D3DXERR_INVALIDDATA;
+    std::unique_ptr<EffectPrograms> programs = CreateEffectPrograms(device, source, path, messages);
+    if (!programs)
+        return E_FAIL;
+    *effect = new Effect(device, std::move(source), std::move(programs));
+    return D3D_OK;
+}
+
+} // namespace
+
+HRESULT D3DXCreateEffectFromFileW(IDirect3DDevice9* device, LPCWSTR srcFile, const D3DXMACRO*, ID3DXInclude*, DWORD,
+                                  ID3DXEffectPool*, ID3DXEffect** effect, ID3DXBuffer** compilationErrors)
+{
+    if (compilationErrors)
+        *compilationErrors = nullptr;
+    if (effect)
+        *effect = nullptr;
+    if (!device || !srcFile || !effect)
+        return D3DERR_INVALIDCALL;
+    std::string messages;
+    HRESULT hr;
+    try {
+        hr = CreateEffect(device, srcFile, effect, messages);
+    } catch (const std::bad_alloc&) {
+        messages = "error: out of memory while creating the effect\n";
+        hr = E_OUTOFMEMORY;
+    }
+    HandOverMessages(messages, compilationErrors);
+    return hr;
+}
