@@ -81,12 +81,15 @@ public:
     virtual bool HandleMouse(UINT uMsg, POINT pt, WPARAM wParam, LPARAM lParam);
     virtual bool ContainsPoint(POINT pt) const;
     virtual bool CanHaveFocus() const { return false; }
+    // Focus here means the control holds the mouse: a press or a drag in progress.
     virtual void OnFocusOut() { m_bHasFocus = false; }
     virtual void OnMouseEnter() { m_bMouseOver = true; }
     virtual void OnMouseLeave() { m_bMouseOver = false; }
     // What the control's hot key does; a plain control does nothing.
     virtual void OnHotkey() {}
     virtual void Render(GuiPainter& painter, float fElapsedTime) = 0;
+    // The control's rectangle in window pixels.
+    RECT GetScreenRect() const;
 
     int GetID() const { return m_ID; }
     void SetID(int nID) { m_ID = nID; }
@@ -134,10 +137,10 @@ protected:
 class CDXUTButton : public CDXUTStatic {
 public:
     explicit CDXUTButton(CDXUTDialog* pDialog = nullptr);
-    bool HandleKeyboard(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
     bool HandleMouse(UINT uMsg, POINT pt, WPARAM wParam, LPARAM lParam) override;
     bool ContainsPoint(POINT pt) const override { return CDXUTControl::ContainsPoint(pt); }
     bool CanHaveFocus() const override { return m_bVisible && m_bEnabled; }
+    void OnFocusOut() override;
     void OnHotkey() override;
     void Render(GuiPainter& painter, float fElapsedTime) override;
     bool IsPressed() const { return m_bPressed; }
@@ -238,7 +241,7 @@ public:
     void DetachManager() { m_pManager = nullptr; }
 
 private:
-    HRESULT AddControl(std::unique_ptr<CDXUTControl> pControl, CDXUTControl** ppCreated);
+    HRESULT AddControl(std::unique_ptr<CDXUTControl> pControl);
     void RequestFocus(CDXUTControl* pControl);
     void ClearFocus();
     void UpdateMouseOver(POINT pt);

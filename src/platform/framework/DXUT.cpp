@@ -1,0 +1,511 @@
+// The framework's start-up, window, main loop, message routing and shutdown. A message goes
+// to the keyboard callback, the mouse callback, the message callback, then the kit itself
+// (Escape closes, Alt+Enter toggles full screen, a resize Resets the device).
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <sstream>
+
+#include "platform/framework/DeviceSelection.h"
+#include "platform/framework/FrameworkState.h"
+#include "platform/framework/GamePad.h"
+#include "platform/system/ProcessArguments.h"
+#include "platform/system/WideText.h"
+
+namespace {
+
+int exitCode = 0;
+std::optional<std::vector<std::string>> injectedArguments;
+
+// Without a display the window lives on SDL's offscreen driver and the run ends by itself.
+constexpr int kOffscreenFrames = 120;
+constexpr const char* kOffscreenScreenshot = "tavrune.png";
+
+bool IsKeyMessage(UINT message)
+{
+    return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
+}
+
+bool IsMouseMessage(UINT message)
+{
+    switch (message) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK:
+    case WM_XBUTTONDOWN:
+    case WM_XBUTTONUP:
+    case WM_XBUTTONDBLCLK:
+    case WM_MOUSEWHEEL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const std::vector<std::string>& Arguments(FrameworkState& fw)
+{
+    if (!fw.argumentsRead) {
+        fw.arguments = injectedArguments ? *injectedArguments : ReadProcessArguments();
+        fw.argumentsRead = true;
+    }
+    return fw.arguments;
+}
+
+bool StartVideo(FrameworkState& fw)
+{
+    if (fw.sdlStarted)
+        return true;
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const bool displayNamed = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || (driver && *driver);
+    if (!displayNamed || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (displayNamed)
+            std::fprintf(stderr, "No display could be opened (%s); drawing offscreen.\n", SDL_GetError());
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "The video system could not start: %s\n", SDL_GetError());
+            return false;
+        }
+    }
+    fw.sdlStarted = true;
+    const char* current = SDL_GetCurrentVideoDriver();
+    fw.offscreen = current && std::strcmp(current, "offscreen") == 0;
+    if (!fw.offscreen)
+        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    return true;
+}
+
+void StopVideo(FrameworkState& fw)
+{
+    if (!fw.sdlStarted)
+        return;
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER))
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    fw.sdlStarted = false;
+}
+
+void ShutdownAtExit() { DXUTShutdown(exitCode); }
+
+void AppendExtraParameters(std::vector<std::string>& arguments, const WCHAR* extra)
+{
+    if (!extra)
+        return;
+    std::istringstream words(WideToUtf8(extra));
+    std::string word;
+    while (words >> word)
+        arguments.push_back(word);
+}
+
+double WallSeconds(const FrameworkState& fw)
+{
+    return std::chrono::duration<double>(FrameTimer::Clock::now() - fw.startTime).count();
+}
+
+void CheckForWindowSizeChange(FrameworkState& fw, int width, int height)
+{
+    if (!fw.device || fw.changingDevice || !fw.settings.d3d9.pp.Windowed || width <= 0 || height <= 0)
+        return;
+    if (static_cast<UINT>(width) == fw.backBuffer.Width && static_cast<UINT>(height) == fw.backBuffer.Height)
+        return;
+    DXUTDeviceSettings settings = fw.settings;
+    settings.d3d9.pp.BackBufferWidth = static_cast<UINT>(width);
+    settings.d3d9.pp.BackBufferHeight = static_cast<UINT>(height);
+    fw.changingDevice = true;
+    ResetDevice(settings);
+    fw.changingDevice = false;
+}
+
+LRESULT KitHandleMessage(FrameworkState& fw, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CLOSE:
+        fw.windowClosed = true;
+        return 0;
+    case WM_KEYDOWN:
+        if (wParam == VK_ESCAPE)
+            DispatchWindowMessage(WM_CLOSE, 0, 0);
+        return 0;
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_RETURN)
+            DXUTToggleFullScreen();
+        else if (wParam == VK_F4)
+            DispatchWindowMessage(WM_CLOSE, 0, 0);
+        return 0;
+    case WM_SIZE:
+        if (wParam == SIZE_MINIMIZED) {
+            if (!fw.minimized) {
+                fw.minimized = true;
+                fw.timer.Pause(true, FrameTimer::Clock::now());
+            }
+            return 0;
+        }
+        if (fw.minimized) {
+            fw.minimized = false;
+            fw.timer.Pause(false, FrameTimer::Clock::now());
+        }
+        CheckForWindowSizeChange(fw, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return 0;
+    case WM_ACTIVATEAPP:
+        fw.active = wParam != 0;
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void RequestClose(FrameworkState& fw)
+{
+    if (!fw.windowClosed)
+        DispatchWindowMessage(WM_CLOSE, 0, 0);
+}
+
+void RenderFrame(FrameworkState& fw)
+{
+    if (fw.deviceLost) {
+        const HRESULT state = fw.device->TestCooperativeLevel();
+        if (state == D3DERR_DEVICELOST) {
+            SDL_Delay(50);
+            return;
+        }
+        if (FAILED(ResetDevice(fw.settings)))
+            return;
+    }
+
+    double time = 0.0;
+    float elapsed = 0.0f;
+    fw.timer.Advance(FrameTimer::Clock::now(), &time, &elapsed);
+    if (fw.callbacks.frameMove)
+        fw.callbacks.frameMove(time, elapsed, fw.callbacks.frameMoveContext);
+    if (fw.windowClosed || !fw.device)
+        return;
+    if (fw.callbacks.frameRender)
+        fw.callbacks.frameRender(fw.device, time, elapsed, fw.callbacks.frameRenderContext);
+    if (!fw.device)
+        return;
+    if (fw.device->Present(nullptr, nullptr, nullptr, nullptr) == D3DERR_DEVICELOST)
+        fw.deviceLost = true;
+    if (fw.pendingChange) {
+        const DXUTDeviceSettings change = *fw.pendingChange;
+        fw.pendingChange.reset();
+        ChangeDevice(change, true, false);
+    }
+
+    ++fw.framesPresented;
+    const double wall = WallSeconds(fw);
+    fw.fps.FramePresented(wall);
+    if (fw.options.quitAfterFrame && fw.framesPresented >= *fw.options.quitAfterFrame)
+        RequestClose(fw);
+    if (fw.options.quitAfterTime && wall >= *fw.options.quitAfterTime)
+        RequestClose(fw);
+}
+
+}  // namespace
+
+FrameworkState& Framework()
+{
+    static FrameworkState state;
+    return state;
+}
+
+void SetFrameworkExitCode(int code) { exitCode = code; }
+int DXUTGetExitCode() { return exitCode; }
+
+void FrameworkError(const char* text)
+{
+    FrameworkState& fw = Framework();
+    SetMessageBoxesEnabled(fw.showMessageBoxes);
+    MessageBoxA(fw.windowCreated ? &fw.windowHandle : nullptr, text, fw.title.c_str(), MB_OK | MB_ICONERROR);
+}
+
+LRESULT DispatchWindowMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    FrameworkState& fw = Framework();
+    const FrameworkCallbacks& cb = fw.callbacks;
+    if (IsKeyMessage(message) && cb.keyboard) {
+        const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+        const bool alt = (static_cast<std::uint32_t>(lParam) & (1u << 29)) != 0;
+        cb.keyboard(static_cast<UINT>(wParam), down, alt, cb.keyboardContext);
+    }
+    if (IsMouseMessage(message) && cb.mouse && (message != WM_MOUSEMOVE || cb.mouseIncludesMoves)) {
+        const WPARAM keys = LOWORD(wParam);
+        const int wheel = message == WM_MOUSEWHEEL ? GET_WHEEL_DELTA_WPARAM(wParam) : 0;
+        cb.mouse((keys & MK_LBUTTON) != 0, (keys & MK_RBUTTON) != 0, (keys & MK_MBUTTON) != 0,
+                 (keys & MK_XBUTTON1) != 0, (keys & MK_XBUTTON2) != 0, wheel, GET_X_LPARAM(lParam),
+                 GET_Y_LPARAM(lParam), cb.mouseContext);
+    }
+    if (cb.msgProc) {
+        bool noFurtherProcessing = false;
+        const LRESULT result =
+            cb.msgProc(DXUTGetHWND(), message, wParam, lParam, &noFurtherProcessing, cb.msgProcContext);
+        if (noFurtherProcessing)
+            return result;
+    }
+    return KitHandleMessage(fw, message, wParam, lParam);
+}
+
+HRESULT DXUTInit(bool bParseCommandLine, bool bShowMsgBoxOnError, WCHAR* strExtraCommandLineParams, bool)
+{
+    FrameworkState& fw = Framework();
+    // Registered after the log and this state exist, so it runs before either is destroyed.
+    static const bool exitHookRegistered = std::atexit(ShutdownAtExit) == 0;
+    if (!exitHookRegistered)
+        std::fprintf(stderr, "The framework could not register its exit handler.\n");
+
+    fw.showMessageBoxes = bShowMsgBoxOnError;
+    Arguments(fw);
+    AppendExtraParameters(fw.arguments, strExtraCommandLineParams);
+    if (bParseCommandLine) {
+        const KitOptionsResult parsed = ParseKitOptions(fw.arguments, fw.appOptions);
+        for (const std::string& message : parsed.messages)
+            std::fprintf(stderr, "%s\n", message.c_str());
+        fw.options = parsed.options;
+        if (fw.options.noErrorMessageBoxes)
+            fw.showMessageBoxes = false;
+    }
+    SetMessageBoxesEnabled(fw.showMessageBoxes);
+
+    if (!StartVideo(fw)) {
+        SetFrameworkExitCode(kExitNoWindow);
+        return E_FAIL;
+    }
+    if (fw.offscreen && !fw.options.quitAfterFrame && !fw.options.quitAfterTime) {
+        fw.autoQuit = true;
+        fw.options.quitAfterFrame = kOffscreenFrames;
+        fw.screenshotPath = fw.options.screenshot.value_or(kOffscreenScreenshot);
+    } else {
+        fw.screenshotPath = fw.options.screenshot.value_or("");
+    }
+    fw.initialized = true;
+    return S_OK;
+}
+
+void DXUTSetCursorSettings(bool bShowCursorWhenFullScreen, bool bClipCursorWhenFullScreen)
+{
+    Framework().showCursorWhenFullScreen = bShowCursorWhenFullScreen;
+    Framework().clipCursorWhenFullScreen = bClipCursorWhenFullScreen;
+}
+
+HRESULT DXUTCreateWindow(const WCHAR* strWindowTitle, HINSTANCE, HICON, HMENU, int x, int y)
+{
+    FrameworkState& fw = Framework();
+    if (!fw.initialized) {
+        const HRESULT hr = DXUTInit();
+        if (FAILED(hr))
+            return hr;
+    }
+    if (fw.windowCreated)
+        return S_OK;
+    fw.title = WideToUtf8(strWindowTitle ? strWindowTitle : L"Direct3D Window");
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+
+    const int width = fw.options.width.value_or(640);
+    const int height = fw.options.height.value_or(480);
+    const int left = x == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : x;
+    const int top = y == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : y;
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
+    SDL_Window* window = SDL_CreateWindow(fw.title.c_str(), left, top, width, height, flags);
+    if (!window && !fw.offscreen) {
+        std::fprintf(stderr, "The window could not be opened on the display (%s); drawing offscreen.\n",
+                     SDL_GetError());
+        StopVideo(fw);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        if (StartVideo(fw)) {
+            if (!fw.options.quitAfterFrame) {
+                fw.autoQuit = true;
+                fw.options.quitAfterFrame = kOffscreenFrames;
+                fw.screenshotPath = fw.options.screenshot.value_or(kOffscreenScreenshot);
+            }
+            window = SDL_CreateWindow(fw.title.c_str(), left, top, width, height, flags);
+        }
+    }
+    if (!window) {
+        std::string text = "The window could not be created: ";
+        text += SDL_GetError();
+        FrameworkError(text.c_str());
+        SetFrameworkExitCode(kExitNoWindow);
+        return DXUTERR_NOWINDOW;
+    }
+    fw.windowHandle.window = window;
+    fw.windowCreated = true;
+    fw.windowClosed = false;
+    return S_OK;
+}
+
+HWND DXUTGetHWND()
+{
+    FrameworkState& fw = Framework();
+    return fw.windowCreated ? &fw.windowHandle : nullptr;
+}
+
+HRESULT DXUTCreateDevice(bool bWindowed, int nSuggestedWidth, int nSuggestedHeight)
+{
+    FrameworkState& fw = Framework();
+    if (!fw.windowCreated) {
+        const HRESULT hr = DXUTCreateWindow();
+        if (FAILED(hr))
+            return hr;
+    }
+    if (!fw.d3d) {
+        fw.d3d = Direct3DCreate9(D3D_SDK_VERSION);
+        if (!fw.d3d) {
+            FrameworkError("Could not initialize Direct3D 9: no OpenGL 3.3 renderer is available.");
+            SetFrameworkExitCode(kExitNoDirect3D);
+            return DXUTERR_NODIRECT3D;
+        }
+    }
+
+    DevicePreferences preferences;
+    const UINT adapterCount = fw.d3d->GetAdapterCount();
+    if (fw.options.adapter) {
+        if (static_cast<UINT>(*fw.options.adapter) < adapterCount)
+            preferences.adapter = static_cast<UINT>(*fw.options.adapter);
+        else
+            std::fprintf(stderr, "Ignoring -adapter:%d: there %s only %u adapter%s.\n", *fw.options.adapter,
+                         adapterCount == 1 ? "is" : "are", adapterCount, adapterCount == 1 ? "" : "s");
+    }
+    preferences.deviceType = fw.options.forceRef ? D3DDEVTYPE_REF : D3DDEVTYPE_HAL;
+    preferences.windowed = fw.options.windowed.value_or(bWindowed);
+    const int suggestedWidth = nSuggestedWidth > 0 ? nSuggestedWidth : 640;
+    const int suggestedHeight = nSuggestedHeight > 0 ? nSuggestedHeight : 480;
+    preferences.width = static_cast<UINT>(fw.options.width.value_or(suggestedWidth));
+    preferences.height = static_cast<UINT>(fw.options.height.value_or(suggestedHeight));
+    preferences.vsync = fw.options.forceVsync.value_or(true);
+    preferences.window = DXUTGetHWND();
+
+    DXUTDeviceSettings settings{};
+    HRESULT hr = SelectDeviceSettings(fw.d3d, preferences, fw.callbacks.acceptable, fw.callbacks.acceptableContext,
+                                      &settings);
+    if (FAILED(hr)) {
+        FrameworkError("Could not find any compatible Direct3D devices.");
+        SetFrameworkExitCode(kExitNoCompatibleDevice);
+        return hr;
+    }
+    hr = ChangeDevice(settings, true, true);
+    if (FAILED(hr)) {
+        SetFrameworkExitCode(kExitDeviceCreationFailed);
+        return hr;
+    }
+    if ((SDL_GetWindowFlags(fw.windowHandle.window) & SDL_WINDOW_SHOWN) == 0)
+        SDL_ShowWindow(fw.windowHandle.window);
+    fw.startTime = FrameTimer::Clock::now();
+    fw.timer.Start(fw.startTime);
+    fw.fps.Reset();
+    fw.framesPresented = 0;
+    return hr;
+}
+
+HRESULT DXUTMainLoop(HACCEL)
+{
+    FrameworkState& fw = Framework();
+    if (!fw.device || fw.insideMainLoop) {
+        if (exitCode == 0)
+            SetFrameworkExitCode(kExitDeviceCreationFailed);
+        return E_FAIL;
+    }
+    fw.insideMainLoop = true;
+    SDL_Event event;
+    while (!fw.windowClosed) {
+        while (!fw.windowClosed && SDL_PollEvent(&event)) {
+            for (const WindowMessage& message : fw.translator.Translate(event)) {
+                DispatchWindowMessage(message.message, message.wParam, message.lParam);
+                if (fw.windowClosed)
+                    break;
+            }
+        }
+        if (fw.windowClosed)
+            break;
+        if (!fw.device || fw.minimized || fw.renderingPauseCount > 0) {
+            SDL_WaitEventTimeout(nullptr, 50);
+            continue;
+        }
+        RenderFrame(fw);
+    }
+    fw.insideMainLoop = false;
+    WriteScreenshotIfAsked(fw);
+    if (fw.windowHandle.window)
+        SDL_HideWindow(fw.windowHandle.window);
+    return S_OK;
+}
+
+void DXUTShutdown(int nExitCode)
+{
+    FrameworkState& fw = Framework();
+    if (nExitCode != 0)
+        SetFrameworkExitCode(nExitCode);
+    if (fw.insideMainLoop) {
+        // Called from a callback: finish the frame, leave the loop, release afterwards.
+        fw.windowClosed = true;
+        return;
+    }
+    ReleaseDevice();
+    SafeRelease(fw.d3d);
+    CloseGamePad();
+    if (fw.windowHandle.window)
+        SDL_DestroyWindow(fw.windowHandle.window);
+    StopVideo(fw);
+    std::vector<std::string> appOptions = std::move(fw.appOptions);
+    fw = FrameworkState{};
+    fw.appOptions = std::move(appOptions);
+}
+
+void DXUTPause(bool bPauseTime, bool bPauseRendering)
+{
+    FrameworkState& fw = Framework();
+    fw.timer.Pause(bPauseTime, FrameTimer::Clock::now());
+    if (bPauseRendering)
+        ++fw.renderingPauseCount;
+    else if (fw.renderingPauseCount > 0)
+        --fw.renderingPauseCount;
+}
+
+bool DXUTIsTimePaused() { return Framework().timer.IsPaused(); }
+bool DXUTIsRenderingPaused() { return Framework().renderingPauseCount > 0; }
+bool DXUTIsActive() { return Framework().active; }
+double DXUTGetTime() { return Framework().timer.Time(); }
+float DXUTGetElapsedTime() { return Framework().timer.Elapsed(); }
+float DXUTGetFPS() { return Framework().fps.Fps(); }
+
+LPCWSTR DXUTGetFrameStats(bool bIncludeFPS)
+{
+    FrameworkState& fw = Framework();
+    char text[128];
+    const bool vsync = fw.settings.d3d9.pp.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE;
+    if (bIncludeFPS)
+        std::snprintf(text, sizeof text, "%.2f fps (%ux%u), vsync %s", static_cast<double>(fw.fps.Fps()),
+                      fw.backBuffer.Width, fw.backBuffer.Height, vsync ? "on" : "off");
+    else
+        std::snprintf(text, sizeof text, "(%ux%u), vsync %s", fw.backBuffer.Width, fw.backBuffer.Height,
+                      vsync ? "on" : "off");
+    fw.frameStats = Utf8ToWide(text);
+    return fw.frameStats.c_str();
+}
+
+const std::vector<std::string>& DXUTGetCommandLineArguments() { return Arguments(Framework()); }
+
+void DXUTRegisterAppOption(const char* name)
+{
+    if (name && *name)
+        Framework().appOptions.emplace_back(name);
+}
+
+void DXUTSetCommandLineForTesting(const std::vector<std::string>& arguments)
+{
+    injectedArguments = arguments;
+    Framework().argumentsRead = false;
+}

@@ -1,0 +1,252 @@
+// ImGui set-up for the framework: no ini file, a font found through fontconfig, a dark
+// translucent style, and input taken from window messages rather than from SDL directly,
+// because dialogs are driven by the messages the application routes to them.
+#include "platform/framework/GuiContext.h"
+
+#include <fontconfig/fontconfig.h>
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+
+#include <string>
+
+#include "platform/system/Win32Messages.h"
+
+namespace {
+
+constexpr float kFontPixels = 15.0f;
+
+std::string FindFontFile(const char* pattern)
+{
+    std::string path;
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config)
+        return path;
+    FcPattern* query = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
+    if (query) {
+        FcConfigSubstitute(config, query, FcMatchPattern);
+        FcDefaultSubstitute(query);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(config, query, &result);
+        FcChar8* file = nullptr;
+        if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+            path = reinterpret_cast<const char*>(file);
+        if (match)
+            FcPatternDestroy(match);
+        FcPatternDestroy(query);
+    }
+    FcConfigDestroy(config);
+    return path;
+}
+
+void ApplyStyle()
+{
+    ImGuiStyle& style = ImGui::GetStyle();
+    ImGui::StyleColorsDark(&style);
+    style.WindowRounding = 6.0f;
+    style.FrameRounding = 4.0f;
+    style.GrabRounding = 4.0f;
+    style.WindowBorderSize = 1.0f;
+    style.WindowPadding = ImVec2(14.0f, 12.0f);
+    style.ItemSpacing = ImVec2(10.0f, 8.0f);
+    ImVec4* colors = style.Colors;
+    colors[ImGuiCol_WindowBg] = ImVec4(0.07f, 0.09f, 0.11f, 0.92f);
+    colors[ImGuiCol_Border] = ImVec4(1.0f, 1.0f, 1.0f, 0.10f);
+    colors[ImGuiCol_TitleBg] = ImVec4(0.10f, 0.13f, 0.16f, 1.0f);
+    colors[ImGuiCol_TitleBgActive] = ImVec4(0.13f, 0.20f, 0.26f, 1.0f);
+    colors[ImGuiCol_FrameBg] = ImVec4(0.20f, 0.24f, 0.30f, 0.90f);
+    colors[ImGuiCol_FrameBgHovered] = ImVec4(0.27f, 0.34f, 0.42f, 0.95f);
+    colors[ImGuiCol_FrameBgActive] = ImVec4(0.16f, 0.43f, 0.63f, 1.0f);
+    colors[ImGuiCol_Button] = ImVec4(0.20f, 0.24f, 0.30f, 0.90f);
+    colors[ImGuiCol_ButtonHovered] = ImVec4(0.27f, 0.34f, 0.42f, 0.95f);
+    colors[ImGuiCol_ButtonActive] = ImVec4(0.16f, 0.43f, 0.63f, 1.0f);
+    colors[ImGuiCol_CheckMark] = ImVec4(0.43f, 0.75f, 1.0f, 1.0f);
+    colors[ImGuiCol_Header] = ImVec4(0.16f, 0.43f, 0.63f, 0.60f);
+    colors[ImGuiCol_HeaderHovered] = ImVec4(0.16f, 0.43f, 0.63f, 0.80f);
+    colors[ImGuiCol_HeaderActive] = ImVec4(0.16f, 0.43f, 0.63f, 1.0f);
+}
+
+void MapKeys(ImGuiIO& io)
+{
+    io.KeyMap[ImGuiKey_Tab] = VK_TAB;
+    io.KeyMap[ImGuiKey_LeftArrow] = VK_LEFT;
+    io.KeyMap[ImGuiKey_RightArrow] = VK_RIGHT;
+    io.KeyMap[ImGuiKey_UpArrow] = VK_UP;
+    io.KeyMap[ImGuiKey_DownArrow] = VK_DOWN;
+    io.KeyMap[ImGuiKey_PageUp] = VK_PRIOR;
+    io.KeyMap[ImGuiKey_PageDown] = VK_NEXT;
+    io.KeyMap[ImGuiKey_Home] = VK_HOME;
+    io.KeyMap[ImGuiKey_End] = VK_END;
+    io.KeyMap[ImGuiKey_Space] = VK_SPACE;
+    io.KeyMap[ImGuiKey_Enter] = VK_RETURN;
+    io.KeyMap[ImGuiKey_Escape] = VK_ESCAPE;
+    io.KeyMap[ImGuiKey_Backspace] = VK_BACK;
+    io.KeyMap[ImGuiKey_Delete] = VK_DELETE;
+}
+
+int ButtonIndex(UINT message)
+{
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP: return 0;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_RBUTTONUP: return 1;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+    case WM_MBUTTONUP: return 2;
+    default: return -1;
+    }
+}
+
+}  // namespace
+
+GuiContext::~GuiContext() { Destroy(); }
+
+bool GuiContext::Create()
+{
+    Destroy();
+    IMGUI_CHECKVERSION();
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    context = ImGui::CreateContext();
+    ImGui::SetCurrentContext(context);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    MapKeys(io);
+    ApplyStyle();
+
+    const std::string fontFile = FindFontFile("Arial");
+    ImFont* font = nullptr;
+    if (!fontFile.empty())
+        font = io.Fonts->AddFontFromFileTTF(fontFile.c_str(), kFontPixels);
+    if (!font)
+        io.Fonts->AddFontDefault();
+
+    rendererReady = ImGui_ImplOpenGL3_Init("#version 330 core");
+    if (!rendererReady) {
+        ImGui::DestroyContext(context);
+        context = nullptr;
+    }
+    ImGui::SetCurrentContext(previous == nullptr ? context : previous);
+    return rendererReady;
+}
+
+void GuiContext::Destroy()
+{
+    if (!context)
+        return;
+    ImGui::SetCurrentContext(context);
+    if (inFrame) {
+        ImGui::EndFrame();
+        inFrame = false;
+    }
+    painter.reset();
+    if (rendererReady)
+        ImGui_ImplOpenGL3_Shutdown();
+    rendererReady = false;
+    ImGui::DestroyContext(context);
+    context = nullptr;
+}
+
+void GuiContext::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!context)
+        return;
+    ImGui::SetCurrentContext(context);
+    ImGuiIO& io = ImGui::GetIO();
+    switch (message) {
+    case WM_MOUSEMOVE:
+        io.MousePos = ImVec2(static_cast<float>(GET_X_LPARAM(lParam)), static_cast<float>(GET_Y_LPARAM(lParam)));
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK: {
+        const int b = ButtonIndex(message);
+        io.MousePos = ImVec2(static_cast<float>(GET_X_LPARAM(lParam)), static_cast<float>(GET_Y_LPARAM(lParam)));
+        io.MouseDown[b] = true;
+        pressedSinceFrame[b] = true;
+        releaseAfterFrame[b] = false;
+        break;
+    }
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP: {
+        const int b = ButtonIndex(message);
+        io.MousePos = ImVec2(static_cast<float>(GET_X_LPARAM(lParam)), static_cast<float>(GET_Y_LPARAM(lParam)));
+        if (pressedSinceFrame[b])
+            releaseAfterFrame[b] = true;
+        else
+            io.MouseDown[b] = false;
+        break;
+    }
+    case WM_MOUSEWHEEL:
+        io.MouseWheel += static_cast<float>(GET_WHEEL_DELTA_WPARAM(wParam)) / static_cast<float>(WHEEL_DELTA);
+        break;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+        const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+        if (wParam < 512)
+            io.KeysDown[wParam] = down;
+        if (wParam == VK_CONTROL)
+            io.KeyCtrl = down;
+        else if (wParam == VK_SHIFT)
+            io.KeyShift = down;
+        else if (wParam == VK_MENU)
+            io.KeyAlt = down;
+        break;
+    }
+    case WM_ACTIVATEAPP:
+        if (wParam == 0) {
+            for (bool& key : io.KeysDown)
+                key = false;
+            for (bool& button : io.MouseDown)
+                button = false;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool GuiContext::BeginFrame(UINT width, UINT height, float elapsed)
+{
+    if (!IsReady() || inFrame || width == 0 || height == 0)
+        return false;
+    ImGui::SetCurrentContext(context);
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+    io.DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
+    io.DeltaTime = elapsed > 1.0e-4f ? elapsed : 1.0e-4f;
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+    for (int b = 0; b < 3; ++b) {
+        pressedSinceFrame[b] = false;
+        if (releaseAfterFrame[b]) {
+            io.MouseDown[b] = false;
+            releaseAfterFrame[b] = false;
+        }
+    }
+    painter.emplace(ImGui::GetForegroundDrawList(), ImGui::GetFont());
+    inFrame = true;
+    return true;
+}
+
+GuiPainter& GuiContext::Painter() { return *painter; }
+
+void GuiContext::EndFrame()
+{
+    if (!inFrame)
+        return;
+    ImGui::SetCurrentContext(context);
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    painter.reset();
+    inFrame = false;
+}

@@ -1,0 +1,40 @@
+// The GUI's drawing state while a device exists: a Dear ImGui context with its font, the
+// OpenGL 3 renderer, and the pointer and keys fed from window messages. Dialogs draw between
+// BeginFrame and EndFrame; the result lands in whatever the device is drawing into.
+#pragma once
+
+#include <optional>
+
+#include "platform/framework/GuiPainter.h"
+#include "platform/system/Win32Types.h"
+
+struct ImGuiContext;
+
+class GuiContext {
+public:
+    GuiContext() = default;
+    ~GuiContext();
+    GuiContext(const GuiContext&) = delete;
+    GuiContext& operator=(const GuiContext&) = delete;
+
+    // Needs the device's GL context current. False leaves the object empty and harmless.
+    bool Create();
+    void Destroy();
+    bool IsReady() const { return context != nullptr && rendererReady; }
+
+    // Pointer, buttons, wheel and keys for widgets drawn with ImGui's own controls.
+    void HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    bool BeginFrame(UINT width, UINT height, float elapsed);
+    GuiPainter& Painter();
+    void EndFrame();
+
+private:
+    ImGuiContext* context = nullptr;
+    std::optional<GuiPainter> painter;
+    bool rendererReady = false;
+    bool inFrame = false;
+    // A press and release between two frames must still reach the widgets as a click.
+    bool pressedSinceFrame[3] = {false, false, false};
+    bool releaseAfterFrame[3] = {false, false, false};
+};

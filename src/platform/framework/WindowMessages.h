@@ -1,0 +1,32 @@
+// SDL events as the window messages the framework's callbacks speak: keys as virtual-key
+// codes, mouse buttons with their MK_ flags, wheel steps of 120, sizes and closes.
+// Keeps the button state itself so synthetic events translate the same as real ones.
+#pragma once
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "platform/system/Win32Messages.h"
+
+struct WindowMessage {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+// 0 for keys the framework has no code for.
+UINT VirtualKeyFromSDL(SDL_Keycode key);
+
+class MessageTranslator {
+public:
+    std::vector<WindowMessage> Translate(const SDL_Event& event);
+    // MK_ flags of the buttons currently held.
+    WPARAM ButtonFlags() const { return buttons; }
+    void Forget() { buttons = 0; }
+
+private:
+    WPARAM buttons = 0;
+    int lastX = 0;
+    int lastY = 0;
+};
