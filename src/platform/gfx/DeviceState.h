@@ -1,0 +1,111 @@
+// Everything a device remembers between calls, with Direct3D 9's defaults and argument checks:
+// render states, transforms, lights, material, viewport, vertex layout, bound textures, the
+// scene bracket, and resource creation. Drawing back ends derive from it and add the picture.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "platform/gfx/D3D9.h"
+#include "platform/gfx/VertexDeclaration.h"
+
+class Texture;
+
+// The most lights the fixed-function emulation takes into account at once.
+constexpr DWORD kMaxActiveLights = 8;
+constexpr DWORD kTextureStages = 8;
+constexpr UINT kRenderStateCount = 256;
+constexpr UINT kTransformCount = 512;
+
+class DeviceState : public IDirect3DDevice9 {
+public:
+    HRESULT TestCooperativeLevel() override { return D3D_OK; }
+    HRESULT GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* parameters) override;
+    HRESULT Reset(D3DPRESENT_PARAMETERS* presentationParameters) override;
+    HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride,
+                    const void* dirtyRegion) override;
+
+    HRESULT BeginScene() override;
+    HRESULT EndScene() override;
+    HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
+    HRESULT SetViewport(const D3DVIEWPORT9* viewport) override;
+    HRESULT GetViewport(D3DVIEWPORT9* viewport) override;
+
+    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
+    HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override;
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+    HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
+    HRESULT SetMaterial(const D3DMATERIAL9* material) override;
+    HRESULT GetMaterial(D3DMATERIAL9* material) override;
+    HRESULT SetLight(DWORD index, const D3DLIGHT9* light) override;
+    HRESULT GetLight(DWORD index, D3DLIGHT9* light) override;
+    HRESULT LightEnable(DWORD index, BOOL enable) override;
+    HRESULT GetLightEnable(DWORD index, BOOL* enable) override;
+    HRESULT SetTexture(DWORD stage, IDirect3DTexture9* texture) override;
+
+    HRESULT SetFVF(DWORD fvf) override;
+    HRESULT GetFVF(DWORD* fvf) override;
+    HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
+                                    IDirect3DVertexDeclaration9** declaration) override;
+    HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) override;
+    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertexData,
+                            UINT vertexStride) override;
+    HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexIndex, UINT numVertices,
+                                   UINT primitiveCount, const void* indexData, D3DFORMAT indexFormat,
+                                   const void* vertexData, UINT vertexStride) override;
+
+    HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                          IDirect3DTexture9** texture, void* sharedHandle) override;
+
+    // Read by the drawing back ends and by the sprite, font and line.
+    const D3DPRESENT_PARAMETERS& PresentParameters() const { return present; }
+    DWORD RenderState(D3DRENDERSTATETYPE state) const { return renderStates[state]; }
+    const D3DMATRIX& Transform(D3DTRANSFORMSTATETYPE state) const { return transforms[state]; }
+    const D3DMATERIAL9& Material() const { return material; }
+    const D3DVIEWPORT9& Viewport() const { return viewport; }
+    Texture* BoundTexture(DWORD stage) const { return textures[stage]; }
+    bool InScene() const { return inScene; }
+    // The current vertex layout, from the declaration if one is set, else from the FVF.
+    std::vector<D3DVERTEXELEMENT9> CurrentElements() const;
+    // The enabled lights, lowest index first, at most kMaxActiveLights.
+    std::vector<D3DLIGHT9> ActiveLights() const;
+
+    static UINT VertexCount(D3DPRIMITIVETYPE type, UINT primitiveCount);
+
+protected:
+    DeviceState(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
+                const D3DPRESENT_PARAMETERS& presentationParameters);
+    ~DeviceState() override;
+
+    // The back end's share of each call, run after the arguments were checked and the state
+    // updated. Rectangles are already clipped to the viewport and never empty.
+    virtual HRESULT ClearRects(const std::vector<D3DRECT>& rects, DWORD flags, D3DCOLOR color, float z,
+                               DWORD stencil) = 0;
+    virtual HRESULT DrawUserPrimitives(D3DPRIMITIVETYPE type, UINT vertexCount, const void* vertexData,
+                                       UINT vertexStride, UINT indexCount, const void* indexData,
+                                       D3DFORMAT indexFormat) = 0;
+    virtual HRESULT PresentFrame() = 0;
+    // presentationParameters has been validated and its zero sizes filled in.
+    virtual HRESULT ResetSwapChain(const D3DPRESENT_PARAMETERS& presentationParameters) = 0;
+
+    // Fills zero back-buffer sizes from the window, or from the current sizes.
+    virtual void CompleteBackBufferSize(D3DPRESENT_PARAMETERS& presentationParameters) const;
+    void ResetStateToDefaults();
+
+private:
+    D3DDEVICE_CREATION_PARAMETERS creation;
+    D3DPRESENT_PARAMETERS present;
+    std::array<DWORD, kRenderStateCount> renderStates{};
+    std::array<D3DMATRIX, kTransformCount> transforms{};
+    D3DMATERIAL9 material{};
+    struct LightSlot {
+        D3DLIGHT9 light{};
+        bool enabled = false;
+    };
+    std::vector<LightSlot> lights;
+    D3DVIEWPORT9 viewport{};
+    std::array<Texture*, kTextureStages> textures{};
+    DWORD fvf = 0;
+    VertexDeclaration* declaration = nullptr;
+    bool inScene = false;
+};

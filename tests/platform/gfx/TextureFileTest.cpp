@@ -1,0 +1,272 @@
+// Loading textures from image files and saving them back, on the null device: scaling, format
+// conversion, and every kind of bad file failing cleanly.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/D3DX9.h"
+#include "platform/gfx/NullDevice.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Put16(std::vector<BYTE>& out, unsigned value)
+{
+    out.push_back(static_cast<BYTE>(value));
+    out.push_back(static_cast<BYTE>(value >> 8));
+}
+
+void Put32(std::vector<BYTE>& out, unsigned value)
+{
+    Put16(out, value & 0xFFFF);
+    Put16(out, value >> 16);
+}
+
+// An 8-bit palettised BMP with a grey palette, as paint programs save grey images.
+// claimedWidth/claimedHeight let a test write a header that lies about the size.
+std::vector<BYTE> GreyBmp(int width, int height, const std::function<BYTE(int, int)>& value, int claimedWidth = 0,
+                          int claimedHeight = 0)
+{
+    const int rowBytes = (width + 3) & ~3;
+    const unsigned pixelOffset = 14 + 40 + 256 * 4;
+    std::vector<BYTE> bmp;
+    bmp.push_back('B');
+    bmp.push_back('M');
+    Put32(bmp, pixelOffset + rowBytes * height);
+    Put32(bmp, 0);
+    Put32(bmp, pixelOffset);
+    Put32(bmp, 40);
+    Put32(bmp, static_cast<unsigned>(claimedWidth ? claimedWidth : width));
+    Put32(bmp, static_cast<unsigned>(claimedHeight ? claimedHeight : height));
+    Put16(bmp, 1);
+    Put16(bmp, 8);
+    Put32(bmp, 0);
+    Put32(bmp, static_cast<unsigned>(rowBytes * height));
+    Put32(bmp, 2835);
+    Put32(bmp, 2835);
+    Put32(bmp, 256);
+    Put32(bmp, 0);
+    for (unsigned i = 0; i < 256; ++i)
+        Put32(bmp, i | (i << 8) | (i << 16));
+    // Bottom-up rows, as BMP stores them.
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < rowBytes; ++x)
+            bmp.push_back(x < width ? value(x, y) : 0);
+    }
+    return bmp;
+}
+
+class TextureFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        device = CreateNullDevice();
+        ASSERT_NE(device, nullptr);
+        directory = fs::temp_directory_path() /
+                    ("tavrune-texture-files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                     "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(directory);
+    }
+    void TearDown() override
+    {
+        SafeRelease(device);
+        std::error_code ignored;
+        fs::remove_all(directory, ignored);
+    }
+
+    std::string Write(const std::string& name, const std::vector<BYTE>& bytes)
+    {
+        const fs::path path = directory / name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        return path.string();
+    }
+
+    HRESULT LoadAsHeightMap(const std::string& path, UINT size, IDirect3DTexture9** texture)
+    {
+        D3DXIMAGE_INFO info{};
+        return D3DXCreateTextureFromFileExA(device, path.c_str(), size, size, 1, D3DUSAGE_DYNAMIC, D3DFMT_L8,
+                                            D3DPOOL_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info, nullptr, texture);
+    }
+
+    IDirect3DDevice9* device = nullptr;
+    fs::path directory;
+};
+
+TEST_F(TextureFileTest, GreyBmpOfTheGridSizeLoadsTexelForTexel)
+{
+    const auto value = [](int x, int y) { return static_cast<BYTE>((x * 3 + y * 5) & 0xFF); };
+    const std::string path = Write("grey.bmp", GreyBmp(256, 256, value));
+    IDirect3DTexture9* texture = nullptr;
+    D3DXIMAGE_INFO info{};
+    ASSERT_EQ(D3DXCreateTextureFromFileExA(device, path.c_str(), 256, 256, 1, D3DUSAGE_DYNAMIC, D3DFMT_L8,
+                                           D3DPOOL_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info, nullptr, &texture),
+              D3D_OK);
+    EXPECT_EQ(info.Width, 256u);
+    EXPECT_EQ(info.Height, 256u);
+    EXPECT_EQ(info.ImageFileFormat, D3DXIFF_BMP);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    // Row 0 of memory is the image's top row.
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            ASSERT_EQ(static_cast<BYTE*>(locked.pBits)[y * locked.Pitch + x], value(x, y)) << x << "," << y;
+    texture->UnlockRect(0);
+    SafeRelease(texture);
+}
+
+TEST_F(TextureFileTest, SmallerGreyBmpIsScaledToTheRequestedSize)
+{
+    // Four flat quadrants: scaling keeps each quadrant's value away from the seams.
+    const auto quadrant = [](int x, int y) { return static_cast<BYTE>(x < 32 ? (y < 32 ? 10 : 90) : (y < 32 ? 170 : 250)); };
+    const std::string path = Write("small.bmp", GreyBmp(64, 64, quadrant));
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(LoadAsHeightMap(path, 256, &texture), D3D_OK);
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(texture->GetLevelDesc(0, &desc), D3D_OK);
+    EXPECT_EQ(desc.Width, 256u);
+    EXPECT_EQ(desc.Height, 256u);
+    EXPECT_EQ(desc.Format, D3DFMT_L8);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    const auto at = [&](int x, int y) { return static_cast<BYTE*>(locked.pBits)[y * locked.Pitch + x]; };
+    EXPECT_EQ(at(20, 20), 10);
+    EXPECT_EQ(at(20, 230), 90);
+    EXPECT_EQ(at(230, 20), 170);
+    EXPECT_EQ(at(230, 230), 250);
+    EXPECT_EQ(at(0, 0), 10);
+    EXPECT_EQ(at(255, 255), 250);
+    texture->UnlockRect(0);
+    SafeRelease(texture);
+}
+
+TEST_F(TextureFileTest, BadFilesFailWithoutATexture)
+{
+    const std::vector<BYTE> good = GreyBmp(16, 16, [](int, int) { return BYTE{100}; });
+    std::vector<BYTE> pngSignatureOnly = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    std::vector<BYTE> randomBytes(4096);
+    unsigned state = 12345;
+    for (BYTE& b : randomBytes) {
+        state = state * 1103515245u + 12345u;
+        b = static_cast<BYTE>(state >> 16);
+    }
+    // A PNG whose header claims 9000 x 9000 grey texels, more than the loader takes, and then ends.
+    std::vector<BYTE> hugePng = pngSignatureOnly;
+    for (BYTE b : {0x00, 0x00, 0x23, 0x28, 0x00, 0x00, 0x23, 0x28, 8, 0, 0, 0, 0, 0, 0, 0, 0})
+        hugePng.push_back(b);
+    struct Case {
+        const char* name;
+        std::vector<BYTE> bytes;
+        bool write;
+    };
+    const std::vector<Case> cases = {
+        {"missing.bmp", {}, false},
+        {"empty.bmp", {}, true},
+        {"truncated.png", pngSignatureOnly, true},
+        {"truncated.bmp", std::vector<BYTE>(good.begin(), good.begin() + 100), true},
+        {"random.bin", randomBytes, true},
+        {"huge.bmp", GreyBmp(4, 4, [](int, int) { return BYTE{1}; }, 100000, 100000), true},
+        {"huge.png", hugePng, true},
+        {"text.bmp", std::vector<BYTE>{'h', 'e', 'l', 'l', 'o'}, true},
+    };
+    for (const Case& c : cases) {
+        const std::string path = c.write ? Write(c.name, c.bytes) : (directory / c.name).string();
+        IDirect3DTexture9* texture = reinterpret_cast<IDirect3DTexture9*>(this);
+        const HRESULT hr = LoadAsHeightMap(path, 256, &texture);
+        EXPECT_TRUE(FAILED(hr)) << c.name;
+        EXPECT_EQ(texture, nullptr) << c.name;
+        IDirect3DTexture9* plain = nullptr;
+        EXPECT_TRUE(FAILED(D3DXCreateTextureFromFileA(device, path.c_str(), &plain))) << c.name;
+        EXPECT_EQ(plain, nullptr);
+    }
+    IDirect3DTexture9* texture = nullptr;
+    EXPECT_TRUE(FAILED(D3DXCreateTextureFromFileA(device, directory.string().c_str(), &texture)));
+    EXPECT_TRUE(FAILED(D3DXCreateTextureFromFileA(device, nullptr, &texture)));
+}
+
+TEST_F(TextureFileTest, SavedTexturesLoadBackTexelForTexel)
+{
+    struct Case {
+        D3DFORMAT format;
+        D3DFORMAT loadedFormat;
+        bool keepsAlpha;
+    };
+    for (const Case& c : {Case{D3DFMT_L8, D3DFMT_L8, false}, Case{D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, true},
+                          Case{D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, false}}) {
+        IDirect3DTexture9* original = nullptr;
+        ASSERT_EQ(D3DXCreateTexture(device, 33, 17, 1, D3DUSAGE_DYNAMIC, c.format, D3DPOOL_DEFAULT, &original), D3D_OK);
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(original->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        const int bytes = c.format == D3DFMT_L8 ? 1 : 4;
+        for (int y = 0; y < 17; ++y)
+            for (int x = 0; x < 33 * bytes; ++x)
+                static_cast<BYTE*>(locked.pBits)[y * locked.Pitch + x] = static_cast<BYTE>(x * 11 + y * 13 + 1);
+        original->UnlockRect(0);
+
+        const std::string path = (directory / "saved.png").string();
+        ASSERT_EQ(D3DXSaveTextureToFileA(path.c_str(), D3DXIFF_PNG, original, nullptr), D3D_OK);
+        IDirect3DTexture9* loaded = nullptr;
+        D3DXIMAGE_INFO info{};
+        ASSERT_EQ(D3DXCreateTextureFromFileExA(device, path.c_str(), D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, 1, 0,
+                                               D3DFMT_FROM_FILE, D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_NONE,
+                                               0, &info, nullptr, &loaded),
+                  D3D_OK);
+        EXPECT_EQ(info.ImageFileFormat, D3DXIFF_PNG);
+        D3DSURFACE_DESC desc{};
+        ASSERT_EQ(loaded->GetLevelDesc(0, &desc), D3D_OK);
+        EXPECT_EQ(desc.Format, c.loadedFormat);
+        ASSERT_EQ(desc.Width, 33u);
+        ASSERT_EQ(desc.Height, 17u);
+        D3DLOCKED_RECT back{};
+        ASSERT_EQ(loaded->LockRect(0, &back, nullptr, D3DLOCK_READONLY), D3D_OK);
+        ASSERT_EQ(original->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        for (int y = 0; y < 17; ++y) {
+            for (int x = 0; x < 33 * bytes; ++x) {
+                const BYTE expected = (!c.keepsAlpha && bytes == 4 && x % 4 == 3)
+                                          ? 0xFF
+                                          : static_cast<BYTE*>(locked.pBits)[y * locked.Pitch + x];
+                ASSERT_EQ(static_cast<BYTE*>(back.pBits)[y * back.Pitch + x], expected) << c.format << " " << x;
+            }
+        }
+        loaded->UnlockRect(0);
+        original->UnlockRect(0);
+        SafeRelease(loaded);
+        SafeRelease(original);
+    }
+}
+
+TEST_F(TextureFileTest, DefaultLoadMakesAFullChainInTheFileFormat)
+{
+    const std::string path = Write("plain.bmp", GreyBmp(64, 32, [](int x, int) { return static_cast<BYTE>(x * 4); }));
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileA(device, path.c_str(), &texture), D3D_OK);
+    EXPECT_EQ(texture->GetLevelCount(), 7u);
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(texture->GetLevelDesc(0, &desc), D3D_OK);
+    EXPECT_EQ(desc.Width, 64u);
+    EXPECT_EQ(desc.Height, 32u);
+    EXPECT_EQ(desc.Pool, D3DPOOL_MANAGED);
+    SafeRelease(texture);
+}
+
+TEST_F(TextureFileTest, SavingToAMissingFolderFails)
+{
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(D3DXCreateTexture(device, 4, 4, 1, 0, D3DFMT_L8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    const std::string path = (directory / "no" / "such" / "file.png").string();
+    EXPECT_TRUE(FAILED(D3DXSaveTextureToFileA(path.c_str(), D3DXIFF_PNG, texture, nullptr)));
+    EXPECT_TRUE(FAILED(D3DXSaveTextureToFileA(nullptr, D3DXIFF_PNG, texture, nullptr)));
+    // A failed save leaves the texture unlocked.
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    texture->UnlockRect(0);
+    SafeRelease(texture);
+}
+
+}  // namespace
