@@ -27,6 +27,16 @@ float* AllocateElevations(int width, int height)
     return new (std::nothrow) float[cells]();
 }
 
+std::size_t CellCount(int width, int height)
+{
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+}
+
+std::size_t RowOffset(int row, int width)
+{
+    return CellCount(row, width);
+}
+
 // value / ceiling as the single-precision shape factor; a zero ceiling means a flat map, not NaN.
 float Normalised(float value, float ceiling)
 {
@@ -102,7 +112,7 @@ void HeightMap::MeasureExtremes()
 {
     lowest = maxHeight;
     highest = 0.0f;
-    const std::size_t cells = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const std::size_t cells = CellCount(width, height);
     for (std::size_t i = 0; i < cells; ++i) {
         const float v = heights[i];
         if (lowest > v)
@@ -116,7 +126,7 @@ HRESULT HeightMap::LoadFromImage(IDirect3DDevice9* device, const char* fileName)
 {
     if (!heights)
         return E_FAIL;
-    const std::size_t cells = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const std::size_t cells = CellCount(width, height);
     std::fill(heights, heights + cells, 0.0f);
 
     HRESULT result = S_OK;
@@ -134,7 +144,7 @@ HRESULT HeightMap::LoadFromImage(IDirect3DDevice9* device, const char* fileName)
         const auto* pixels = static_cast<const BYTE*>(locked.pBits);
         for (int r = 0; r < area.rows; ++r) {
             const BYTE* row = pixels + static_cast<std::ptrdiff_t>(r) * locked.Pitch;
-            float* elevations = heights + static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
+            float* elevations = heights + RowOffset(r, width);
             for (int c = 0; c < area.columns; ++c)
                 elevations[c] = value_noise::LevelElevation(row[c], maxHeight);
         }
@@ -155,7 +165,7 @@ int HeightMap::GenerateRandom(int seed, float scale, float persistence, int octa
 {
     if (!heights)
         return 0;
-    const std::size_t cells = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const std::size_t cells = CellCount(width, height);
     std::fill(heights, heights + cells, 0.0f);
     value_noise::AccumulateOctaves(heights, width, height, seed, scale, persistence, octaves);
 
@@ -179,8 +189,8 @@ void HeightMap::Combine(const HeightMap& other)
     const int coveredRows = other.heights ? std::min(height, other.height) : 0;
     const int coveredColumns = other.heights ? std::min(width, other.width) : 0;
     for (int r = 0; r < coveredRows; ++r) {
-        float* elevations = heights + static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
-        const float* factors = other.heights + static_cast<std::size_t>(r) * static_cast<std::size_t>(other.width);
+        float* elevations = heights + RowOffset(r, width);
+        const float* factors = other.heights + RowOffset(r, other.width);
         for (int c = 0; c < coveredColumns; ++c) {
             // Both are read before the write, so a map combined with itself squares its shape.
             const float own = Normalised(elevations[c], maxHeight);
@@ -209,7 +219,7 @@ HRESULT HeightMap::CreateTexture(IDirect3DDevice9* device, IDirect3DTexture9** t
     auto* pixels = static_cast<BYTE*>(locked.pBits);
     for (int r = 0; r < area.rows; ++r) {
         BYTE* row = pixels + static_cast<std::ptrdiff_t>(r) * locked.Pitch;
-        const float* elevations = heights + static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
+        const float* elevations = heights + RowOffset(r, width);
         for (int c = 0; c < area.columns; ++c)
             row[c] = GreyLevel(elevations[c], maxHeight);
     }
