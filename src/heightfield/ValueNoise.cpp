@@ -95,13 +95,27 @@ int LatticeIndex(int ix, std::uint32_t row, int seed)
     return static_cast<int>(static_cast<std::uint32_t>(ix) + 57u * row + static_cast<std::uint32_t>(seed));
 }
 
+int NextIndex(int n)
+{
+    return static_cast<int>(static_cast<std::uint32_t>(n) + 1u);
+}
+
 // CosineInterpolate(IntegerNoise(n), IntegerNoise(n + 1), tx) for every column of a block.
+// Neighbouring columns mostly share their lattice cell or step to the next one, whose left
+// value is the current right value, so most columns need no hash at all.
 void InterpolateLatticeRow(const AxisSample* columns, int count, std::uint32_t row, int seed, float* out)
 {
+    int cellIndex = 0;
+    float left = 0.0f;
+    float right = 0.0f;
     for (int c = 0; c < count; ++c) {
         const int n = LatticeIndex(columns[c].lattice, row, seed);
-        const int next = static_cast<int>(static_cast<std::uint32_t>(n) + 1u);
-        out[c] = Blend(IntegerNoise(n), IntegerNoise(next), columns[c].weight);
+        if (c == 0 || n != cellIndex) {
+            left = (c != 0 && n == NextIndex(cellIndex)) ? right : IntegerNoise(n);
+            right = IntegerNoise(NextIndex(n));
+            cellIndex = n;
+        }
+        out[c] = Blend(left, right, columns[c].weight);
     }
 }
 
