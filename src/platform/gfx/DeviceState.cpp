@@ -73,6 +73,13 @@ void DeviceState::ResetStateToDefaults()
     inScene = false;
 }
 
+void DeviceState::AdoptPresentParameters(const D3DPRESENT_PARAMETERS& presentationParameters)
+{
+    present = presentationParameters;
+    viewport = {0, 0, present.BackBufferWidth, present.BackBufferHeight, 0.0f, 1.0f};
+    renderStates[D3DRS_ZENABLE] = present.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
+}
+
 HRESULT DeviceState::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* parameters)
 {
     if (!parameters)

@@ -91,6 +91,8 @@ protected:
     // Fills zero back-buffer sizes from the window, or from the current sizes.
     virtual void CompleteBackBufferSize(D3DPRESENT_PARAMETERS& presentationParameters) const;
     void ResetStateToDefaults();
+    // For back ends that learn the final back-buffer size only while they set up.
+    void AdoptPresentParameters(const D3DPRESENT_PARAMETERS& presentationParameters);
 
 private:
     D3DDEVICE_CREATION_PARAMETERS creation;

@@ -14,7 +14,7 @@ bool IsEndMarker(const D3DVERTEXELEMENT9& element)
 
 bool IsKnownUsage(BYTE usage)
 {
-    return usage <= D3DDECLUSAGE_BINORMAL || usage == D3DDECLUSAGE_COLOR;
+    return usage <= D3DDECLUSAGE_BINORMAL || usage == D3DDECLUSAGE_POSITIONT || usage == D3DDECLUSAGE_COLOR;
 }
 
 }  // namespace
@@ -85,7 +85,7 @@ std::vector<D3DVERTEXELEMENT9> ElementsFromFVF(DWORD fvf)
         offset = static_cast<WORD>(offset + DeclTypeSize(type));
     };
     if (fvf & D3DFVF_XYZRHW)
-        add(D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITION, 0);
+        add(D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITIONT, 0);
     else if (fvf & D3DFVF_XYZ)
         add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0);
     else

@@ -1,0 +1,37 @@
+// Back-buffer read-back and its PNG file, through the image encoder the texture saver uses.
+#include "platform/gfx/FrameCapture.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "platform/gfx/ImageCodec.h"
+#include "platform/gfx/gl/GLDevice.h"
+
+HRESULT CaptureBackBuffer(IDirect3DDevice9* device, std::vector<unsigned char>& rgba, UINT& width, UINT& height)
+{
+    gl::GLDevice* glDevice = gl::AsGLDevice(device);
+    if (!glDevice)
+        return D3DERR_INVALIDCALL;
+    return glDevice->ReadBackBuffer(rgba, width, height);
+}
+
+HRESULT SaveBackBufferToPNG(IDirect3DDevice9* device, const char* path)
+{
+    if (!path)
+        return D3DERR_INVALIDCALL;
+    std::vector<unsigned char> rgba;
+    UINT width = 0, height = 0;
+    const HRESULT hr = CaptureBackBuffer(device, rgba, width, height);
+    if (FAILED(hr))
+        return hr;
+    std::vector<BYTE> file;
+    if (!EncodeImage(D3DXIFF_PNG, static_cast<int>(width), static_cast<int>(height), 4, rgba.data(),
+                     static_cast<int>(width) * 4, file))
+        return E_FAIL;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out || !out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()))) {
+        std::fprintf(stderr, "SaveBackBufferToPNG: %s: cannot write the file\n", path);
+        return E_FAIL;
+    }
+    return D3D_OK;
+}

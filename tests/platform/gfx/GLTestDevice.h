@@ -1,0 +1,77 @@
+// A real GL device on a hidden window of its own (SDL's offscreen driver under CTest), and
+// helpers to read back pixels of the presented frame.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/gfx/D3DX9.h"
+#include "platform/gfx/FrameCapture.h"
+
+struct Rgb {
+    int r, g, b;
+};
+
+class GLDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        direct3d = Direct3DCreate9(D3D_SDK_VERSION);
+        ASSERT_NE(direct3d, nullptr);
+        D3DPRESENT_PARAMETERS parameters{};
+        parameters.BackBufferWidth = 800;
+        parameters.BackBufferHeight = 600;
+        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+        parameters.BackBufferCount = 1;
+        parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        parameters.Windowed = TRUE;
+        parameters.EnableAutoDepthStencil = TRUE;
+        parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
+        parameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+        ASSERT_EQ(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
+                                         D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &device),
+                  D3D_OK);
+        ASSERT_NE(device, nullptr);
+    }
+
+    void TearDown() override
+    {
+        SafeRelease(device);
+        SafeRelease(direct3d);
+    }
+
+    // Presents and keeps the frame for Pixel().
+    void PresentAndCapture()
+    {
+        ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        ASSERT_EQ(CaptureBackBuffer(device, frame, width, height), D3D_OK);
+        ASSERT_EQ(width, 800u);
+        ASSERT_EQ(height, 600u);
+    }
+
+    // x, y from the top left of the frame.
+    Rgb Pixel(int x, int y) const
+    {
+        const unsigned char* p = &frame[(static_cast<size_t>(y) * width + x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+
+    static bool Near(Rgb a, Rgb b, int tolerance = 2)
+    {
+        return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    }
+
+    IDirect3D9* direct3d = nullptr;
+    IDirect3DDevice9* device = nullptr;
+    std::vector<unsigned char> frame;
+    UINT width = 0;
+    UINT height = 0;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Rgb& c)
+{
+    return out << "(" << c.r << "," << c.g << "," << c.b << ")";
+}
