@@ -19,6 +19,7 @@ namespace {
 
 int exitCode = 0;
 std::optional<std::vector<std::string>> injectedArguments;
+LPDXUTDIRECT3DFACTORY direct3DFactory = nullptr;
 
 // Without a display the window lives on SDL's offscreen driver and the run ends by itself.
 constexpr int kOffscreenFrames = 120;
@@ -184,16 +185,16 @@ void RenderFrame(FrameworkState& fw)
     double time = 0.0;
     float elapsed = 0.0f;
     fw.timer.Advance(FrameTimer::Clock::now(), &time, &elapsed);
+    fw.renderingFrame = true;
     if (fw.callbacks.frameMove)
         fw.callbacks.frameMove(time, elapsed, fw.callbacks.frameMoveContext);
+    if (!fw.windowClosed && fw.device && fw.callbacks.frameRender)
+        fw.callbacks.frameRender(fw.device, time, elapsed, fw.callbacks.frameRenderContext);
+    if (!fw.windowClosed && fw.device && fw.device->Present(nullptr, nullptr, nullptr, nullptr) == D3DERR_DEVICELOST)
+        fw.deviceLost = true;
+    fw.renderingFrame = false;
     if (fw.windowClosed || !fw.device)
         return;
-    if (fw.callbacks.frameRender)
-        fw.callbacks.frameRender(fw.device, time, elapsed, fw.callbacks.frameRenderContext);
-    if (!fw.device)
-        return;
-    if (fw.device->Present(nullptr, nullptr, nullptr, nullptr) == D3DERR_DEVICELOST)
-        fw.deviceLost = true;
     if (fw.pendingChange) {
         const DXUTDeviceSettings change = *fw.pendingChange;
         fw.pendingChange.reset();
@@ -362,7 +363,7 @@ HRESULT DXUTCreateDevice(bool bWindowed, int nSuggestedWidth, int nSuggestedHeig
             return hr;
     }
     if (!fw.d3d) {
-        fw.d3d = Direct3DCreate9(D3D_SDK_VERSION);
+        fw.d3d = direct3DFactory ? direct3DFactory() : Direct3DCreate9(D3D_SDK_VERSION);
         if (!fw.d3d) {
             FrameworkError("Could not initialize Direct3D 9: no OpenGL 3.3 renderer is available.");
             SetFrameworkExitCode(kExitNoDirect3D);
@@ -443,6 +444,20 @@ HRESULT DXUTMainLoop(HACCEL)
     return S_OK;
 }
 
+void DXUTRender3DEnvironment()
+{
+    FrameworkState& fw = Framework();
+    if (fw.device && !fw.windowClosed)
+        RenderFrame(fw);
+}
+
+LRESULT SendMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (hWnd != DXUTGetHWND())
+        return 0;
+    return DispatchWindowMessage(uMsg, wParam, lParam);
+}
+
 void DXUTShutdown(int nExitCode)
 {
     FrameworkState& fw = Framework();
@@ -503,6 +518,8 @@ void DXUTRegisterAppOption(const char* name)
     if (name && *name)
         Framework().appOptions.emplace_back(name);
 }
+
+void DXUTSetDirect3DFactoryForTesting(LPDXUTDIRECT3DFACTORY factory) { direct3DFactory = factory; }
 
 void DXUTSetCommandLineForTesting(const std::vector<std::string>& arguments)
 {

@@ -88,6 +88,11 @@ HRESULT DXUTCreateDeviceFromSettings(DXUTDeviceSettings* pDeviceSettings, bool b
                                      bool bClipWindowToSingleAdapter = true);
 // Pumps messages and renders until the window closes; the device lives on until DXUTShutdown.
 HRESULT DXUTMainLoop(HACCEL hAccel = nullptr);
+// One frame: frame move, frame render, Present.
+void DXUTRender3DEnvironment();
+// Delivers a message to the framework's window as if the window had received it: keyboard,
+// mouse and message callbacks, then the kit's handling. Other windows get 0 and nothing happens.
+LRESULT SendMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 // Releases the device (lost, then destroyed callbacks), closes the window. Safe to call twice.
 void DXUTShutdown(int nExitCode = 0);
 int DXUTGetExitCode();
@@ -124,3 +129,6 @@ const std::vector<std::string>& DXUTGetCommandLineArguments();
 void DXUTRegisterAppOption(const char* name);
 // Replaces the process's command line for the next DXUTInit (argv[1...]); for tests and tools.
 void DXUTSetCommandLineForTesting(const std::vector<std::string>& arguments);
+// Makes the Direct3D object with this function instead of Direct3DCreate9; null restores it.
+using LPDXUTDIRECT3DFACTORY = IDirect3D9* (*)();
+void DXUTSetDirect3DFactoryForTesting(LPDXUTDIRECT3DFACTORY factory);

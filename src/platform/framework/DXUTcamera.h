@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/gfx/D3DXMath.h"
-#include "platform/system/Win32Types.h"
+#include "platform/system/Win32Messages.h"
 
 enum D3DUtil_CameraKeys {
     CAM_STRAFE_LEFT = 0,

@@ -218,7 +218,7 @@ HRESULT ChangeDevice(const DXUTDeviceSettings& requested, bool askApplication, b
 HRESULT QueueDeviceChange(const DXUTDeviceSettings& settings)
 {
     FrameworkState& fw = Framework();
-    if (fw.insideMainLoop) {
+    if (fw.renderingFrame) {
         fw.pendingChange = settings;
         return S_OK;
     }

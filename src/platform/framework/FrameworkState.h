@@ -72,6 +72,7 @@ struct FrameworkState {
     bool deviceLost = false;
     bool changingDevice = false;
     bool insideMainLoop = false;
+    bool renderingFrame = false;
     // A change asked for while a frame is being drawn waits until the frame is presented.
     std::optional<DXUTDeviceSettings> pendingChange;
 
@@ -98,7 +99,7 @@ void ReleaseDevice();
 HRESULT ResetDevice(const DXUTDeviceSettings& settings);
 // Asks the modify-settings callback (when askApplication), then Resets or re-creates the device.
 HRESULT ChangeDevice(const DXUTDeviceSettings& settings, bool askApplication, bool forceRecreate);
-// ChangeDevice now, or after the current frame when called from inside the main loop.
+// ChangeDevice now, or after Present when called while a frame is being drawn.
 HRESULT QueueDeviceChange(const DXUTDeviceSettings& settings);
 // Failures of the framework's own steps end the process with these codes.
 void SetFrameworkExitCode(int code);

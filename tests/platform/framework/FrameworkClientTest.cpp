@@ -1,0 +1,75 @@
+// End to end under a real X server: the client program gets a hot key, a click on its check
+// box, a window resize and Escape from xdotool, and writes down what reached it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream file(path);
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Index of the first line equal to wanted at or after from; -1 if none.
+long Find(const std::vector<std::string>& lines, const std::string& wanted, long from = 0)
+{
+    for (long i = from < 0 ? 0 : from; i < static_cast<long>(lines.size()); ++i)
+        if (lines[i] == wanted)
+            return i;
+    return -1;
+}
+
+TEST(FrameworkClientE2E, KeysClicksResizeAndEscapeUnderX)
+{
+    const char* binaryDir = std::getenv("TAVRUNE_BINARY_DIR");
+    const char* sourceDir = std::getenv("TAVRUNE_SOURCE_DIR");
+    if (!binaryDir || !sourceDir)
+        GTEST_SKIP() << "run through CTest, which names the build and source folders";
+    if (std::system("command -v xvfb-run >/dev/null && command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "xvfb-run and xdotool are needed";
+
+    const std::string client = std::string(binaryDir) + "/tests/framework_client";
+    const std::string script = std::string(sourceDir) + "/tests/support/framework_client_session.sh";
+    const std::string record = std::string(binaryDir) + "/framework_client_record.txt";
+    std::remove(record.c_str());
+    const std::string command = "env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 1024x768x24' " + script + " " +
+                                client + " " + record + " > " + record + ".out 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "see " << record << ".out";
+
+    const std::vector<std::string> lines = Lines(record);
+    std::ostringstream all;
+    for (const std::string& line : lines)
+        all << line << "\n";
+    SCOPED_TRACE(all.str());
+
+    const long created = Find(lines, "created");
+    const long firstReset = Find(lines, "reset 640x480", created);
+    const long hotKey = Find(lines, "key 114 down", firstReset);
+    const long button = Find(lines, "gui 257 1", hotKey);
+    const long checkBox = Find(lines, "gui 1025 4", button);
+    const long resized = Find(lines, "reset 700x500", checkBox);
+    const long escape = Find(lines, "key 27 down", resized);
+    const long close = Find(lines, "close", escape);
+    const long loopEnd = Find(lines, "mainloop returned", close);
+    const long lost = Find(lines, "lost", loopEnd);
+    const long destroyed = Find(lines, "destroyed", lost);
+    const long exitLine = Find(lines, "exit 0", destroyed);
+    for (long index : {created, firstReset, hotKey, button, checkBox, resized, escape, close, loopEnd, lost, destroyed,
+                       exitLine})
+        EXPECT_GE(index, 0);
+    // The resize came as lost then reset, with no new device.
+    if (resized > 0) {
+        EXPECT_EQ(lines[resized - 1], "lost");
+    }
+}
+
+}  // namespace

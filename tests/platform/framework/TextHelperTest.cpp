@@ -1,0 +1,123 @@
+// The text helper against a font and sprite that record what they are asked to do.
+#include "platform/framework/DXUTTextHelper.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct RecordingSprite : ID3DXSprite {
+    std::vector<std::string> calls;
+    DWORD beginFlags = 0;
+    HRESULT Begin(DWORD flags) override
+    {
+        beginFlags = flags;
+        calls.push_back("begin");
+        return S_OK;
+    }
+    HRESULT SetTransform(const D3DXMATRIX*) override { return S_OK; }
+    HRESULT GetTransform(D3DXMATRIX*) override { return S_OK; }
+    HRESULT Draw(IDirect3DTexture9*, const RECT*, const D3DXVECTOR3*, const D3DXVECTOR3*, D3DCOLOR) override
+    {
+        return S_OK;
+    }
+    HRESULT Flush() override { return S_OK; }
+    HRESULT End() override
+    {
+        calls.push_back("end");
+        return S_OK;
+    }
+    HRESULT OnLostDevice() override { return S_OK; }
+    HRESULT OnResetDevice() override { return S_OK; }
+};
+
+struct Drawn {
+    std::wstring text;
+    LONG x, y;
+    D3DCOLOR color;
+    ID3DXSprite* sprite;
+};
+
+struct RecordingFont : ID3DXFont {
+    std::vector<Drawn> drawn;
+    INT DrawTextW(ID3DXSprite* sprite, LPCWSTR text, INT, RECT* rect, DWORD, D3DCOLOR color) override
+    {
+        drawn.push_back({text, rect->left, rect->top, color, sprite});
+        return 15;
+    }
+    INT DrawTextA(ID3DXSprite*, LPCSTR, INT, RECT*, DWORD, D3DCOLOR) override { return 15; }
+    HRESULT OnLostDevice() override { return S_OK; }
+    HRESULT OnResetDevice() override { return S_OK; }
+};
+
+TEST(TextHelper, LinesStackDownFromTheInsertionPoint)
+{
+    auto* font = new RecordingFont;
+    auto* sprite = new RecordingSprite;
+    CDXUTTextHelper text(font, sprite, 15);
+    text.Begin();
+    text.SetInsertionPos(5, 5);
+    text.SetForegroundColor(D3DXCOLOR(1.0f, 1.0f, 0.0f, 1.0f));
+    EXPECT_TRUE(SUCCEEDED(text.DrawTextLine(L"first")));
+    EXPECT_TRUE(SUCCEEDED(text.DrawFormattedTextLine(L"Triangles: %d, Vertices: %d", 12, 34)));
+    text.SetInsertionPos(100, 7);
+    EXPECT_TRUE(SUCCEEDED(text.DrawTextLine(L"moved")));
+    text.End();
+
+    ASSERT_EQ(font->drawn.size(), 3u);
+    EXPECT_EQ(font->drawn[0].text, L"first");
+    EXPECT_EQ(font->drawn[0].x, 5);
+    EXPECT_EQ(font->drawn[0].y, 5);
+    EXPECT_EQ(font->drawn[1].text, L"Triangles: 12, Vertices: 34");
+    EXPECT_EQ(font->drawn[1].y, 20);
+    EXPECT_EQ(font->drawn[2].x, 100);
+    EXPECT_EQ(font->drawn[2].y, 7);
+    for (const Drawn& d : font->drawn) {
+        EXPECT_EQ(d.color, D3DCOLOR_ARGB(255, 255, 255, 0));
+        EXPECT_EQ(d.sprite, sprite);
+    }
+    EXPECT_EQ(sprite->calls, (std::vector<std::string>{"begin", "end"}));
+    EXPECT_TRUE(sprite->beginFlags & D3DXSPRITE_ALPHABLEND);
+    font->Release();
+    sprite->Release();
+}
+
+TEST(TextHelper, WithoutFontOrSpriteNothingHappens)
+{
+    auto* font = new RecordingFont;
+    auto* sprite = new RecordingSprite;
+    CDXUTTextHelper noSprite(font, nullptr, 15);
+    noSprite.Begin();
+    EXPECT_TRUE(FAILED(noSprite.DrawTextLine(L"x")));
+    noSprite.End();
+    CDXUTTextHelper noFont(nullptr, sprite, 15);
+    noFont.Begin();
+    EXPECT_TRUE(FAILED(noFont.DrawTextLine(L"x")));
+    EXPECT_TRUE(FAILED(noFont.DrawFormattedTextLine(L"%d", 1)));
+    noFont.End();
+    CDXUTTextHelper neither(nullptr, nullptr, 15);
+    neither.Begin();
+    EXPECT_TRUE(FAILED(neither.DrawTextLine(nullptr)));
+    neither.End();
+    EXPECT_TRUE(font->drawn.empty());
+    EXPECT_EQ(sprite->calls, (std::vector<std::string>{"begin", "end"})) << "the sprite alone is begun and ended";
+    font->Release();
+    sprite->Release();
+}
+
+TEST(TextHelper, OverlongFormattedLineIsCutNotLost)
+{
+    auto* font = new RecordingFont;
+    auto* sprite = new RecordingSprite;
+    CDXUTTextHelper text(font, sprite, 15);
+    const std::wstring longWord(2000, L'x');
+    EXPECT_TRUE(SUCCEEDED(text.DrawFormattedTextLine(L"%ls", longWord.c_str())));
+    ASSERT_EQ(font->drawn.size(), 1u);
+    EXPECT_LE(font->drawn[0].text.size(), 511u);
+    font->Release();
+    sprite->Release();
+}
+
+}  // namespace
