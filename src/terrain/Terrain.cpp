@@ -45,6 +45,9 @@ std::string CompilerMessages(ID3DXBuffer* errors)
     const size_t end = messages.find('\0');
     if (end != std::string::npos)
         messages.resize(end);
+    // The log line ends itself; a trailing newline of the compiler would leave a blank line.
+    while (!messages.empty() && (messages.back() == '\n' || messages.back() == '\r' || messages.back() == ' '))
+        messages.pop_back();
     return messages;
 }
 

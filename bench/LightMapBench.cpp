@@ -1,0 +1,89 @@
+// The demo's light map (256 x 256, 10 x 10 patches, light along (1, -1, 1) normalised), ray
+// pass and smoothing: the literal computation against the one the program runs, side by side.
+// The terrain is the demo's height image times value noise when media/hm.bmp is found in the
+// working directory, otherwise an image-like stand-in times the same noise.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <sstream>
+
+#include "diagnostics/Logger.h"
+#include "platform/gfx/NullDevice.h"
+#include "terrain/DemoTerrains.h"
+#include "terrain/ReferenceLightMap.h"
+
+namespace {
+
+constexpr int kSize = 256;
+constexpr int kPatchesPerSide = 10;
+constexpr int kSeed = 421;
+
+// One terrain for both benchmarks, built once; the log goes to a string meanwhile.
+struct DemoScene {
+    DemoScene()
+    {
+        std::ostream* previous = logging::RedirectForTesting(&quiet);
+        device = CreateNullDevice();
+        map = std::make_unique<HeightMap>(kSize, kSize, 30.0f);
+        fromImage = SUCCEEDED(map->LoadFromImage(device, "media/hm.bmp"));
+        if (!fromImage)
+            map = demo_terrain::ImageLikeMap(kSize, kSeed);
+        HeightMap noise(kSize, kSize, 30.0f);
+        noise.GenerateRandom(kSeed, 1.5f, 0.6f, 7);
+        map->Combine(noise);
+        terrain = std::make_unique<Terrain>();
+        terrain->device = device;
+        terrain->heightMap = map.get();
+        terrain->dirToLight = demo_terrain::DirToLight();
+        terrain->CreatePatches(kPatchesPerSide);
+        logging::RedirectForTesting(previous);
+    }
+    ~DemoScene()
+    {
+        std::ostream* previous = logging::RedirectForTesting(&quiet);
+        terrain.reset();
+        map.reset();
+        device->Release();
+        logging::RedirectForTesting(previous);
+    }
+
+    std::ostringstream quiet;
+    IDirect3DDevice9* device = nullptr;
+    std::unique_ptr<HeightMap> map;
+    std::unique_ptr<Terrain> terrain;
+    bool fromImage = false;
+};
+
+DemoScene& Scene()
+{
+    static DemoScene scene;
+    return scene;
+}
+
+void BM_LightMap_Reference(benchmark::State& state)
+{
+    DemoScene& scene = Scene();
+    for (auto _ : state) {
+        std::vector<BYTE> texels = reference::LightMapRays(*scene.terrain);
+        reference::Smooth(texels, kSize, kSize);
+        benchmark::DoNotOptimize(texels.data());
+    }
+    state.SetLabel(scene.fromImage ? "hm.bmp x noise" : "stand-in x noise");
+}
+BENCHMARK(BM_LightMap_Reference)->Unit(benchmark::kMillisecond);
+
+void BM_LightMap(benchmark::State& state)
+{
+    DemoScene& scene = Scene();
+    std::ostringstream quiet;
+    std::ostream* previous = logging::RedirectForTesting(&quiet);
+    for (auto _ : state) {
+        scene.terrain->CalculateLightMap();
+        benchmark::DoNotOptimize(scene.terrain->lightMap);
+    }
+    logging::RedirectForTesting(previous);
+    state.SetLabel(scene.fromImage ? "hm.bmp x noise" : "stand-in x noise");
+}
+BENCHMARK(BM_LightMap)->Unit(benchmark::kMillisecond);
+
+}  // namespace

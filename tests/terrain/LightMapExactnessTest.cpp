@@ -1,0 +1,210 @@
+// The program's light map against the literal one, texel for texel, before and after the
+// smoothing, over many terrains and light directions: flat, spike, cliffs, terraces, noise,
+// the demo's combined maps for many seeds, and directions from straight down to grazing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "DemoTerrains.h"
+#include "ReferenceLightMap.h"
+#include "TerrainTestSupport.h"
+#include "terrain/ShadowCaster.h"
+
+using namespace terrain_test;
+
+namespace {
+
+D3DXVECTOR3 Normalised(float x, float y, float z)
+{
+    D3DXVECTOR3 v(x, y, z);
+    D3DXVec3Normalize(&v, &v);
+    return v;
+}
+
+D3DXVECTOR3 DemoDirToLight()
+{
+    return demo_terrain::DirToLight();
+}
+
+const D3DXVECTOR3 kDirections[] = {
+    DemoDirToLight(),
+    {0.0f, 1.0f, 0.0f},                  // light straight down: rays go straight up
+    {0.0f, -1.0f, 0.0f},                 // light from below
+    Normalised(1.0f, 0.02f, 0.3f),       // nearly horizontal
+    Normalised(-0.7f, 0.001f, 0.7f),     // grazing
+    {1.0f, 0.0f, 0.0f},                  // horizontal along an axis
+    {0.0f, 0.0f, -1.0f},
+    Normalised(0.0f, 0.5f, 1.0f),        // no x component
+    Normalised(0.1f, 1.0f, 0.05f),       // steep
+    Normalised(-2.0f, 1.0f, 0.5f),
+    {0.0f, 0.0f, 0.0f},                  // degenerate: no direction at all
+    {3.0f, 2.0f, -1.0f},                 // not normalised
+};
+
+struct Outcome {
+    long long shadowed = 0;
+    long long lit = 0;
+};
+
+// Compares the ray pass and the smoothed texture with the literal computation.
+void ExpectMatchesReference(Terrain& terrain, const std::string& label, Outcome& outcome)
+{
+    const int width = terrain.heightMap->width, height = terrain.heightMap->height;
+    std::vector<BYTE> fast(static_cast<size_t>(width) * height, kLitTexel);
+    CastLightMapRays(terrain.patches, width, height, terrain.dirToLight, fast.data(), width, nullptr);
+    std::vector<BYTE> literal = reference::LightMapRays(terrain);
+    for (size_t k = 0; k < fast.size(); ++k) {
+        ASSERT_EQ(fast[k], literal[k]) << label << ": texel " << k % width << "," << k / width << " before smoothing";
+        (fast[k] == kShadowedTexel ? outcome.shadowed : outcome.lit) += 1;
+    }
+    terrain.CalculateLightMap();
+    const std::vector<BYTE> smoothed = ReadTexels(terrain.lightMap, width, height, 1);
+    reference::Smooth(literal, width, height);
+    ASSERT_EQ(smoothed, literal) << label << ": after smoothing";
+}
+
+void ExpectMatchesReference(IDirect3DDevice9* device, HeightMap& map, const D3DXVECTOR3& toLight,
+                            int patchesPerSide, const std::string& label, Outcome& outcome)
+{
+    Terrain terrain;
+    CutTerrain(terrain, device, &map, toLight, patchesPerSide);
+    ExpectMatchesReference(terrain, label, outcome);
+}
+
+std::string DirectionLabel(const D3DXVECTOR3& d)
+{
+    return "(" + std::to_string(d.x) + ", " + std::to_string(d.y) + ", " + std::to_string(d.z) + ")";
+}
+
+std::unique_ptr<HeightMap> CombinedMap(int size, int seed)
+{
+    return demo_terrain::CombinedMap(size, seed);
+}
+
+// Unoptimised and sanitised builds run the literal computation many times slower; they check
+// fewer seeds so that each test stays within its time limit. The optimised build checks all.
+#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__)
+constexpr bool kSlowBuild = false;
+#else
+constexpr bool kSlowBuild = true;
+#endif
+
+struct Shape {
+    const char* name;
+    float (*height)(int x, int z);
+};
+
+// Shapes on a 24 x 24 grid, heights in [0, 30].
+const Shape kShapes[] = {
+    {"flat", [](int, int) { return 0.0f; }},
+    {"raised_flat", [](int, int) { return 7.5f; }},
+    {"single_spike", [](int x, int z) { return (x == 12 && z == 9) ? 25.0f : 0.0f; }},
+    {"cliff_along_z", [](int x, int) { return x < 13 ? 0.0f : 25.0f; }},
+    {"cliff_along_x", [](int, int z) { return z < 7 ? 28.0f : 1.0f; }},
+    {"diagonal_cliff", [](int x, int z) { return x + z < 23 ? 2.0f : 27.0f; }},
+    {"terraces", [](int x, int z) { return std::floor((x + 2 * z) / 5.0f) * 3.0f; }},
+    {"plane", [](int x, int z) { return 0.25f * x + 0.5f * z; }},
+    {"ridges", [](int x, int z) { return 15.0f + 14.0f * std::sin(0.9f * x) * std::sin(0.35f * z); }},
+    {"pit", [](int x, int z) { return std::min(29.0f, 0.2f * ((x - 12) * (x - 12) + (z - 12) * (z - 12))); }},
+};
+
+}  // namespace
+
+class ShapedTerrain : public ::testing::TestWithParam<Shape> {};
+
+TEST_P(ShapedTerrain, MatchesTheLiteralLightMapUnderEveryDirection)
+{
+    DevicePtr device = MakeNullDevice();
+    auto map = MakeHeightMap(24, 24, GetParam().height);
+    Outcome outcome;
+    for (const D3DXVECTOR3& toLight : kDirections) {
+        for (int patchesPerSide : {1, 5}) {
+            ExpectMatchesReference(device.get(), *map, toLight, patchesPerSide,
+                                   std::string(GetParam().name) + " " + DirectionLabel(toLight) +
+                                       " n=" + std::to_string(patchesPerSide),
+                                   outcome);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+    EXPECT_GT(outcome.lit, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(LightMapExactness, ShapedTerrain, ::testing::ValuesIn(kShapes),
+                         [](const ::testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
+
+// Seeds [first, first + count) of the demo's recipe on small maps, cycling the directions.
+class CombinedSeeds : public ::testing::TestWithParam<int> {};
+
+TEST_P(CombinedSeeds, MatchTheLiteralLightMap)
+{
+    DevicePtr device = MakeNullDevice();
+    const int first = GetParam();
+    const int count = kSlowBuild ? 6 : 100;
+    Outcome outcome;
+    for (int seed = first; seed < first + count; ++seed) {
+        auto map = CombinedMap(25, seed);
+        const D3DXVECTOR3 toLight =
+            seed % 2 ? DemoDirToLight() : kDirections[static_cast<size_t>(seed / 2) % std::size(kDirections)];
+        ExpectMatchesReference(device.get(), *map, toLight, 3,
+                               "seed " + std::to_string(seed) + " " + DirectionLabel(toLight), outcome);
+        if (HasFatalFailure())
+            return;
+    }
+    EXPECT_GT(outcome.shadowed, 0);
+    EXPECT_GT(outcome.lit, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(LightMapExactness, CombinedSeeds, ::testing::Values(0, 100, 200, 300));
+
+TEST(LightMapExactness, MidSizeCombinedMapsUnderTheDemoLight)
+{
+    DevicePtr device = MakeNullDevice();
+    Outcome outcome;
+    const int seeds = kSlowBuild ? 1 : 10;
+    for (int seed = 1000; seed < 1000 + seeds; ++seed) {
+        auto map = CombinedMap(80, seed);
+        ExpectMatchesReference(device.get(), *map, DemoDirToLight(), 8, "seed " + std::to_string(seed), outcome);
+        if (HasFatalFailure())
+            return;
+    }
+    EXPECT_GT(outcome.shadowed, 0);
+}
+
+// The demo's own case: 256 x 256, 10 x 10 patches, the demo light; from the stand-in image
+// (negative seeds) or from media/hm.bmp when the source tree has it.
+class FullSizeDemoTerrain : public ::testing::TestWithParam<int> {};
+
+TEST_P(FullSizeDemoTerrain, MatchesTheLiteralLightMap)
+{
+    const int seed = GetParam() < 0 ? -GetParam() : GetParam();
+    if (kSlowBuild && seed != 7 && seed != 421)
+        GTEST_SKIP() << "one case per image in slow builds";
+    DevicePtr device = MakeNullDevice();
+    std::unique_ptr<HeightMap> map;
+    if (GetParam() < 0) {
+        map = CombinedMap(256, seed);
+    } else {
+        const char* source = std::getenv("TAVRUNE_SOURCE_DIR");
+        const std::filesystem::path image = std::filesystem::path(source ? source : ".") / "media" / "hm.bmp";
+        if (!std::filesystem::exists(image))
+            GTEST_SKIP() << "no height image at " << image;
+        map = std::make_unique<HeightMap>(256, 256, 30.0f);
+        ASSERT_TRUE(SUCCEEDED(map->LoadFromImage(device.get(), image.string().c_str())));
+        HeightMap noise(256, 256, 30.0f);
+        noise.GenerateRandom(seed, 1.5f, 0.6f, 7);
+        map->Combine(noise);
+    }
+    Outcome outcome;
+    ExpectMatchesReference(device.get(), *map, DemoDirToLight(), 10, "seed " + std::to_string(GetParam()), outcome);
+    EXPECT_GT(outcome.shadowed, 0);
+    EXPECT_GT(outcome.lit, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(LightMapExactness, FullSizeDemoTerrain, ::testing::Values(-7, -1234, 421, 1999),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return (info.param < 0 ? "StandIn" : "HeightImage") +
+                                    std::to_string(info.param < 0 ? -info.param : info.param);
+                         });

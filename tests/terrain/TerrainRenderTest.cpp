@@ -1,0 +1,255 @@
+// Drawing the terrain: per-patch frustum culling, the three counters, the order and values of
+// the effect calls, and agreement between the effect and the plain patch drawing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "TerrainTestSupport.h"
+#include "camera/Camera.h"
+#include "terrain/Patch.h"
+
+using namespace terrain_test;
+
+namespace {
+
+// A camera whose matrices and eye are set directly, frustum included.
+class PlacedCamera : public Camera {
+public:
+    PlacedCamera(const D3DXVECTOR3& eye, const D3DXVECTOR3& at, const D3DXVECTOR3& up, float fov = D3DX_PI / 2)
+    {
+        m_vEye = eye;
+        D3DXMatrixLookAtLH(&m_mView, &eye, &at, &up);
+        D3DXMatrixPerspectiveFovLH(&m_mProj, fov, 4.0f / 3.0f, 1.0f, 1000.0f);
+        UpdateFrustum();
+    }
+};
+
+PlacedCamera OverheadCamera()
+{
+    return PlacedCamera({0.0f, 400.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+}
+
+PlacedCamera LookingAwayCamera()
+{
+    return PlacedCamera({0.0f, 20.0f, 175.0f}, {0.0f, 15.0f, 176.0f}, {0.0f, 1.0f, 0.0f});
+}
+
+// A narrow view into the middle of the terrain: some boxes inside, some straddling, some out.
+PlacedCamera NarrowCamera()
+{
+    return PlacedCamera({-10.0f, 40.0f, -60.0f}, {5.0f, 0.0f, 10.0f}, {0.0f, 1.0f, 0.0f}, 0.4f);
+}
+
+// Records every call the terrain makes on its effect.
+class RecordingEffect final : public ID3DXEffect {
+public:
+    HRESULT SetTechnique(D3DXHANDLE technique) override { return Note("technique " + std::string(technique)); }
+    HRESULT SetMatrix(D3DXHANDLE name, const D3DXMATRIX* matrix) override
+    {
+        matrices.emplace_back(name, *matrix);
+        return Note("matrix " + std::string(name));
+    }
+    HRESULT SetVector(D3DXHANDLE name, const D3DXVECTOR4* vector) override
+    {
+        vectors.emplace_back(name, *vector);
+        return Note("vector " + std::string(name));
+    }
+    HRESULT SetFloat(D3DXHANDLE name, float) override { return Note("float " + std::string(name)); }
+    HRESULT SetTexture(D3DXHANDLE name, IDirect3DTexture9* texture) override
+    {
+        textures.emplace_back(name, texture);
+        return Note("texture " + std::string(name));
+    }
+    HRESULT Begin(UINT* passes, DWORD flags) override
+    {
+        if (passes)
+            *passes = 1;
+        return Note("begin " + std::to_string(flags));
+    }
+    HRESULT BeginPass(UINT pass) override { return Note("begin pass " + std::to_string(pass)); }
+    HRESULT CommitChanges() override { return Note("commit"); }
+    HRESULT EndPass() override { return Note("end pass"); }
+    HRESULT End() override { return Note("end"); }
+    HRESULT OnLostDevice() override { return S_OK; }
+    HRESULT OnResetDevice() override { return S_OK; }
+
+    std::vector<std::string> calls;
+    std::vector<std::pair<std::string, D3DXMATRIX>> matrices;
+    std::vector<std::pair<std::string, D3DXVECTOR4>> vectors;
+    std::vector<std::pair<std::string, IDirect3DTexture9*>> textures;
+
+private:
+    HRESULT Note(std::string call)
+    {
+        calls.push_back(std::move(call));
+        return S_OK;
+    }
+};
+
+struct Counts {
+    int vertices, triangles, patches;
+    bool operator==(const Counts&) const = default;
+};
+
+Counts CountsOf(const Terrain& terrain)
+{
+    return {terrain.verticesDrawn, terrain.trianglesDrawn, terrain.patchesDrawn};
+}
+
+class TerrainRender : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        map = MakeHeightMap(256, 256, [](int x, int z) { return 15.0f + 12.0f * std::sin(x * 0.05f) * std::cos(z * 0.07f); });
+        CutTerrain(terrain, device.get(), map.get(), D3DXVECTOR3(-0.577f, 0.577f, -0.577f), 10);
+        effect = new RecordingEffect();
+        terrain.effect = effect;
+    }
+
+    DevicePtr device = MakeNullDevice();
+    std::unique_ptr<HeightMap> map;
+    Terrain terrain;
+    RecordingEffect* effect = nullptr;  // owned by the terrain
+};
+
+}  // namespace
+
+TEST_F(TerrainRender, TheWholeTerrainInViewDrawsEveryPatch)
+{
+    const PlacedCamera camera = OverheadCamera();
+    terrain.Render(camera);
+    EXPECT_EQ(CountsOf(terrain), (Counts{70225, 130050, 100}));
+    terrain.RenderPatches(camera);
+    EXPECT_EQ(CountsOf(terrain), (Counts{70225, 130050, 100}));
+}
+
+TEST_F(TerrainRender, LookingAwayDrawsNothingButStillRunsTheEffect)
+{
+    const PlacedCamera camera = LookingAwayCamera();
+    terrain.Render(camera);
+    EXPECT_EQ(CountsOf(terrain), (Counts{0, 0, 0}));
+    ASSERT_GE(effect->calls.size(), 4u);
+    EXPECT_EQ(effect->calls[effect->calls.size() - 4], "begin 0");
+    EXPECT_EQ(effect->calls.back(), "end");
+    terrain.RenderPatches(camera);
+    EXPECT_EQ(CountsOf(terrain), (Counts{0, 0, 0}));
+}
+
+TEST_F(TerrainRender, BothWaysCountTheBoxesTheCameraAccepts)
+{
+    const PlacedCamera cameras[] = {OverheadCamera(), LookingAwayCamera(), NarrowCamera(),
+                                    PlacedCamera({100.0f, 30.0f, 100.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f})};
+    for (const PlacedCamera& camera : cameras) {
+        Counts expected{0, 0, 0};
+        for (Patch* patch : terrain.patches) {
+            if (camera.BoxInFrustum(patch->bounds.min, patch->bounds.max))
+                expected = {expected.vertices + static_cast<int>(patch->mesh->GetNumVertices()),
+                            expected.triangles + static_cast<int>(patch->mesh->GetNumFaces()), expected.patches + 1};
+        }
+        terrain.Render(camera);
+        const Counts withEffect = CountsOf(terrain);
+        terrain.RenderPatches(camera);
+        EXPECT_EQ(CountsOf(terrain), withEffect);
+        EXPECT_EQ(withEffect, expected);
+    }
+}
+
+TEST_F(TerrainRender, ABoxStraddlingAPlaneIsDrawnWhole)
+{
+    const PlacedCamera camera = NarrowCamera();
+    int straddling = 0;
+    for (Patch* patch : terrain.patches) {
+        const AABB& b = patch->bounds;
+        int inside = 0;
+        for (int corner = 0; corner < 8; ++corner) {
+            const D3DXVECTOR3 p(corner & 1 ? b.max.x : b.min.x, corner & 2 ? b.max.y : b.min.y,
+                                corner & 4 ? b.max.z : b.min.z);
+            inside += camera.BoxInFrustum(p, p) ? 1 : 0;
+        }
+        straddling += (inside > 0 && inside < 8) ? 1 : 0;
+    }
+    ASSERT_GT(straddling, 0);
+    terrain.RenderPatches(camera);
+    EXPECT_GT(terrain.patchesDrawn, 0);
+    EXPECT_LT(terrain.patchesDrawn, 100);
+}
+
+TEST_F(TerrainRender, EffectParametersAreSetByNameInOrderBeforeThePass)
+{
+    const PlacedCamera camera = NarrowCamera();
+    terrain.lightMap = nullptr;
+    terrain.Render(camera);
+    const std::vector<std::string> expected = {
+        "matrix matWorld", "matrix matVP", "vector dirToLight", "vector eyePos", "texture a",  "texture a2",
+        "texture a3",      "texture t1",   "texture t2",        "texture t3",    "texture t4", "texture t5",
+        "texture t6",      "texture t7",   "texture t8",        "texture t9",    "texture l",  "technique TerrainTech",
+        "begin 0",         "begin pass 0", "end pass",          "end"};
+    EXPECT_EQ(effect->calls, expected);
+
+    D3DXMATRIX identity, viewProjection;
+    D3DXMatrixIdentity(&identity);
+    D3DXMatrixMultiply(&viewProjection, camera.GetViewMatrix(), camera.GetProjMatrix());
+    ASSERT_EQ(effect->matrices.size(), 2u);
+    EXPECT_EQ(std::memcmp(&effect->matrices[0].second, &identity, sizeof(D3DXMATRIX)), 0);
+    EXPECT_EQ(std::memcmp(&effect->matrices[1].second, &viewProjection, sizeof(D3DXMATRIX)), 0);
+    ASSERT_EQ(effect->vectors.size(), 2u);
+    const D3DXVECTOR4 toLight = effect->vectors[0].second;
+    EXPECT_EQ(toLight.x, terrain.dirToLight.x);
+    EXPECT_EQ(toLight.y, terrain.dirToLight.y);
+    EXPECT_EQ(toLight.z, terrain.dirToLight.z);
+    EXPECT_EQ(toLight.w, 1.0f);
+    const D3DXVECTOR4 eye = effect->vectors[1].second;
+    EXPECT_EQ(eye.x, -10.0f);
+    EXPECT_EQ(eye.y, 40.0f);
+    EXPECT_EQ(eye.z, -60.0f);
+}
+
+TEST_F(TerrainRender, TexturesGoToTheirNamesAndMissingOnesAreSetNull)
+{
+    std::vector<IDirect3DTexture9*> made;
+    auto make = [&]() {
+        IDirect3DTexture9* texture = nullptr;
+        D3DXCreateTexture(device.get(), 2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture);
+        made.push_back(texture);
+        return texture;
+    };
+    for (int k = 0; k < 9; ++k)
+        terrain.splatTextures.push_back(k == 5 ? nullptr : make());
+    for (int k = 0; k < 3; ++k)
+        terrain.blendMaps.push_back(make());
+    terrain.lightMap = make();
+    terrain.Render(OverheadCamera());
+    ASSERT_EQ(effect->textures.size(), 13u);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(effect->textures[static_cast<size_t>(k)].second, terrain.blendMaps[static_cast<size_t>(k)]);
+    for (int k = 0; k < 9; ++k) {
+        EXPECT_EQ(effect->textures[static_cast<size_t>(3 + k)].first, "t" + std::to_string(k + 1));
+        EXPECT_EQ(effect->textures[static_cast<size_t>(3 + k)].second, terrain.splatTextures[static_cast<size_t>(k)]);
+    }
+    EXPECT_EQ(effect->textures[12].second, terrain.lightMap);
+    EXPECT_EQ(terrain.patchesDrawn, 100);
+}
+
+TEST_F(TerrainRender, WithoutAnEffectRenderDrawsNothingAndPlainDrawingStillWorks)
+{
+    terrain.Render(OverheadCamera());
+    ASSERT_EQ(terrain.patchesDrawn, 100);
+    SafeRelease(terrain.effect);
+    terrain.Render(OverheadCamera());
+    EXPECT_EQ(CountsOf(terrain), (Counts{0, 0, 0}));
+    terrain.RenderPatches(OverheadCamera());
+    EXPECT_EQ(terrain.patchesDrawn, 100);
+}
+
+TEST_F(TerrainRender, PatchesWithoutMeshesAreNeitherDrawnNorCounted)
+{
+    const int removed = static_cast<int>(terrain.patches[0]->mesh->GetNumFaces() + terrain.patches[55]->mesh->GetNumFaces());
+    terrain.patches[0]->ReleaseMesh();
+    terrain.patches[55]->ReleaseMesh();
+    terrain.RenderPatches(OverheadCamera());
+    EXPECT_EQ(terrain.patchesDrawn, 98);
+    EXPECT_EQ(terrain.trianglesDrawn, 130050 - removed);
+}
