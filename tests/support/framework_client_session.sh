@@ -1,6 +1,6 @@
 #!/bin/bash
-# Drives framework_client inside an X server: a hot key, a click on the check box, a resize
-# and Escape. Usage: framework_client_session.sh CLIENT RECORD  (run under xvfb-run)
+# Drives framework_client inside an X server: a hot key, a click on the check box, a resize,
+# the settings dialog (vsync off, OK) and Escape. Usage: framework_client_session.sh CLIENT RECORD  (run under xvfb-run)
 set -u
 client=$1
 record=$2
@@ -21,6 +21,13 @@ sleep 1
 xdotool mousemove --window "$wid" 520 127 click 1
 sleep 0.5
 xdotool windowsize "$wid" 700 500
+sleep 1
+# The settings dialog is 440 x 330, centred: at (130, 85) in the 700 x 500 window.
+xdotool key F2
+sleep 0.5
+xdotool mousemove --window "$wid" 154 239 click 1
+sleep 0.5
+xdotool mousemove --window "$wid" 402 383 click 1
 sleep 1
 xdotool windowfocus --sync "$wid"
 xdotool key Escape

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "platform/framework/GuiContext.h"
 #include "platform/framework/GuiPainter.h"
@@ -63,11 +62,9 @@ HRESULT CDXUTDialogResourceManager::OnD3D9CreateDevice(IDirect3DDevice9* pd3dDev
 {
     m_pd3d9Device = pd3dDevice;
     m_pGui = std::make_unique<GuiContext>();
-    if (!m_pGui->Create()) {
-        // Dialogs keep working without a picture; only their drawing is lost.
-        std::fprintf(stderr, "The GUI renderer could not start; dialogs will not be drawn.\n");
+    // Without a picture (the null device, a failed renderer) dialogs keep working undrawn.
+    if (!m_pGui->Create(pd3dDevice))
         m_pGui.reset();
-    }
     return S_OK;
 }
 

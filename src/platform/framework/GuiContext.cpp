@@ -7,13 +7,16 @@
 #include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 
+#include <cstdio>
 #include <string>
 
+#include "platform/gfx/gl/GLDeviceAccess.h"
 #include "platform/system/Win32Messages.h"
 
 namespace {
 
-constexpr float kFontPixels = 15.0f;
+// Small enough that the host's widest label fits between its check box and the window edge.
+constexpr float kFontPixels = 14.0f;
 
 std::string FindFontFile(const char* pattern)
 {
@@ -103,11 +106,13 @@ int ButtonIndex(UINT message)
 
 GuiContext::~GuiContext() { Destroy(); }
 
-bool GuiContext::Create()
+bool GuiContext::Create(IDirect3DDevice9* forDevice)
 {
     Destroy();
+    if (!gl::MakeDeviceCurrent(forDevice))
+        return false;
+    device = forDevice;
     IMGUI_CHECKVERSION();
-    ImGuiContext* previous = ImGui::GetCurrentContext();
     context = ImGui::CreateContext();
     ImGui::SetCurrentContext(context);
     ImGuiIO& io = ImGui::GetIO();
@@ -126,10 +131,11 @@ bool GuiContext::Create()
 
     rendererReady = ImGui_ImplOpenGL3_Init("#version 330 core");
     if (!rendererReady) {
+        std::fprintf(stderr, "The GUI renderer could not start; dialogs will not be drawn.\n");
         ImGui::DestroyContext(context);
         context = nullptr;
+        device = nullptr;
     }
-    ImGui::SetCurrentContext(previous == nullptr ? context : previous);
     return rendererReady;
 }
 
@@ -143,11 +149,13 @@ void GuiContext::Destroy()
         inFrame = false;
     }
     painter.reset();
-    if (rendererReady)
+    // The renderer's GL objects belong to the device's context, which must be current to free them.
+    if (rendererReady && gl::MakeDeviceCurrent(device))
         ImGui_ImplOpenGL3_Shutdown();
     rendererReady = false;
     ImGui::DestroyContext(context);
     context = nullptr;
+    device = nullptr;
 }
 
 void GuiContext::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "platform/framework/GuiPainter.h"
-#include "platform/system/Win32Types.h"
+#include "platform/gfx/D3D9.h"
 
 struct ImGuiContext;
 
@@ -17,8 +17,9 @@ public:
     GuiContext(const GuiContext&) = delete;
     GuiContext& operator=(const GuiContext&) = delete;
 
-    // Needs the device's GL context current. False leaves the object empty and harmless.
-    bool Create();
+    // False for a device without a picture, or when the renderer cannot start; the object then
+    // stays empty and harmless.
+    bool Create(IDirect3DDevice9* device);
     void Destroy();
     bool IsReady() const { return context != nullptr && rendererReady; }
 
@@ -30,6 +31,7 @@ public:
     void EndFrame();
 
 private:
+    IDirect3DDevice9* device = nullptr;
     ImGuiContext* context = nullptr;
     std::optional<GuiPainter> painter;
     bool rendererReady = false;

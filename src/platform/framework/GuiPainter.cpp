@@ -68,7 +68,7 @@ void GuiPainter::Button(const RECT& rc, const std::wstring& text, ControlLook lo
 void GuiPainter::CheckBox(const RECT& rc, const std::wstring& text, bool checked, ControlLook look)
 {
     const float height = static_cast<float>(rc.bottom - rc.top);
-    const float box = height < 16.0f ? height : 16.0f;
+    const float box = height < 14.0f ? height : 14.0f;
     const float top = static_cast<float>(rc.top) + (height - box) * 0.5f;
     const ImVec2 a(static_cast<float>(rc.left), top);
     const ImVec2 b(a.x + box, a.y + box);
@@ -82,7 +82,7 @@ void GuiPainter::CheckBox(const RECT& rc, const std::wstring& text, bool checked
         list->AddLine(p2, p3, kText, 2.0f);
     }
     RECT label = rc;
-    label.left = static_cast<LONG>(b.x + 7.0f);
+    label.left = static_cast<LONG>(b.x + 5.0f);
     Label(label, text, look != ControlLook::Disabled);
 }
 

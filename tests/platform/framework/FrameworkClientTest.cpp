@@ -1,5 +1,6 @@
 // End to end under a real X server: the client program gets a hot key, a click on its check
-// box, a window resize and Escape from xdotool, and writes down what reached it.
+// box, a window resize, a change in the settings dialog and Escape from xdotool, and writes
+// down what reached it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -52,23 +53,27 @@ TEST(FrameworkClientE2E, KeysClicksResizeAndEscapeUnderX)
     SCOPED_TRACE(all.str());
 
     const long created = Find(lines, "created");
-    const long firstReset = Find(lines, "reset 640x480", created);
+    const long firstReset = Find(lines, "reset 640x480 (640x480), vsync on", created);
     const long hotKey = Find(lines, "key 114 down", firstReset);
     const long button = Find(lines, "gui 257 1", hotKey);
     const long checkBox = Find(lines, "gui 1025 4", button);
-    const long resized = Find(lines, "reset 700x500", checkBox);
-    const long escape = Find(lines, "key 27 down", resized);
+    const long resized = Find(lines, "reset 700x500 (700x500), vsync on", checkBox);
+    const long dialog = Find(lines, "gui 257 2", resized);
+    const long applied = Find(lines, "reset 700x500 (700x500), vsync off", dialog);
+    const long escape = Find(lines, "key 27 down", applied);
     const long close = Find(lines, "close", escape);
     const long loopEnd = Find(lines, "mainloop returned", close);
     const long lost = Find(lines, "lost", loopEnd);
     const long destroyed = Find(lines, "destroyed", lost);
     const long exitLine = Find(lines, "exit 0", destroyed);
-    for (long index : {created, firstReset, hotKey, button, checkBox, resized, escape, close, loopEnd, lost, destroyed,
-                       exitLine})
+    for (long index : {created, firstReset, hotKey, button, checkBox, resized, dialog, applied, escape, close, loopEnd,
+                       lost, destroyed, exitLine})
         EXPECT_GE(index, 0);
-    // The resize came as lost then reset, with no new device.
-    if (resized > 0) {
-        EXPECT_EQ(lines[resized - 1], "lost");
+    // The resize and the dialog's change came as lost then reset, with no new device.
+    for (long reset : {resized, applied}) {
+        if (reset > 0) {
+            EXPECT_EQ(lines[reset - 1], "lost");
+        }
     }
 }
 
