@@ -177,8 +177,9 @@ void AccumulateBlockOctave(float* totals, int width, int height, int firstColumn
 void AccumulateOctaves(float* totals, int width, int height, int seed, float scale, float persistence,
                        int octaves)
 {
-    for (int firstColumn = 0; firstColumn < width; firstColumn += kBlockColumns) {
-        const int count = width - firstColumn < kBlockColumns ? width - firstColumn : kBlockColumns;
+    int count = 0;
+    for (int firstColumn = 0; firstColumn < width; firstColumn += count) {
+        count = width - firstColumn < kBlockColumns ? width - firstColumn : kBlockColumns;
         for (int k = 0; k < octaves; ++k) {
             AccumulateBlockOctave(totals, width, height, firstColumn, count, seed, scale, BinaryPower(2.0f, k),
                                   BinaryPower(persistence, k));
