@@ -17,6 +17,7 @@ FILE* record = nullptr;
 CDXUTDialogResourceManager manager;
 CD3DSettingsDlg settings;
 CDXUTDialog hud;
+long framesRendered = 0;
 
 void Note(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Note(const char* format, ...)
@@ -95,6 +96,7 @@ void Destroyed(void*)
 
 void Render(IDirect3DDevice9* device, double, float elapsed, void*)
 {
+    ++framesRendered;
     if (settings.IsActive()) {
         settings.OnRender(elapsed);
         return;
@@ -137,6 +139,6 @@ int main()
     UpdateWindow(DXUTGetHWND());
     DXUTCreateDevice(true, 640, 480);
     DXUTMainLoop();
-    Note("mainloop returned");
+    Note("mainloop returned after %ld frames", framesRendered);
     return DXUTGetExitCode();
 }

@@ -71,6 +71,8 @@ bool StartVideo(FrameworkState& fw)
     if (!displayNamed || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (displayNamed)
             std::fprintf(stderr, "No display could be opened (%s); drawing offscreen.\n", SDL_GetError());
+        else
+            std::fprintf(stderr, "No display is set; drawing offscreen.\n");
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             std::fprintf(stderr, "The video system could not start: %s\n", SDL_GetError());

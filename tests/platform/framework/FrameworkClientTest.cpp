@@ -3,6 +3,7 @@
 // down what reached it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -27,6 +28,50 @@ long Find(const std::vector<std::string>& lines, const std::string& wanted, long
         if (lines[i] == wanted)
             return i;
     return -1;
+}
+
+bool IsPng(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    char signature[8] = {};
+    file.read(signature, sizeof signature);
+    return file && std::string(signature, 8) == "\x89PNG\r\n\x1a\n";
+}
+
+struct OffscreenCase {
+    const char* options;
+    const char* expectedEnd;
+    const char* picture;
+    const char* absentPicture;
+};
+
+TEST(FrameworkClientOffscreen, WithoutADisplayRunsOffscreenAndEndsByItself)
+{
+    const char* binaryDir = std::getenv("TAVRUNE_BINARY_DIR");
+    if (!binaryDir)
+        GTEST_SKIP() << "run through CTest, which names the build folder";
+    const std::string client = std::string(binaryDir) + "/tests/framework_client";
+    const OffscreenCase cases[] = {
+        {"", "mainloop returned after 120 frames", "tavrune.png", "other.png"},
+        {"-screenshot:other.png", "mainloop returned after 120 frames", "other.png", "tavrune.png"},
+        {"-quitafterframe:7", "mainloop returned after 7 frames", nullptr, "tavrune.png"},
+    };
+    for (const OffscreenCase& c : cases) {
+        char folder[] = "/tmp/tavrune-offscreen-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        const std::string dir = folder;
+        const std::string command = "cd " + dir + " && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + client +
+                                    " -record:record.txt " + c.options + " > out.txt 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << c.options;
+        const std::vector<std::string> lines = Lines(dir + "/record.txt");
+        EXPECT_GE(Find(lines, c.expectedEnd), 0) << c.options;
+        EXPECT_GE(Find(lines, "destroyed"), 0) << c.options;
+        if (c.picture) {
+            EXPECT_TRUE(IsPng(dir + "/" + c.picture)) << c.options;
+        }
+        EXPECT_FALSE(std::ifstream(dir + "/" + c.absentPicture).good()) << c.options;
+        EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
+    }
 }
 
 TEST(FrameworkClientE2E, KeysClicksResizeAndEscapeUnderX)
@@ -62,7 +107,10 @@ TEST(FrameworkClientE2E, KeysClicksResizeAndEscapeUnderX)
     const long applied = Find(lines, "reset 700x500 (700x500), vsync off", dialog);
     const long escape = Find(lines, "key 27 down", applied);
     const long close = Find(lines, "close", escape);
-    const long loopEnd = Find(lines, "mainloop returned", close);
+    long loopEnd = -1;
+    for (long i = close < 0 ? 0 : close; i < static_cast<long>(lines.size()) && loopEnd < 0; ++i)
+        if (lines[i].rfind("mainloop returned", 0) == 0)
+            loopEnd = i;
     const long lost = Find(lines, "lost", loopEnd);
     const long destroyed = Find(lines, "destroyed", lost);
     const long exitLine = Find(lines, "exit 0", destroyed);
