@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const EffectPass& pass : technique.passes) {
             if (pass.vertexFunction.empty() || pass.pixelFunction.empty())
                 std::abort();
-            const std::string vertex = EffectVertexStage(source, pass, "");
+            const std::string vertex = EffectVertexStage(source, pass, "vec4 d3dClipToGL(vec4 c) { return c; }\n");
             const std::string pixel = EffectPixelStage(source, pass);
             if (vertex.rfind("#version 330 core\n", 0) != 0 || pixel.rfind("#version 330 core\n", 0) != 0)
                 std::abort();

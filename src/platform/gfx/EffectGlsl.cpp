@@ -9,9 +9,9 @@ void AppendLine(std::string& out, int line)
     out.append("#line ").append(std::to_string(line)).append("\n");
 }
 
-void AppendCommon(std::string& out, const EffectSource& source)
+void AppendCommon(std::string& out, const EffectSource& source, std::string_view prelude)
 {
-    out.append("#version 330 core\n");
+    out.append("#version 330 core\n").append(prelude);
     for (const EffectParameter& p : source.parameters) {
         AppendLine(out, p.line);
         out.append("uniform ").append(GlslTypeOf(p.type)).append(" ").append(p.name).append(";\n");
@@ -63,10 +63,10 @@ std::string_view GlslTypeOf(EffectParameterType type)
     return "float";
 }
 
-std::string EffectVertexStage(const EffectSource& source, const EffectPass& pass, std::string_view clipFixup)
+std::string EffectVertexStage(const EffectSource& source, const EffectPass& pass, std::string_view clipSnippet)
 {
     std::string out;
-    AppendCommon(out, source);
+    AppendCommon(out, source, clipSnippet);
     AppendInput(out, kEffectAttributePosition, "vec3", "POSITION");
     AppendInput(out, kEffectAttributeNormal, "vec3", "NORMAL");
     AppendInput(out, kEffectAttributeColor0, "vec4", "COLOR0");
@@ -76,15 +76,14 @@ std::string EffectVertexStage(const EffectSource& source, const EffectPass& pass
     AppendCode(out, source.sharedCode);
     AppendCode(out, source.vertexCode);
     AppendLine(out, pass.vertexLine);
-    out.append("void main() { gl_Position = ").append(pass.vertexFunction).append("(); ");
-    out.append(clipFixup).append(" }\n");
+    out.append("void main() { gl_Position = d3dClipToGL(").append(pass.vertexFunction).append("()); }\n");
     return out;
 }
 
 std::string EffectPixelStage(const EffectSource& source, const EffectPass& pass)
 {
     std::string out;
-    AppendCommon(out, source);
+    AppendCommon(out, source, "");
     AppendVaryings(out, source, "in");
     AppendCode(out, source.sharedCode);
     AppendCode(out, source.pixelCode);

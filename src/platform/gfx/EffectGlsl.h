@@ -14,9 +14,9 @@ constexpr unsigned kEffectAttributeColor0 = 2;
 constexpr unsigned kEffectAttributeTexCoord0 = 3;
 constexpr unsigned kEffectAttributeTexCoord1 = 4;
 
-// clipFixup: GLSL statements run after gl_Position is set, for the device's clip-space
-// convention (depth range, orientation); empty when the device needs none.
-std::string EffectVertexStage(const EffectSource& source, const EffectPass& pass, std::string_view clipFixup);
+// clipSnippet: GLSL defining `vec4 d3dClipToGL(vec4 clip)`, the device's mapping of Direct3D
+// clip space onto GL's; the vertex function's result goes through it into gl_Position.
+std::string EffectVertexStage(const EffectSource& source, const EffectPass& pass, std::string_view clipSnippet);
 std::string EffectPixelStage(const EffectSource& source, const EffectPass& pass);
 
 // The GLSL type a parameter is declared with: float, vec2..vec4, mat4 or sampler2D.

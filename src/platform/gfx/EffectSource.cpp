@@ -208,7 +208,8 @@ constexpr TypeName kTypes[] = {
 };
 
 // Names the generated GLSL uses itself; a parameter may not take them.
-constexpr std::string_view kReservedNames[] = {"POSITION", "NORMAL", "COLOR0", "TEXCOORD0", "TEXCOORD1", "main"};
+constexpr std::string_view kReservedNames[] = {"POSITION", "NORMAL",    "COLOR0", "TEXCOORD0",
+                                               "TEXCOORD1", "main", "d3dClipToGL"};
 constexpr std::string_view kReservedPrefixes[] = {"gl_", "fx_"};
 
 class Parser {

@@ -167,10 +167,13 @@ TEST(EffectGlslTest, StagesCarryFileLines)
     std::string messages;
     ASSERT_TRUE(ParseEffectSource(kExample, "example.fx", source, messages)) << messages;
     const EffectPass& pass = source.techniques[0].passes[0];
-    const std::string vertex = EffectVertexStage(source, pass, "gl_Position.z = 0.0;");
+    const std::string clip = "vec4 d3dClipToGL(vec4 c) { return c; }\n";
+    const std::string vertex = EffectVertexStage(source, pass, clip);
     const std::string pixel = EffectPixelStage(source, pass);
-    for (const std::string& stage : {vertex, pixel}) {
+    for (const std::string* each : {&vertex, &pixel}) {
+        const std::string& stage = *each;
         EXPECT_EQ(stage.rfind("#version 330 core\n", 0), 0u);
+        EXPECT_EQ(stage.find("d3dClipToGL(vec4 c)") != std::string::npos, &stage == &vertex);
         EXPECT_NE(stage.find("#line 2\nuniform mat4 matWorld;\n"), std::string::npos);
         EXPECT_NE(stage.find("#line 3\nuniform vec4 tint;\n"), std::string::npos);
         EXPECT_NE(stage.find("#line 4\nuniform float gain;\n"), std::string::npos);
@@ -184,7 +187,7 @@ TEST(EffectGlslTest, StagesCarryFileLines)
     EXPECT_EQ(pixel.find("in vec3 POSITION;"), std::string::npos);
     EXPECT_NE(vertex.find("#line 16\n"), std::string::npos);
     EXPECT_EQ(vertex.find("PlainPS() {"), std::string::npos);
-    EXPECT_NE(vertex.find("#line 26\nvoid main() { gl_Position = PlainVS(); gl_Position.z = 0.0; }"),
+    EXPECT_NE(vertex.find("#line 26\nvoid main() { gl_Position = d3dClipToGL(PlainVS()); }"),
               std::string::npos);
     EXPECT_NE(pixel.find("#line 27\nout vec4 fx_color; void main() { fx_color = PlainPS(); }"), std::string::npos);
 }
