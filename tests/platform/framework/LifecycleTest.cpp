@@ -195,3 +195,38 @@ TEST_F(Lifecycle, PausedTimeStandsStill)
 }
 
 }  // namespace
+
+namespace {
+
+// The same order on the OpenGL device of the offscreen driver.
+TEST(LifecycleGLTest, RealDeviceCreateResizeToggleQuit)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    DXUTSetDirect3DFactoryForTesting(nullptr);
+    DXUTSetCommandLineForTesting({"-quitafterframe:2", "-noerrormsgboxes"});
+    CallbackRecorder recorder;
+    recorder.Register();
+    ASSERT_TRUE(SUCCEEDED(DXUTInit()));
+    ASSERT_TRUE(SUCCEEDED(DXUTCreateWindow(L"Lifecycle on GL")));
+    const HRESULT created = DXUTCreateDevice(true, 320, 240);
+    if (FAILED(created)) {
+        DXUTShutdown();
+        GTEST_SKIP() << "no OpenGL 3.3 device on this machine";
+    }
+    SendMessage(DXUTGetHWND(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(300, 200));
+    const HRESULT toggled = DXUTToggleREF();
+    EXPECT_TRUE(SUCCEEDED(DXUTMainLoop()));
+    DXUTShutdown();
+    DXUTSetCommandLineForTesting({});
+
+    Calls expected{"changing", "created", "reset", "lost", "reset"};
+    if (SUCCEEDED(toggled))
+        expected.insert(expected.end(), {"changing", "lost", "destroyed", "created", "reset"});
+    expected.insert(expected.end(), {"move", "render", "move", "render", "msg 0x10 0", "lost", "destroyed"});
+    EXPECT_EQ(recorder.Only({"changing", "created", "reset", "lost", "destroyed", "move", "render", "msg 0x10"}),
+              expected);
+    EXPECT_EQ(recorder.lastReset.Width, 300u);
+    EXPECT_EQ(recorder.lastReset.Height, 200u);
+}
+
+}  // namespace
