@@ -150,7 +150,7 @@ HRESULT Direct3DTextureMemory(HMONITOR monitor, DWORD* bytes)
     bool deviceMade = false;
     const UINT adapterCount = direct3d->GetAdapterCount();
     for (UINT adapter = 0; adapter < adapterCount; ++adapter) {
-        if (direct3d->GetAdapterMonitor(adapter) != monitor)
+        if (!SameMonitor(direct3d->GetAdapterMonitor(adapter), monitor))
             continue;
         D3DPRESENT_PARAMETERS parameters{};
         parameters.BackBufferWidth = 800;

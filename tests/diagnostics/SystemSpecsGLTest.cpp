@@ -70,11 +70,10 @@ TEST(DumpSystemSpecs, TextureMemoryProbeMakesADeviceOnTheAdapterMonitor)
     IDirect3D9* direct3d = Direct3DCreate9(D3D_SDK_VERSION);
     if (!direct3d)
         GTEST_SKIP() << "no Direct3D object on this machine";
-    const HMONITOR monitor = direct3d->GetAdapterMonitor(0);
-    direct3d->Release();
     DWORD bytes = 7;
-    EXPECT_EQ(Direct3DTextureMemory(monitor, &bytes), S_OK);
+    EXPECT_EQ(Direct3DTextureMemory(direct3d->GetAdapterMonitor(0), &bytes), S_OK);
     EXPECT_GT(bytes, 0u);
+    direct3d->Release();
 }
 
 }  // namespace

@@ -336,6 +336,13 @@ bool QueryPhysicalMemory(MemoryFacts& facts)
     return true;
 }
 
+bool SameMonitor(HMONITOR first, HMONITOR second)
+{
+    if (!first || !second)
+        return first == second;
+    return first->displayIndex == second->displayIndex;
+}
+
 bool QueryMonitorName(HMONITOR monitor, std::string& name)
 {
     name.clear();

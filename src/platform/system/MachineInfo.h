@@ -38,6 +38,9 @@ bool QueryProcessor(ProcessorFacts& facts);
 // /proc/meminfo, else sysinfo.
 bool QueryPhysicalMemory(MemoryFacts& facts);
 
+// Whether two handles name the same display. Each Direct3D object hands out handles of its own,
+// so handles from two objects are compared by the display they stand for.
+bool SameMonitor(HMONITOR first, HMONITOR second);
 // The display's name as the video system reports it; false for a null or unknown monitor.
 bool QueryMonitorName(HMONITOR monitor, std::string& name);
 // Memory on the graphics card itself: the card's VRAM size in sysfs, else what the GL driver

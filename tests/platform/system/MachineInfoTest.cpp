@@ -163,6 +163,7 @@ TEST(MachineInfoQuery, NullMonitorAnswersNothing)
     EXPECT_FALSE(QueryAdapterRam("", bytes));
     EXPECT_EQ(bytes, 0u);
     DestroyProbeWindow(nullptr);
+    EXPECT_TRUE(SameMonitor(nullptr, nullptr));
 }
 
 }  // namespace
