@@ -3,6 +3,7 @@
 #include "platform/gfx/DeviceState.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/gfx/Texture.h"
 
@@ -406,4 +407,62 @@ HRESULT DeviceState::CreateTexture(UINT width, UINT height, UINT levels, DWORD u
     const HRESULT hr = Texture::Create(width, height, levels, usage, format, pool, &made);
     *out = made;
     return hr;
+}
+
+DeviceState::DrawStateSnapshot::DrawStateSnapshot(DrawStateSnapshot&& other) noexcept
+{
+    *this = std::move(other);
+}
+
+DeviceState::DrawStateSnapshot& DeviceState::DrawStateSnapshot::operator=(DrawStateSnapshot&& other) noexcept
+{
+    if (this != &other) {
+        Clear();
+        taken = std::exchange(other.taken, false);
+        renderStates = other.renderStates;
+        fvf = other.fvf;
+        declaration = std::exchange(other.declaration, nullptr);
+        texture0 = std::exchange(other.texture0, nullptr);
+    }
+    return *this;
+}
+
+DeviceState::DrawStateSnapshot::~DrawStateSnapshot()
+{
+    Clear();
+}
+
+void DeviceState::DrawStateSnapshot::Clear()
+{
+    SafeRelease(declaration);
+    SafeRelease(texture0);
+    taken = false;
+}
+
+DeviceState::DrawStateSnapshot DeviceState::SaveDrawState() const
+{
+    DrawStateSnapshot snapshot;
+    snapshot.taken = true;
+    snapshot.renderStates = renderStates;
+    snapshot.fvf = fvf;
+    snapshot.declaration = declaration;
+    if (declaration)
+        declaration->AddRef();
+    snapshot.texture0 = textures[0];
+    if (textures[0])
+        textures[0]->AddRef();
+    return snapshot;
+}
+
+void DeviceState::RestoreDrawState(DrawStateSnapshot& snapshot)
+{
+    if (!snapshot.taken)
+        return;
+    renderStates = snapshot.renderStates;
+    if (snapshot.declaration)
+        SetVertexDeclaration(snapshot.declaration);
+    else
+        SetFVF(snapshot.fvf);
+    SetTexture(0, snapshot.texture0);
+    snapshot.Clear();
 }

@@ -72,6 +72,30 @@ public:
 
     static UINT VertexCount(D3DPRIMITIVETYPE type, UINT primitiveCount);
 
+    // What the sprite, font and line change to draw, so they can put it back afterwards:
+    // every render state, the vertex layout and the stage-0 texture. Holds references.
+    class DrawStateSnapshot {
+    public:
+        DrawStateSnapshot() = default;
+        DrawStateSnapshot(DrawStateSnapshot&& other) noexcept;
+        DrawStateSnapshot& operator=(DrawStateSnapshot&& other) noexcept;
+        DrawStateSnapshot(const DrawStateSnapshot&) = delete;
+        DrawStateSnapshot& operator=(const DrawStateSnapshot&) = delete;
+        ~DrawStateSnapshot();
+
+    private:
+        friend class DeviceState;
+        void Clear();
+        bool taken = false;
+        std::array<DWORD, kRenderStateCount> renderStates{};
+        DWORD fvf = 0;
+        VertexDeclaration* declaration = nullptr;
+        Texture* texture0 = nullptr;
+    };
+    DrawStateSnapshot SaveDrawState() const;
+    // Puts back what the snapshot holds and empties it; an empty snapshot changes nothing.
+    void RestoreDrawState(DrawStateSnapshot& snapshot);
+
 protected:
     DeviceState(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
                 const D3DPRESENT_PARAMETERS& presentationParameters);
