@@ -17,13 +17,27 @@
 
 namespace {
 
-// How far, in world units, a hit reported for a non-grazing triangle may lie from it. The
-// grazing threshold below keeps the actual rounding error a quarter of this or less.
-constexpr double kHitSlack = 0.5;
-// Rounding in the triangle test moves a reported hit by about 16 * FLT_EPSILON * scale / s,
-// where scale bounds the coordinates and ray-to-vertex distances and s is the steepness below.
-constexpr double kGrazingFactor = 128.0;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// Rays visit the cells they pass within this many grid steps of.
+constexpr double kWalkSlack = 1.0 / 16.0;
+// Triangles are binned into the cells within their error reach less this, so half the walk's
+// slack is left over for the walk's own rounding.
+constexpr double kBinSlack = kWalkSlack / 2.0;
+// A triangle whose error reach exceeds this is not binned but tested by every ray.
+constexpr double kMaxBinReach = 4.0;
+// Downward rays look at the cells within this of their grid point; triangles that reach further
+// for the downward ray are tested by every downward ray on their patch.
+constexpr double kDownWindow = 0.5;
+constexpr double kMaxDownReach = 0.25;
+// Cells per side of the blocks that let a ray skip the ground far below it.
+constexpr int kBlockSize = 8;
+
+// Single-precision rounding in the triangle test moves a reported hit away from the triangle by
+// at most about 8 * FLT_EPSILON * scale * |e1| |e2| |d| / |det|, where scale bounds the
+// coordinates and the ray-to-vertex distances and det = e1 . (d x e2): the inputs carry errors of
+// a few FLT_EPSILON * scale, and the division by det magnifies them as the ray turns parallel to
+// the triangle's plane. Four times that is the reach used here.
+constexpr double kErrorFactor = 32.0;
 
 struct Vec {
     double x, y, z;
@@ -45,26 +59,21 @@ double Dot(const Vec& a, const Vec& b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
-double Length(const Vec& v)
-{
-    return std::sqrt(Dot(v, v));
-}
 
 bool IsFinite(const D3DXVECTOR3& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-// |sine| of the angle between `direction` and the triangle's plane, as the triangle test's
-// determinant sees it relative to its factors; 0 for degenerate triangles.
-double Steepness(const D3DXVECTOR3& p0, const D3DXVECTOR3& p1, const D3DXVECTOR3& p2, const Vec& direction)
+// How far from the triangle a hit reported for a ray along `direction` may lie; infinite for a
+// ray parallel to the triangle's plane or a degenerate triangle.
+double ErrorReach(const Vec& e1, const Vec& e2, const Vec& direction, double scale)
 {
-    const Vec e1 = Sub(ToVec(p1), ToVec(p0));
-    const Vec e2 = Sub(ToVec(p2), ToVec(p0));
-    const double scale = Length(e1) * Length(e2) * Length(direction);
-    if (!(scale > 0.0))
-        return 0.0;
-    return std::fabs(Dot(e1, Cross(direction, e2))) / scale;
+    const double det = std::fabs(Dot(e1, Cross(direction, e2)));
+    const double lengths = std::sqrt(Dot(e1, e1) * Dot(e2, e2) * Dot(direction, direction));
+    if (!(det > 0.0) || !(lengths > 0.0))
+        return kInfinity;
+    return kErrorFactor * FLT_EPSILON * scale * lengths / det;
 }
 
 // floor(value) clamped to [low, high]; NaN gives low.
@@ -77,7 +86,77 @@ int ClampedFloor(double value, int low, int high)
     return static_cast<int>(std::floor(value));
 }
 
+// The part of the ray's parameter range where it is within `slack` of [k * size, (k + 1) * size]
+// along one axis; false when it never is.
+bool SlabSpan(double origin, double direction, int k, double size, double slack, double& t0, double& t1)
+{
+    const double low = k * size - slack;
+    const double high = (k + 1) * size + slack;
+    if (direction == 0.0) {
+        t0 = -kInfinity;
+        t1 = kInfinity;
+        return origin >= low && origin <= high;
+    }
+    const double a = (low - origin) / direction;
+    const double b = (high - origin) / direction;
+    t0 = std::min(a, b);
+    t1 = std::max(a, b);
+    return true;
+}
+
 }  // namespace
+
+// A ray in grid coordinates (x and z in grid steps from the grid's first point).
+struct ShadowCaster::RayPath {
+    double ox, oy, oz, dx, dy, dz;
+
+    double LowestY(double t0, double t1) const { return dy > 0.0 ? oy + dy * t0 : (dy < 0.0 ? oy + dy * t1 : oy); }
+
+    // Calls visit(i, j, t0, t1) for each square of `size` grid steps, (i, j) within the given
+    // index ranges, that the ray comes within kWalkSlack of while t lies in [tBegin, tEnd]; t0
+    // and t1 bound the part of that range where it does. Columns along the ray's dominant
+    // horizontal axis come nearest first. Stops and returns true as soon as visit does.
+    template <typename Visit>
+    bool Walk(double size, int iMin, int iMax, int jMin, int jMax, double tBegin, double tEnd, Visit&& visit) const
+    {
+        if (iMin > iMax || jMin > jMax || !(tBegin <= tEnd))
+            return false;
+        const bool alongX = std::fabs(dx) >= std::fabs(dz);
+        const double ou = alongX ? ox : oz, du = alongX ? dx : dz;
+        const double ow = alongX ? oz : ox, dw = alongX ? dz : dx;
+        const int kMin = alongX ? iMin : jMin, kMax = alongX ? iMax : jMax;
+        const int mMin = alongX ? jMin : iMin, mMax = alongX ? jMax : iMax;
+        const double uA = ou + du * tBegin, uB = ou + du * tEnd;
+        const int kLow = ClampedFloor((std::min(uA, uB) - kWalkSlack) / size, kMin, kMax);
+        const int kHigh = ClampedFloor((std::max(uA, uB) + kWalkSlack) / size, kMin, kMax);
+        const int step = du >= 0.0 ? 1 : -1;
+        const int kEnd = (du >= 0.0 ? kHigh : kLow) + step;
+        for (int k = du >= 0.0 ? kLow : kHigh; k != kEnd; k += step) {
+            double c0 = 0.0, c1 = 0.0;
+            if (!SlabSpan(ou, du, k, size, kWalkSlack, c0, c1))
+                continue;
+            c0 = std::max(c0, tBegin);
+            c1 = std::min(c1, tEnd);
+            if (c0 > c1)
+                continue;
+            const double wA = ow + dw * c0, wB = ow + dw * c1;
+            const int mLow = ClampedFloor((std::min(wA, wB) - kWalkSlack) / size, mMin, mMax);
+            const int mHigh = ClampedFloor((std::max(wA, wB) + kWalkSlack) / size, mMin, mMax);
+            for (int m = mLow; m <= mHigh; ++m) {
+                double r0 = 0.0, r1 = 0.0;
+                if (!SlabSpan(ow, dw, m, size, kWalkSlack, r0, r1))
+                    continue;
+                r0 = std::max(r0, c0);
+                r1 = std::min(r1, c1);
+                if (r0 > r1)
+                    continue;
+                if (alongX ? visit(k, m, r0, r1) : visit(m, k, r0, r1))
+                    return true;
+            }
+        }
+        return false;
+    }
+};
 
 ShadowCaster::ShadowCaster(const std::vector<Patch*>& patches, int gridWidth, int gridHeight,
                            const D3DXVECTOR3& dirToLight)
@@ -85,134 +164,152 @@ ShadowCaster::ShadowCaster(const std::vector<Patch*>& patches, int gridWidth, in
       height(std::max(gridHeight, 0)),
       cellsX(std::max(gridWidth - 1, 0)),
       cellsZ(std::max(gridHeight - 1, 0)),
+      blocksX((cellsX + kBlockSize - 1) / kBlockSize),
+      blocksZ((cellsZ + kBlockSize - 1) / kBlockSize),
       direction(dirToLight),
-      highest(-kInfinity),
+      top(-std::numeric_limits<float>::infinity()),
       rayStamp(0)
+{
+    ReadTriangles(patches);
+    BinTriangles();
+    MapPatchesToGridPoints(patches);
+    probeStamp.assign(patches.size(), 0);
+    probeAnswer.assign(patches.size(), 0);
+}
+
+void ShadowCaster::ReadTriangles(const std::vector<Patch*>& patches)
 {
     const size_t count = patches.size();
     bounds.resize(count);
     meshes.assign(count, nullptr);
-    std::vector<std::vector<Triangle>> perPatch(count);
+    size_t faces = 0;
     for (size_t p = 0; p < count; ++p) {
         if (!patches[p])
             continue;
         bounds[p] = patches[p]->bounds;
         meshes[p] = patches[p]->mesh;
         if (meshes[p])
-            ReadPatchTriangles(meshes[p], perPatch[p]);
+            faces += meshes[p]->GetNumFaces();
     }
-    BinTriangles(perPatch);
-    MapPatchesToGridPoints(patches);
-    probeStamp.assign(count, 0);
-    probeAnswer.assign(count, 0);
-}
+    triangles.reserve(faces);
+    trianglePatch.reserve(faces);
 
-void ShadowCaster::ReadPatchTriangles(ID3DXMesh* mesh, std::vector<Triangle>& out)
-{
-    void* vertexData = nullptr;
-    if (FAILED(mesh->LockVertexBuffer(D3DLOCK_READONLY, &vertexData)) || !vertexData)
-        return;
-    void* indexData = nullptr;
-    if (FAILED(mesh->LockIndexBuffer(D3DLOCK_READONLY, &indexData)) || !indexData) {
-        mesh->UnlockVertexBuffer();
-        return;
-    }
-    const DWORD numFaces = mesh->GetNumFaces();
-    const DWORD numVertices = mesh->GetNumVertices();
-    const DWORD stride = mesh->GetNumBytesPerVertex();
-    const bool wideIndices = (mesh->GetOptions() & D3DXMESH_32BIT) != 0;
-    const auto* vertexBytes = static_cast<const BYTE*>(vertexData);
-    auto indexOf = [&](DWORD slot) -> DWORD {
-        if (wideIndices)
-            return static_cast<const DWORD*>(indexData)[slot];
-        return static_cast<const WORD*>(indexData)[slot];
-    };
-    auto positionOf = [&](DWORD vertex) {
-        D3DXVECTOR3 position;
-        std::memcpy(&position.x, vertexBytes + static_cast<size_t>(vertex) * stride, sizeof(float) * 3);
-        return position;
-    };
-    out.reserve(numFaces);
-    for (DWORD face = 0; face < numFaces; ++face) {
-        const DWORD i0 = indexOf(3 * face), i1 = indexOf(3 * face + 1), i2 = indexOf(3 * face + 2);
-        // The mesh's own ray test skips such faces too.
-        if (i0 >= numVertices || i1 >= numVertices || i2 >= numVertices)
+    for (size_t p = 0; p < count; ++p) {
+        ID3DXMesh* mesh = meshes[p];
+        if (!mesh)
             continue;
-        out.push_back({positionOf(i0), positionOf(i1), positionOf(i2)});
+        void* vertexData = nullptr;
+        if (FAILED(mesh->LockVertexBuffer(D3DLOCK_READONLY, &vertexData)) || !vertexData)
+            continue;
+        void* indexData = nullptr;
+        if (FAILED(mesh->LockIndexBuffer(D3DLOCK_READONLY, &indexData)) || !indexData) {
+            mesh->UnlockVertexBuffer();
+            continue;
+        }
+        const DWORD numFaces = mesh->GetNumFaces();
+        const DWORD numVertices = mesh->GetNumVertices();
+        const DWORD stride = mesh->GetNumBytesPerVertex();
+        const bool wideIndices = (mesh->GetOptions() & D3DXMESH_32BIT) != 0;
+        const auto* vertexBytes = static_cast<const BYTE*>(vertexData);
+        auto indexOf = [&](DWORD slot) -> DWORD {
+            if (wideIndices)
+                return static_cast<const DWORD*>(indexData)[slot];
+            return static_cast<const WORD*>(indexData)[slot];
+        };
+        auto positionOf = [&](DWORD vertex) {
+            D3DXVECTOR3 position;
+            std::memcpy(&position.x, vertexBytes + static_cast<size_t>(vertex) * stride, sizeof(float) * 3);
+            return position;
+        };
+        for (DWORD face = 0; face < numFaces; ++face) {
+            const DWORD i0 = indexOf(3 * face), i1 = indexOf(3 * face + 1), i2 = indexOf(3 * face + 2);
+            // The mesh's own ray test skips such faces too.
+            if (i0 >= numVertices || i1 >= numVertices || i2 >= numVertices)
+                continue;
+            triangles.push_back({positionOf(i0), positionOf(i1), positionOf(i2)});
+            trianglePatch.push_back(static_cast<int>(p));
+        }
+        mesh->UnlockIndexBuffer();
+        mesh->UnlockVertexBuffer();
     }
-    mesh->UnlockIndexBuffer();
-    mesh->UnlockVertexBuffer();
 }
 
-void ShadowCaster::BinTriangles(const std::vector<std::vector<Triangle>>& perPatch)
+void ShadowCaster::BinTriangles()
 {
-    const size_t count = perPatch.size();
-    alwaysDown.assign(count, {});
-    alwaysShadow.assign(count, {});
+    const size_t patchCount = meshes.size();
+    alwaysDown.assign(patchCount, {});
+    alwaysShadow.assign(patchCount, {});
 
     // Bounds on coordinates and on ray-to-vertex distances, for the rounding estimate.
     Vec low{kInfinity, kInfinity, kInfinity};
     Vec high{-kInfinity, -kInfinity, -kInfinity};
-    for (const auto& triangles : perPatch) {
-        for (const Triangle& t : triangles) {
-            for (const D3DXVECTOR3* p : {&t.p0, &t.p1, &t.p2}) {
-                if (!IsFinite(*p))
-                    continue;
-                low = {std::min(low.x, double(p->x)), std::min(low.y, double(p->y)), std::min(low.z, double(p->z))};
-                high = {std::max(high.x, double(p->x)), std::max(high.y, double(p->y)), std::max(high.z, double(p->z))};
-            }
+    for (const Triangle& t : triangles) {
+        for (const D3DXVECTOR3* p : {&t.p0, &t.p1, &t.p2}) {
+            if (!IsFinite(*p))
+                continue;
+            low = {std::min(low.x, double(p->x)), std::min(low.y, double(p->y)), std::min(low.z, double(p->z))};
+            high = {std::max(high.x, double(p->x)), std::max(high.y, double(p->y)), std::max(high.z, double(p->z))};
         }
     }
     double shadowScale = 1.0;
     if (low.x <= high.x) {
+        const Vec extent = Sub(high, low);
         const double largest = std::max({std::fabs(low.x), std::fabs(low.y), std::fabs(low.z), std::fabs(high.x),
                                          std::fabs(high.y), std::fabs(high.z)});
-        shadowScale += Length(Sub(high, low)) + largest;
+        shadowScale += std::sqrt(Dot(extent, extent)) + largest;
     }
     const double downScale = shadowScale + kDownRayStartHeight;
-    const double downLimit = kGrazingFactor * FLT_EPSILON * downScale;
-    const double shadowLimit = kGrazingFactor * FLT_EPSILON * shadowScale;
     const Vec down{0.0, -1.0, 0.0};
     const Vec toLight = ToVec(direction);
-    const bool shadowRaysWalk = IsFinite(direction) && (direction.x != 0.0f || direction.y != 0.0f || direction.z != 0.0f);
     const double halfWidth = width * 0.5;
     const double halfHeight = height * 0.5;
 
+    // Where each binned triangle goes: its cell range and the highest point it can be hit at.
     struct Placement {
-        int patch;
-        const Triangle* triangle;
+        int triangle;
         int i0, i1, j0, j1;
+        float top;
     };
     std::vector<Placement> placements;
+    placements.reserve(triangles.size());
     std::vector<int> cellCounts(static_cast<size_t>(cellsX) * cellsZ, 0);
-    for (size_t p = 0; p < count; ++p) {
-        for (const Triangle& t : perPatch[p]) {
-            const bool finite = IsFinite(t.p0) && IsFinite(t.p1) && IsFinite(t.p2);
-            const double minX = std::min({double(t.p0.x), double(t.p1.x), double(t.p2.x)}) + halfWidth;
-            const double maxX = std::max({double(t.p0.x), double(t.p1.x), double(t.p2.x)}) + halfWidth;
-            const double minZ = std::min({double(t.p0.z), double(t.p1.z), double(t.p2.z)}) + halfHeight;
-            const double maxZ = std::max({double(t.p0.z), double(t.p1.z), double(t.p2.z)}) + halfHeight;
-            const bool onGrid = finite && cellsX > 0 && cellsZ > 0 && minX >= 0.0 && maxX <= width - 1 &&
-                                minZ >= 0.0 && maxZ <= height - 1;
-            // Off the grid the walk never looks: such a triangle is tried by every ray.
-            if (!onGrid) {
-                alwaysDown[p].push_back(t);
-                alwaysShadow[p].push_back(t);
-                continue;
-            }
-            if (!(Steepness(t.p0, t.p1, t.p2, down) >= downLimit))
-                alwaysDown[p].push_back(t);
-            if (shadowRaysWalk && !(Steepness(t.p0, t.p1, t.p2, toLight) >= shadowLimit))
-                alwaysShadow[p].push_back(t);
-            const int i0 = ClampedFloor(minX, 0, cellsX - 1);
-            const int i1 = std::max(i0, ClampedFloor(std::ceil(maxX) - 1.0, 0, cellsX - 1));
-            const int j0 = ClampedFloor(minZ, 0, cellsZ - 1);
-            const int j1 = std::max(j0, ClampedFloor(std::ceil(maxZ) - 1.0, 0, cellsZ - 1));
-            placements.push_back({static_cast<int>(p), &t, i0, i1, j0, j1});
-            for (int j = j0; j <= j1; ++j)
-                for (int i = i0; i <= i1; ++i)
-                    ++cellCounts[static_cast<size_t>(j) * cellsX + i];
+    for (size_t index = 0; index < triangles.size(); ++index) {
+        const Triangle& t = triangles[index];
+        const int patch = trianglePatch[index];
+        const Vec p0 = ToVec(t.p0), p1 = ToVec(t.p1), p2 = ToVec(t.p2);
+        const Vec e1 = Sub(p1, p0), e2 = Sub(p2, p0);
+        const bool finite = IsFinite(t.p0) && IsFinite(t.p1) && IsFinite(t.p2);
+        const double downReach = finite ? ErrorReach(e1, e2, down, downScale) : kInfinity;
+        const double shadowReach = finite ? ErrorReach(e1, e2, toLight, shadowScale) : kInfinity;
+        if (!(downReach <= kMaxDownReach))
+            alwaysDown[static_cast<size_t>(patch)].push_back(static_cast<int>(index));
+
+        const double grow = std::max(0.0, shadowReach - kBinSlack);
+        const double minX = std::min({p0.x, p1.x, p2.x}) + halfWidth - grow;
+        const double maxX = std::max({p0.x, p1.x, p2.x}) + halfWidth + grow;
+        const double minZ = std::min({p0.z, p1.z, p2.z}) + halfHeight - grow;
+        const double maxZ = std::max({p0.z, p1.z, p2.z}) + halfHeight + grow;
+        // Off the grid the walk never looks, and a reach this long would fill too many cells:
+        // such a triangle is tried by every ray.
+        const bool binnable = shadowReach <= kMaxBinReach && cellsX > 0 && cellsZ > 0 && minX >= 0.0 &&
+                              maxX <= cellsX && minZ >= 0.0 && maxZ <= cellsZ;
+        if (!binnable) {
+            alwaysShadow[static_cast<size_t>(patch)].push_back(static_cast<int>(index));
+            // The downward search reads the bins too.
+            if (downReach <= kMaxDownReach)
+                alwaysDown[static_cast<size_t>(patch)].push_back(static_cast<int>(index));
+            continue;
         }
+        Placement placement{static_cast<int>(index), 0, 0, 0, 0,
+                            static_cast<float>(std::max({p0.y, p1.y, p2.y}) + shadowReach)};
+        placement.i0 = ClampedFloor(minX, 0, cellsX - 1);
+        placement.i1 = std::max(placement.i0, ClampedFloor(std::ceil(maxX) - 1.0, 0, cellsX - 1));
+        placement.j0 = ClampedFloor(minZ, 0, cellsZ - 1);
+        placement.j1 = std::max(placement.j0, ClampedFloor(std::ceil(maxZ) - 1.0, 0, cellsZ - 1));
+        for (int j = placement.j0; j <= placement.j1; ++j)
+            for (int i = placement.i0; i <= placement.i1; ++i)
+                ++cellCounts[static_cast<size_t>(j) * cellsX + i];
+        placements.push_back(placement);
     }
 
     const size_t cells = cellCounts.size();
@@ -220,18 +317,24 @@ void ShadowCaster::BinTriangles(const std::vector<std::vector<Triangle>>& perPat
     for (size_t c = 0; c < cells; ++c)
         cellStart[c + 1] = cellStart[c] + cellCounts[c];
     cellTriangles.resize(static_cast<size_t>(cellStart[cells]));
-    cellHighest.assign(cells, -std::numeric_limits<float>::infinity());
+    cellTop.assign(cells, -std::numeric_limits<float>::infinity());
     std::vector<int> next(cellStart.begin(), cellStart.end() - 1);
     for (const Placement& placement : placements) {
-        const Triangle& t = *placement.triangle;
-        const float top = std::max({t.p0.y, t.p1.y, t.p2.y});
-        highest = std::max(highest, double(top));
         for (int j = placement.j0; j <= placement.j1; ++j) {
             for (int i = placement.i0; i <= placement.i1; ++i) {
                 const size_t cell = static_cast<size_t>(j) * cellsX + i;
-                cellTriangles[static_cast<size_t>(next[cell]++)] = {t, placement.patch};
-                cellHighest[cell] = std::max(cellHighest[cell], top);
+                cellTriangles[static_cast<size_t>(next[cell]++)] = placement.triangle;
+                cellTop[cell] = std::max(cellTop[cell], placement.top);
             }
+        }
+    }
+
+    blockTop.assign(static_cast<size_t>(blocksX) * blocksZ, -std::numeric_limits<float>::infinity());
+    for (int j = 0; j < cellsZ; ++j) {
+        for (int i = 0; i < cellsX; ++i) {
+            float& block = blockTop[static_cast<size_t>(j / kBlockSize) * blocksX + i / kBlockSize];
+            block = std::max(block, cellTop[static_cast<size_t>(j) * cellsX + i]);
+            top = std::max(top, block);
         }
     }
 }
@@ -261,13 +364,14 @@ float ShadowCaster::GroundDistance(int x, int z) const
     if (x < 0 || z < 0 || x >= width || z >= height)
         return -1.0f;
     const int p = patchUnder[static_cast<size_t>(z) * width + x];
-    if (p < 0 || !meshes[p])
+    if (p < 0 || !meshes[static_cast<size_t>(p)])
         return -1.0f;
     const D3DXVECTOR3 origin(GridToWorld(x, width), kDownRayStartHeight, GridToWorld(z, height));
     const D3DXVECTOR3 down(0.0f, -1.0f, 0.0f);
     bool found = false;
     float nearest = 0.0f;
-    auto consider = [&](const Triangle& t) {
+    auto consider = [&](int index) {
+        const Triangle& t = triangles[static_cast<size_t>(index)];
         float distance = 0.0f;
         if (D3DXIntersectTri(&t.p0, &t.p1, &t.p2, &origin, &down, nullptr, nullptr, &distance) &&
             (!found || distance < nearest)) {
@@ -278,44 +382,47 @@ float ShadowCaster::GroundDistance(int x, int z) const
     if (cellsX > 0 && cellsZ > 0) {
         const double gridX = double(origin.x) + width * 0.5;
         const double gridZ = double(origin.z) + height * 0.5;
-        const int i0 = ClampedFloor(gridX - kHitSlack, 0, cellsX - 1);
-        const int i1 = ClampedFloor(gridX + kHitSlack, 0, cellsX - 1);
-        const int j0 = ClampedFloor(gridZ - kHitSlack, 0, cellsZ - 1);
-        const int j1 = ClampedFloor(gridZ + kHitSlack, 0, cellsZ - 1);
+        const int i0 = ClampedFloor(gridX - kDownWindow, 0, cellsX - 1);
+        const int i1 = ClampedFloor(gridX + kDownWindow, 0, cellsX - 1);
+        const int j0 = ClampedFloor(gridZ - kDownWindow, 0, cellsZ - 1);
+        const int j1 = ClampedFloor(gridZ + kDownWindow, 0, cellsZ - 1);
         for (int j = j0; j <= j1; ++j) {
             for (int i = i0; i <= i1; ++i) {
                 const size_t cell = static_cast<size_t>(j) * cellsX + i;
                 for (int k = cellStart[cell]; k < cellStart[cell + 1]; ++k) {
-                    if (cellTriangles[static_cast<size_t>(k)].patch == p)
-                        consider(cellTriangles[static_cast<size_t>(k)].triangle);
+                    const int index = cellTriangles[static_cast<size_t>(k)];
+                    if (trianglePatch[static_cast<size_t>(index)] == p)
+                        consider(index);
                 }
             }
         }
     }
-    for (const Triangle& t : alwaysDown[static_cast<size_t>(p)])
-        consider(t);
+    for (int index : alwaysDown[static_cast<size_t>(p)])
+        consider(index);
     return found ? nearest : -1.0f;
 }
 
 bool ShadowCaster::BoxAccepts(int patch, const D3DXVECTOR3& origin)
 {
-    if (probeStamp[static_cast<size_t>(patch)] != rayStamp) {
-        probeStamp[static_cast<size_t>(patch)] = rayStamp;
-        probeAnswer[static_cast<size_t>(patch)] =
-            D3DXBoxBoundProbe(&bounds[static_cast<size_t>(patch)].min, &bounds[static_cast<size_t>(patch)].max,
-                              &origin, &direction) != FALSE;
+    const size_t p = static_cast<size_t>(patch);
+    if (probeStamp[p] != rayStamp) {
+        probeStamp[p] = rayStamp;
+        probeAnswer[p] = D3DXBoxBoundProbe(&bounds[p].min, &bounds[p].max, &origin, &direction) != FALSE;
     }
-    return probeAnswer[static_cast<size_t>(patch)] != 0;
+    return probeAnswer[p] != 0;
+}
+
+bool ShadowCaster::TriangleBlocks(int index, const D3DXVECTOR3& origin)
+{
+    const Triangle& t = triangles[static_cast<size_t>(index)];
+    return BoxAccepts(trianglePatch[static_cast<size_t>(index)], origin) &&
+           D3DXIntersectTri(&t.p0, &t.p1, &t.p2, &origin, &direction, nullptr, nullptr, nullptr);
 }
 
 bool ShadowCaster::CellBlocks(int cell, const D3DXVECTOR3& origin)
 {
     for (int k = cellStart[static_cast<size_t>(cell)]; k < cellStart[static_cast<size_t>(cell) + 1]; ++k) {
-        const BinnedTriangle& entry = cellTriangles[static_cast<size_t>(k)];
-        if (!BoxAccepts(entry.patch, origin))
-            continue;
-        const Triangle& t = entry.triangle;
-        if (D3DXIntersectTri(&t.p0, &t.p1, &t.p2, &origin, &direction, nullptr, nullptr, nullptr))
+        if (TriangleBlocks(cellTriangles[static_cast<size_t>(k)], origin))
             return true;
     }
     return false;
@@ -325,75 +432,49 @@ bool ShadowCaster::WalkBlocks(const D3DXVECTOR3& origin)
 {
     if (cellTriangles.empty())
         return false;
-    const double ox = double(origin.x) + width * 0.5;
-    const double oz = double(origin.z) + height * 0.5;
-    const double oy = origin.y;
-    const double dx = direction.x, dy = direction.y, dz = direction.z;
+    const RayPath ray{double(origin.x) + width * 0.5, origin.y, double(origin.z) + height * 0.5,
+                      direction.x, direction.y, direction.z};
 
-    // Beyond tEnd the ray has left the grid, or risen above every triangle, by the slack.
+    // Beyond tEnd the ray is off the grid by more than the slack, or above every cell's top.
     double tEnd = kInfinity;
-    if (dx > 0.0)
-        tEnd = std::min(tEnd, (width - 1 + kHitSlack - ox) / dx);
-    else if (dx < 0.0)
-        tEnd = std::min(tEnd, (-kHitSlack - ox) / dx);
-    if (dz > 0.0)
-        tEnd = std::min(tEnd, (height - 1 + kHitSlack - oz) / dz);
-    else if (dz < 0.0)
-        tEnd = std::min(tEnd, (-kHitSlack - oz) / dz);
-    if (dy > 0.0)
-        tEnd = std::min(tEnd, (highest + kHitSlack - oy) / dy);
+    if (ray.dx > 0.0)
+        tEnd = std::min(tEnd, (cellsX + kWalkSlack - ray.ox) / ray.dx);
+    else if (ray.dx < 0.0)
+        tEnd = std::min(tEnd, (-kWalkSlack - ray.ox) / ray.dx);
+    if (ray.dz > 0.0)
+        tEnd = std::min(tEnd, (cellsZ + kWalkSlack - ray.oz) / ray.dz);
+    else if (ray.dz < 0.0)
+        tEnd = std::min(tEnd, (-kWalkSlack - ray.oz) / ray.dz);
+    if (ray.dy > 0.0)
+        tEnd = std::min(tEnd, (double(top) - ray.oy) / ray.dy);
     if (!(tEnd >= 0.0))
         return false;
 
-    auto visit = [&](int i, int j, double lowestY) {
+    auto visitCell = [&](int i, int j, double t0, double t1) {
         const int cell = j * cellsX + i;
-        if (lowestY > double(cellHighest[static_cast<size_t>(cell)]) + kHitSlack)
+        if (ray.LowestY(t0, t1) > double(cellTop[static_cast<size_t>(cell)]))
             return false;
         return CellBlocks(cell, origin);
     };
 
-    if (dx == 0.0 && dz == 0.0) {
-        const double lowestY = dy > 0.0 ? oy : -kInfinity;
-        const int i0 = ClampedFloor(ox - kHitSlack, 0, cellsX - 1), i1 = ClampedFloor(ox + kHitSlack, 0, cellsX - 1);
-        const int j0 = ClampedFloor(oz - kHitSlack, 0, cellsZ - 1), j1 = ClampedFloor(oz + kHitSlack, 0, cellsZ - 1);
+    if (ray.dx == 0.0 && ray.dz == 0.0) {
+        const int i0 = ClampedFloor(ray.ox - kWalkSlack, 0, cellsX - 1);
+        const int i1 = ClampedFloor(ray.ox + kWalkSlack, 0, cellsX - 1);
+        const int j0 = ClampedFloor(ray.oz - kWalkSlack, 0, cellsZ - 1);
+        const int j1 = ClampedFloor(ray.oz + kWalkSlack, 0, cellsZ - 1);
         for (int j = j0; j <= j1; ++j)
             for (int i = i0; i <= i1; ++i)
-                if (visit(i, j, lowestY))
+                if (visitCell(i, j, 0.0, tEnd))
                     return true;
         return false;
     }
 
-    // Walk the cell columns across the dominant horizontal axis u, nearest first; in each,
-    // the rows of the other axis w that the ray passes within the slack of.
-    const bool alongX = std::fabs(dx) >= std::fabs(dz);
-    const double ou = alongX ? ox : oz, du = alongX ? dx : dz;
-    const double ow = alongX ? oz : ox, dw = alongX ? dz : dx;
-    const int cellsU = alongX ? cellsX : cellsZ, cellsW = alongX ? cellsZ : cellsX;
-    const double uA = ou, uB = ou + du * tEnd;
-    const int iLow = ClampedFloor(std::min(uA, uB) - kHitSlack, 0, cellsU - 1);
-    const int iHigh = ClampedFloor(std::max(uA, uB) + kHitSlack, 0, cellsU - 1);
-    const int step = du > 0.0 ? 1 : -1;
-    const int iEnd = (du > 0.0 ? iHigh : iLow) + step;
-    for (int i = du > 0.0 ? iLow : iHigh; i != iEnd; i += step) {
-        const double tA = (i - kHitSlack - ou) / du;
-        const double tB = (i + 1 + kHitSlack - ou) / du;
-        const double t0 = std::max(0.0, std::min(tA, tB));
-        const double t1 = std::min(tEnd, std::max(tA, tB));
-        if (t0 > t1)
-            continue;
-        const double wA = ow + dw * t0, wB = ow + dw * t1;
-        const double wMin = std::min(wA, wB) - kHitSlack, wMax = std::max(wA, wB) + kHitSlack;
-        if (wMax < 0.0 || wMin > cellsW)
-            continue;
-        const int jLow = ClampedFloor(wMin, 0, cellsW - 1);
-        const int jHigh = ClampedFloor(wMax, 0, cellsW - 1);
-        const double lowestY = dy > 0.0 ? oy + dy * t0 : (dy < 0.0 ? oy + dy * t1 : oy);
-        for (int j = jLow; j <= jHigh; ++j) {
-            if (alongX ? visit(i, j, lowestY) : visit(j, i, lowestY))
-                return true;
-        }
-    }
-    return false;
+    return ray.Walk(kBlockSize, 0, blocksX - 1, 0, blocksZ - 1, 0.0, tEnd, [&](int bi, int bj, double t0, double t1) {
+        if (ray.LowestY(t0, t1) > double(blockTop[static_cast<size_t>(bj) * blocksX + bi]))
+            return false;
+        return ray.Walk(1.0, bi * kBlockSize, std::min(bi * kBlockSize + kBlockSize - 1, cellsX - 1), bj * kBlockSize,
+                        std::min(bj * kBlockSize + kBlockSize - 1, cellsZ - 1), t0, t1, visitCell);
+    });
 }
 
 bool ShadowCaster::BlockedByEveryPatch(const D3DXVECTOR3& origin) const
@@ -420,11 +501,9 @@ bool ShadowCaster::IsBlocked(const D3DXVECTOR3& origin)
     }
     if (WalkBlocks(origin))
         return true;
-    for (size_t p = 0; p < alwaysShadow.size(); ++p) {
-        if (alwaysShadow[p].empty() || !BoxAccepts(static_cast<int>(p), origin))
-            continue;
-        for (const Triangle& t : alwaysShadow[p]) {
-            if (D3DXIntersectTri(&t.p0, &t.p1, &t.p2, &origin, &direction, nullptr, nullptr, nullptr))
+    for (const std::vector<int>& always : alwaysShadow) {
+        for (int index : always) {
+            if (TriangleBlocks(index, origin))
                 return true;
         }
     }

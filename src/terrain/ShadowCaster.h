@@ -2,12 +2,14 @@
 // answers of doing so: each ray is tested, through the platform's single triangle test, against
 // a superset of the triangles it could possibly hit.
 //
-// Why the superset is safe: a triangle test that reports a hit puts the ray within a small
-// distance of the triangle, unless the ray runs nearly parallel to the triangle's plane (then
-// rounding can say anything). Triangles are binned by grid cell; a ray is tested against the
-// cells its path passes within kHitSlack of (and only while it is not above them by more), and
-// against every triangle too close to parallel for that bound to hold. A patch's triangles count
-// only when the patch's box probe accepts the ray, exactly as a patch-by-patch walk would do.
+// Why the superset is safe: when the triangle test reports a hit, the ray passes within a small
+// distance e of the triangle, where e follows from single-precision rounding and grows as the
+// ray turns parallel to the triangle's plane (see ErrorReach in the source). Each triangle is
+// binned into the grid cells that lie within its own e (less the walk's slack) of its box, and
+// each cell knows the highest point any of its triangles can be hit at. A ray visits the cells
+// it passes within the walk's slack of, skips those it passes above, and tests their
+// triangles; a triangle whose e is too large to bin is tested by every ray. A patch's triangles
+// count only when the patch's box probe accepts the ray, exactly as a patch-by-patch walk does.
 #pragma once
 
 #include <functional>
@@ -30,19 +32,18 @@ public:
     bool IsBlocked(const D3DXVECTOR3& origin);
     bool IsShadowed(int x, int z);
 
-private:
     struct Triangle {
         D3DXVECTOR3 p0, p1, p2;
     };
-    struct BinnedTriangle {
-        Triangle triangle;
-        int patch;
-    };
 
-    static void ReadPatchTriangles(ID3DXMesh* mesh, std::vector<Triangle>& out);
-    void BinTriangles(const std::vector<std::vector<Triangle>>& perPatch);
+private:
+    struct RayPath;
+
+    void ReadTriangles(const std::vector<Patch*>& patches);
+    void BinTriangles();
     void MapPatchesToGridPoints(const std::vector<Patch*>& patches);
     bool BoxAccepts(int patch, const D3DXVECTOR3& origin);
+    bool TriangleBlocks(int triangle, const D3DXVECTOR3& origin);
     bool CellBlocks(int cell, const D3DXVECTOR3& origin);
     bool WalkBlocks(const D3DXVECTOR3& origin);
     bool BlockedByEveryPatch(const D3DXVECTOR3& origin) const;
@@ -51,17 +52,22 @@ private:
     int height;
     int cellsX;
     int cellsZ;
+    int blocksX;
+    int blocksZ;
     D3DXVECTOR3 direction;
-    std::vector<AABB> bounds;           // per patch
-    std::vector<ID3DXMesh*> meshes;     // per patch, not owned
-    std::vector<int> patchUnder;        // per grid point; -1 outside every patch's cells
-    std::vector<int> cellStart;         // cell c's triangles: [cellStart[c], cellStart[c + 1])
-    std::vector<BinnedTriangle> cellTriangles;
-    std::vector<float> cellHighest;     // highest vertex of each cell's triangles
-    double highest;                     // highest binned vertex
-    std::vector<std::vector<Triangle>> alwaysDown;    // per patch: tested by every downward ray
-    std::vector<std::vector<Triangle>> alwaysShadow;  // per patch: tested by every shadow ray
-    std::vector<unsigned> probeStamp;   // per patch: the ray its cached probe answer belongs to
+    std::vector<AABB> bounds;             // per patch
+    std::vector<ID3DXMesh*> meshes;       // per patch, not owned
+    std::vector<Triangle> triangles;      // every face of every mesh, patch by patch
+    std::vector<int> trianglePatch;
+    std::vector<int> patchUnder;          // per grid point; -1 outside every patch's cells
+    std::vector<int> cellStart;           // cell c's triangles: cellTriangles[cellStart[c] .. cellStart[c + 1])
+    std::vector<int> cellTriangles;
+    std::vector<float> cellTop;           // highest point a ray can be hit at in the cell
+    std::vector<float> blockTop;          // the same over blocks of cells
+    float top;                            // the same over the whole grid
+    std::vector<std::vector<int>> alwaysDown;    // per patch: tested by every downward ray
+    std::vector<std::vector<int>> alwaysShadow;  // per patch: tested by every shadow ray
+    std::vector<unsigned> probeStamp;     // per patch: the ray its cached probe answer belongs to
     std::vector<char> probeAnswer;
     unsigned rayStamp;
 };
