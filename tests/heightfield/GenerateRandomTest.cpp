@@ -9,23 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics/Logger.h"
+#include "heightfield/CapturedLog.h"
 #include "heightfield/HeightMap.h"
 #include "heightfield/ReferenceNoise.h"
 #include "heightfield/ValueNoise.h"
 
 namespace {
-
-class QuietLog {
-public:
-    QuietLog() : previous(logging::RedirectForTesting(&lines)) {}
-    ~QuietLog() { logging::RedirectForTesting(previous); }
-    std::string Text() const { return lines.str(); }
-
-private:
-    std::ostringstream lines;
-    std::ostream* previous;
-};
 
 struct Arguments {
     int width;
@@ -73,7 +62,7 @@ constexpr Arguments kDemo{256, 256, 30.0f, 0, 1.5f, 0.6f, 7};
 
 TEST(GenerateRandom, CornerCellIsTheSeedsLatticeValueTimesTheAmplitudeSum)
 {
-    QuietLog log;
+    CapturedLog log;
     HeightMap map(kDemo.width, kDemo.height, kDemo.maxHeight);
     EXPECT_EQ(map.GenerateRandom(kDemo.seed, kDemo.scale, kDemo.persistence, kDemo.octaves), 0);
     EXPECT_EQ(map.heights[0], 4.7058825f);
@@ -81,7 +70,7 @@ TEST(GenerateRandom, CornerCellIsTheSeedsLatticeValueTimesTheAmplitudeSum)
 
 TEST(GenerateRandom, NoOctavesGivesTheMiddleLevelEverywhere)
 {
-    QuietLog log;
+    CapturedLog log;
     for (const int octaves : {0, -1, std::numeric_limits<int>::min()}) {
         HeightMap map(13, 7, 30.0f);
         map.GenerateRandom(5, 1.5f, 0.6f, octaves);
@@ -94,7 +83,7 @@ TEST(GenerateRandom, NoOctavesGivesTheMiddleLevelEverywhere)
 
 TEST(GenerateRandom, LogsTheMeasuredRange)
 {
-    QuietLog log;
+    CapturedLog log;
     HeightMap map(kDemo.width, kDemo.height, kDemo.maxHeight);
     const std::string before = log.Text();
     map.GenerateRandom(1234, kDemo.scale, kDemo.persistence, kDemo.octaves);
@@ -119,7 +108,7 @@ TEST(GenerateRandom, LogsTheMeasuredRange)
 
 TEST(GenerateRandom, SeedShiftsTheLatticeIndex)
 {
-    QuietLog log;
+    CapturedLog log;
     // With scale equal to the size, every cell of the single octave sits on a lattice point.
     constexpr int kSize = 16;
     const Arguments base{kSize, kSize, 30.0f, 321, static_cast<float>(kSize), 0.6f, 1};
@@ -148,7 +137,7 @@ TEST(GenerateRandom, SeedShiftsTheLatticeIndex)
 
 TEST(GenerateRandom, SameArgumentsSameMapAndEveryElevationIsALevel)
 {
-    QuietLog log;
+    CapturedLog log;
     std::set<float> levels;
     for (int q = 0; q < 256; ++q)
         levels.insert(static_cast<float>(q / 255.0 * kDemo.maxHeight));
@@ -171,7 +160,7 @@ TEST(GenerateRandom, SameArgumentsSameMapAndEveryElevationIsALevel)
 
 TEST(GenerateRandomExactness, DemoMapsMatchTheLiteralEvaluation)
 {
-    QuietLog log;
+    CapturedLog log;
     for (const int seed : {0, 1, 1033, 1999}) {
         Arguments a = kDemo;
         a.seed = seed;
@@ -181,7 +170,7 @@ TEST(GenerateRandomExactness, DemoMapsMatchTheLiteralEvaluation)
 
 TEST(GenerateRandomExactness, ManySeedsSizesOctavesAndPersistences)
 {
-    QuietLog log;
+    CapturedLog log;
     const struct {
         int width;
         int height;
@@ -204,7 +193,7 @@ TEST(GenerateRandomExactness, ManySeedsSizesOctavesAndPersistences)
 
 TEST(GenerateRandomExactness, WrappingSeedsAndHostileArguments)
 {
-    QuietLog log;
+    CapturedLog log;
     constexpr float kInfinity = std::numeric_limits<float>::infinity();
     constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
     constexpr int kMax = std::numeric_limits<int>::max();

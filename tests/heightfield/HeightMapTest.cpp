@@ -10,30 +10,9 @@
 #include <sstream>
 #include <string>
 
-#include "diagnostics/Logger.h"
+#include "heightfield/CapturedLog.h"
 
 namespace {
-
-class CapturedLog {
-public:
-    CapturedLog() : previous(logging::RedirectForTesting(&lines)) {}
-    ~CapturedLog() { logging::RedirectForTesting(previous); }
-    std::string Text() const { return lines.str(); }
-
-private:
-    std::ostringstream lines;
-    std::ostream* previous;
-};
-
-// The message after ".\HeightMap [<line>] : ", or the whole text when it has another shape.
-std::string MessageOf(const std::string& line)
-{
-    const std::string source = ".\\HeightMap [";
-    const auto close = line.find("] : ");
-    if (line.rfind(source, 0) != 0 || close == std::string::npos)
-        return line;
-    return line.substr(close + 4);
-}
 
 std::unique_ptr<HeightMap> MakeMap(int width, int height, float maxHeight,
                                    const std::function<float(int column, int row)>& elevation)
@@ -63,7 +42,7 @@ TEST(HeightMapConstruction, LogsItsArgumentsAndStartsFlat)
 {
     CapturedLog log;
     HeightMap map(256, 256, 30.0f);
-    EXPECT_EQ(MessageOf(log.Text()), "DEBUG: HeightMap constructer called. Size: 256,256 Max height: 30\n");
+    EXPECT_EQ(HeightMapMessage(log.Text()), "DEBUG: HeightMap constructer called. Size: 256,256 Max height: 30\n");
     ASSERT_NE(map.heights, nullptr);
     EXPECT_EQ(map.width, 256);
     EXPECT_EQ(map.height, 256);
@@ -87,8 +66,8 @@ TEST(HeightMapConstruction, ImpossibleSizesLeaveAMapWithoutStorage)
                  << " Max height: 30\n";
         const std::string text = log.Text();
         const auto firstEnd = text.find('\n') + 1;
-        EXPECT_EQ(MessageOf(text.substr(0, firstEnd)), expected.str());
-        EXPECT_EQ(MessageOf(text.substr(firstEnd)), "*****ERROR***** Error initializing heightmap\n");
+        EXPECT_EQ(HeightMapMessage(text.substr(0, firstEnd)), expected.str());
+        EXPECT_EQ(HeightMapMessage(text.substr(firstEnd)), "*****ERROR***** Error initializing heightmap\n");
         EXPECT_EQ(map.heights, nullptr);
         EXPECT_EQ(map.width, 0);
         EXPECT_EQ(map.height, 0);
@@ -132,7 +111,7 @@ TEST(HeightMapCombine, WithAFullMapKeepsTheShape)
     EXPECT_EQ(map->highest, highest);
     std::ostringstream expected;
     expected << "DEBUG: Height map combined. New height min: " << lowest << " max: " << highest << "\n";
-    EXPECT_EQ(MessageOf(log.Text()), expected.str());
+    EXPECT_EQ(HeightMapMessage(log.Text()), expected.str());
     for (int i = 0; i < 9 * 6; ++i)
         EXPECT_EQ(full->heights[i], 12.5f) << "the other map is read only";
 }
@@ -147,7 +126,7 @@ TEST(HeightMapCombine, WithAFlatZeroMapFlattensEverything)
         EXPECT_EQ(map->heights[i], 0.0f) << i;
     EXPECT_EQ(map->lowest, 0.0f);
     EXPECT_EQ(map->highest, 0.0f);
-    EXPECT_EQ(MessageOf(log.Text()), "DEBUG: Height map combined. New height min: 0 max: 0\n");
+    EXPECT_EQ(HeightMapMessage(log.Text()), "DEBUG: Height map combined. New height min: 0 max: 0\n");
 }
 
 TEST(HeightMapCombine, CellsOutsideASmallerMapStayUnchanged)
@@ -192,7 +171,7 @@ TEST(HeightMapCombine, AMapWithoutCellsMeasuresTheEmptyRange)
     empty.Combine(*other);
     EXPECT_EQ(empty.lowest, 30.0f);
     EXPECT_EQ(empty.highest, 0.0f);
-    EXPECT_EQ(MessageOf(log.Text()), "DEBUG: Height map combined. New height min: 30 max: 0\n");
+    EXPECT_EQ(HeightMapMessage(log.Text()), "DEBUG: Height map combined. New height min: 30 max: 0\n");
 }
 
 TEST(HeightMapCombine, AZeroCeilingGivesAFlatMapNotNaN)

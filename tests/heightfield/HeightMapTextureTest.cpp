@@ -10,29 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics/Logger.h"
+#include "heightfield/CapturedLog.h"
 #include "platform/gfx/NullDevice.h"
 
 namespace {
-
-class CapturedLog {
-public:
-    CapturedLog() : previous(logging::RedirectForTesting(&lines)) {}
-    ~CapturedLog() { logging::RedirectForTesting(previous); }
-    std::string Text() const { return lines.str(); }
-
-private:
-    std::ostringstream lines;
-    std::ostream* previous;
-};
-
-std::string MessageOf(const std::string& line)
-{
-    const auto close = line.find("] : ");
-    if (line.rfind(".\\HeightMap [", 0) != 0 || close == std::string::npos)
-        return line;
-    return line.substr(close + 4);
-}
 
 void PutLittleEndian(std::vector<char>& out, std::uint32_t value, int bytes)
 {
@@ -134,7 +115,7 @@ TEST_F(HeightMapTextureTest, LoadsEveryPixelAsItsShareOfTheMaximum)
     EXPECT_EQ(map.heights[128], 15.0588235f);
     EXPECT_EQ(map.lowest, 0.0f);
     EXPECT_EQ(map.highest, 30.0f);
-    EXPECT_EQ(MessageOf(log.Text()), "INFO: New height map created. Height min: 0 max: 30\n");
+    EXPECT_EQ(HeightMapMessage(log.Text()), "INFO: New height map created. Height min: 0 max: 30\n");
 }
 
 TEST_F(HeightMapTextureTest, AnAllBlackImageReportsAFlatRange)
@@ -148,7 +129,7 @@ TEST_F(HeightMapTextureTest, AnAllBlackImageReportsAFlatRange)
         ASSERT_EQ(map.heights[i], 0.0f) << i;
     EXPECT_EQ(map.lowest, 0.0f);
     EXPECT_EQ(map.highest, 0.0f);
-    EXPECT_EQ(MessageOf(log.Text()), "INFO: New height map created. Height min: 0 max: 0\n");
+    EXPECT_EQ(HeightMapMessage(log.Text()), "INFO: New height map created. Height min: 0 max: 0\n");
 }
 
 TEST_F(HeightMapTextureTest, ScalesTheImageToTheGrid)
@@ -247,7 +228,7 @@ TEST_F(HeightMapTextureTest, ExportFailsCleanlyWithoutStorageOrDevice)
         IDirect3DTexture9* texture = nullptr;
         EXPECT_EQ(c.map->CreateTexture(c.device, &texture), E_FAIL);
         EXPECT_EQ(texture, nullptr);
-        EXPECT_EQ(MessageOf(log.Text()), "*****ERROR***** Failed to create height map texture\n");
+        EXPECT_EQ(HeightMapMessage(log.Text()), "*****ERROR***** Failed to create height map texture\n");
     }
     CapturedLog log;
     EXPECT_EQ(healthy.CreateTexture(device, nullptr), E_FAIL);
