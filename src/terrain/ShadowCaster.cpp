@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <limits>
 
 #include "terrain/LightMapConstants.h"
@@ -31,6 +31,8 @@ constexpr double kDownWindow = 0.5;
 constexpr double kMaxDownReach = 0.25;
 // Cells per side of the blocks that let a ray skip the ground far below it.
 constexpr int kBlockSize = 8;
+// Bins keep cell indices in 16 bits; wider grids go without them.
+constexpr int kMaxCells = 65535;
 
 // Single-precision rounding in the triangle test moves a reported hit away from the triangle by
 // at most about 8 * FLT_EPSILON * scale * |e1| |e2| |d| / |det|, where scale bounds the
@@ -170,81 +172,86 @@ ShadowCaster::ShadowCaster(const std::vector<Patch*>& patches, int gridWidth, in
       top(-std::numeric_limits<float>::infinity()),
       rayStamp(0)
 {
-    ReadTriangles(patches);
+    LockMeshes(patches);
     BinTriangles();
     MapPatchesToGridPoints(patches);
     probeStamp.assign(patches.size(), 0);
     probeAnswer.assign(patches.size(), 0);
 }
 
-void ShadowCaster::ReadTriangles(const std::vector<Patch*>& patches)
+ShadowCaster::~ShadowCaster()
+{
+    for (const MeshView& view : views) {
+        if (view.vertices) {
+            view.mesh->UnlockIndexBuffer();
+            view.mesh->UnlockVertexBuffer();
+        }
+    }
+}
+
+void ShadowCaster::LockMeshes(const std::vector<Patch*>& patches)
 {
     const size_t count = patches.size();
     bounds.resize(count);
-    meshes.assign(count, nullptr);
+    views.assign(count, {});
     size_t faces = 0;
     for (size_t p = 0; p < count; ++p) {
         if (!patches[p])
             continue;
         bounds[p] = patches[p]->bounds;
-        meshes[p] = patches[p]->mesh;
-        if (meshes[p])
-            faces += meshes[p]->GetNumFaces();
-    }
-    triangles.reserve(faces);
-    trianglePatch.reserve(faces);
-
-    for (size_t p = 0; p < count; ++p) {
-        ID3DXMesh* mesh = meshes[p];
-        if (!mesh)
+        MeshView& view = views[p];
+        view.mesh = patches[p]->mesh;
+        view.firstTriangle = static_cast<int>(faces);
+        if (!view.mesh)
             continue;
         void* vertexData = nullptr;
-        if (FAILED(mesh->LockVertexBuffer(D3DLOCK_READONLY, &vertexData)) || !vertexData)
+        if (FAILED(view.mesh->LockVertexBuffer(D3DLOCK_READONLY, &vertexData)) || !vertexData)
             continue;
         void* indexData = nullptr;
-        if (FAILED(mesh->LockIndexBuffer(D3DLOCK_READONLY, &indexData)) || !indexData) {
-            mesh->UnlockVertexBuffer();
+        if (FAILED(view.mesh->LockIndexBuffer(D3DLOCK_READONLY, &indexData)) || !indexData) {
+            view.mesh->UnlockVertexBuffer();
             continue;
         }
-        const DWORD numFaces = mesh->GetNumFaces();
-        const DWORD numVertices = mesh->GetNumVertices();
-        const DWORD stride = mesh->GetNumBytesPerVertex();
-        const bool wideIndices = (mesh->GetOptions() & D3DXMESH_32BIT) != 0;
-        const auto* vertexBytes = static_cast<const BYTE*>(vertexData);
-        auto indexOf = [&](DWORD slot) -> DWORD {
-            if (wideIndices)
-                return static_cast<const DWORD*>(indexData)[slot];
-            return static_cast<const WORD*>(indexData)[slot];
-        };
-        auto positionOf = [&](DWORD vertex) {
-            D3DXVECTOR3 position;
-            std::memcpy(&position.x, vertexBytes + static_cast<size_t>(vertex) * stride, sizeof(float) * 3);
-            return position;
-        };
-        for (DWORD face = 0; face < numFaces; ++face) {
-            const DWORD i0 = indexOf(3 * face), i1 = indexOf(3 * face + 1), i2 = indexOf(3 * face + 2);
-            // The mesh's own ray test skips such faces too.
-            if (i0 >= numVertices || i1 >= numVertices || i2 >= numVertices)
-                continue;
-            triangles.push_back({positionOf(i0), positionOf(i1), positionOf(i2)});
-            trianglePatch.push_back(static_cast<int>(p));
-        }
-        mesh->UnlockIndexBuffer();
-        mesh->UnlockVertexBuffer();
+        view.vertices = static_cast<const BYTE*>(vertexData);
+        view.indices = indexData;
+        view.stride = view.mesh->GetNumBytesPerVertex();
+        view.numVertices = view.mesh->GetNumVertices();
+        view.wideIndices = (view.mesh->GetOptions() & D3DXMESH_32BIT) != 0;
+        faces += view.mesh->GetNumFaces();
+        trianglePatch.resize(faces, static_cast<int>(p));
     }
+}
+
+bool ShadowCaster::CornersOf(int triangle, Corners& corners) const
+{
+    const MeshView& view = views[static_cast<size_t>(trianglePatch[static_cast<size_t>(triangle)])];
+    const size_t slot = 3 * static_cast<size_t>(triangle - view.firstTriangle);
+    DWORD index[3];
+    for (size_t k = 0; k < 3; ++k) {
+        index[k] = view.wideIndices ? static_cast<const DWORD*>(view.indices)[slot + k]
+                                    : static_cast<const WORD*>(view.indices)[slot + k];
+        // The mesh's own ray test skips such faces too.
+        if (index[k] >= view.numVertices)
+            return false;
+    }
+    corners.p0 = reinterpret_cast<const D3DXVECTOR3*>(view.vertices + static_cast<size_t>(index[0]) * view.stride);
+    corners.p1 = reinterpret_cast<const D3DXVECTOR3*>(view.vertices + static_cast<size_t>(index[1]) * view.stride);
+    corners.p2 = reinterpret_cast<const D3DXVECTOR3*>(view.vertices + static_cast<size_t>(index[2]) * view.stride);
+    return true;
 }
 
 void ShadowCaster::BinTriangles()
 {
-    const size_t patchCount = meshes.size();
+    const size_t patchCount = views.size();
     alwaysDown.assign(patchCount, {});
     alwaysShadow.assign(patchCount, {});
 
     // Bounds on coordinates and on ray-to-vertex distances, for the rounding estimate.
     Vec low{kInfinity, kInfinity, kInfinity};
     Vec high{-kInfinity, -kInfinity, -kInfinity};
-    for (const Triangle& t : triangles) {
-        for (const D3DXVECTOR3* p : {&t.p0, &t.p1, &t.p2}) {
+    for (const MeshView& view : views) {
+        for (DWORD v = 0; view.vertices && v < view.numVertices; ++v) {
+            const auto* p = reinterpret_cast<const D3DXVECTOR3*>(view.vertices + static_cast<size_t>(v) * view.stride);
             if (!IsFinite(*p))
                 continue;
             low = {std::min(low.x, double(p->x)), std::min(low.y, double(p->y)), std::min(low.z, double(p->z))};
@@ -267,18 +274,20 @@ void ShadowCaster::BinTriangles()
     // Where each binned triangle goes: its cell range and the highest point it can be hit at.
     struct Placement {
         int triangle;
-        int i0, i1, j0, j1;
+        std::uint16_t i0, i1, j0, j1;
         float top;
     };
     std::vector<Placement> placements;
-    placements.reserve(triangles.size());
+    placements.reserve(trianglePatch.size());
     std::vector<int> cellCounts(static_cast<size_t>(cellsX) * cellsZ, 0);
-    for (size_t index = 0; index < triangles.size(); ++index) {
-        const Triangle& t = triangles[index];
+    for (size_t index = 0; index < trianglePatch.size(); ++index) {
+        Corners t{};
+        if (!CornersOf(static_cast<int>(index), t))
+            continue;
         const int patch = trianglePatch[index];
-        const Vec p0 = ToVec(t.p0), p1 = ToVec(t.p1), p2 = ToVec(t.p2);
+        const Vec p0 = ToVec(*t.p0), p1 = ToVec(*t.p1), p2 = ToVec(*t.p2);
         const Vec e1 = Sub(p1, p0), e2 = Sub(p2, p0);
-        const bool finite = IsFinite(t.p0) && IsFinite(t.p1) && IsFinite(t.p2);
+        const bool finite = IsFinite(*t.p0) && IsFinite(*t.p1) && IsFinite(*t.p2);
         const double downReach = finite ? ErrorReach(e1, e2, down, downScale) : kInfinity;
         const double shadowReach = finite ? ErrorReach(e1, e2, toLight, shadowScale) : kInfinity;
         if (!(downReach <= kMaxDownReach))
@@ -291,7 +300,8 @@ void ShadowCaster::BinTriangles()
         const double maxZ = std::max({p0.z, p1.z, p2.z}) + halfHeight + grow;
         // Off the grid the walk never looks, and a reach this long would fill too many cells:
         // such a triangle is tried by every ray.
-        const bool binnable = shadowReach <= kMaxBinReach && cellsX > 0 && cellsZ > 0 && minX >= 0.0 &&
+        const bool binnable = shadowReach <= kMaxBinReach && cellsX > 0 && cellsZ > 0 && cellsX <= kMaxCells &&
+                              cellsZ <= kMaxCells && minX >= 0.0 &&
                               maxX <= cellsX && minZ >= 0.0 && maxZ <= cellsZ;
         if (!binnable) {
             alwaysShadow[static_cast<size_t>(patch)].push_back(static_cast<int>(index));
@@ -300,12 +310,13 @@ void ShadowCaster::BinTriangles()
                 alwaysDown[static_cast<size_t>(patch)].push_back(static_cast<int>(index));
             continue;
         }
-        Placement placement{static_cast<int>(index), 0, 0, 0, 0,
-                            static_cast<float>(std::max({p0.y, p1.y, p2.y}) + shadowReach)};
-        placement.i0 = ClampedFloor(minX, 0, cellsX - 1);
-        placement.i1 = std::max(placement.i0, ClampedFloor(std::ceil(maxX) - 1.0, 0, cellsX - 1));
-        placement.j0 = ClampedFloor(minZ, 0, cellsZ - 1);
-        placement.j1 = std::max(placement.j0, ClampedFloor(std::ceil(maxZ) - 1.0, 0, cellsZ - 1));
+        const int i0 = ClampedFloor(minX, 0, cellsX - 1);
+        const int i1 = std::max(i0, ClampedFloor(std::ceil(maxX) - 1.0, 0, cellsX - 1));
+        const int j0 = ClampedFloor(minZ, 0, cellsZ - 1);
+        const int j1 = std::max(j0, ClampedFloor(std::ceil(maxZ) - 1.0, 0, cellsZ - 1));
+        const Placement placement{static_cast<int>(index), static_cast<std::uint16_t>(i0), static_cast<std::uint16_t>(i1),
+                                  static_cast<std::uint16_t>(j0), static_cast<std::uint16_t>(j1),
+                                  static_cast<float>(std::max({p0.y, p1.y, p2.y}) + shadowReach)};
         for (int j = placement.j0; j <= placement.j1; ++j)
             for (int i = placement.i0; i <= placement.i1; ++i)
                 ++cellCounts[static_cast<size_t>(j) * cellsX + i];
@@ -364,16 +375,16 @@ float ShadowCaster::GroundDistance(int x, int z) const
     if (x < 0 || z < 0 || x >= width || z >= height)
         return -1.0f;
     const int p = patchUnder[static_cast<size_t>(z) * width + x];
-    if (p < 0 || !meshes[static_cast<size_t>(p)])
+    if (p < 0 || !views[static_cast<size_t>(p)].mesh)
         return -1.0f;
     const D3DXVECTOR3 origin(GridToWorld(x, width), kDownRayStartHeight, GridToWorld(z, height));
     const D3DXVECTOR3 down(0.0f, -1.0f, 0.0f);
     bool found = false;
     float nearest = 0.0f;
     auto consider = [&](int index) {
-        const Triangle& t = triangles[static_cast<size_t>(index)];
+        Corners t{};
         float distance = 0.0f;
-        if (D3DXIntersectTri(&t.p0, &t.p1, &t.p2, &origin, &down, nullptr, nullptr, &distance) &&
+        if (CornersOf(index, t) && D3DXIntersectTri(t.p0, t.p1, t.p2, &origin, &down, nullptr, nullptr, &distance) &&
             (!found || distance < nearest)) {
             nearest = distance;
             found = true;
@@ -414,9 +425,9 @@ bool ShadowCaster::BoxAccepts(int patch, const D3DXVECTOR3& origin)
 
 bool ShadowCaster::TriangleBlocks(int index, const D3DXVECTOR3& origin)
 {
-    const Triangle& t = triangles[static_cast<size_t>(index)];
-    return BoxAccepts(trianglePatch[static_cast<size_t>(index)], origin) &&
-           D3DXIntersectTri(&t.p0, &t.p1, &t.p2, &origin, &direction, nullptr, nullptr, nullptr);
+    Corners t{};
+    return BoxAccepts(trianglePatch[static_cast<size_t>(index)], origin) && CornersOf(index, t) &&
+           D3DXIntersectTri(t.p0, t.p1, t.p2, &origin, &direction, nullptr, nullptr, nullptr);
 }
 
 bool ShadowCaster::CellBlocks(int cell, const D3DXVECTOR3& origin)
@@ -480,8 +491,8 @@ bool ShadowCaster::WalkBlocks(const D3DXVECTOR3& origin)
 bool ShadowCaster::BlockedByEveryPatch(const D3DXVECTOR3& origin) const
 {
     const Ray ray(origin.x, origin.y, origin.z, direction.x, direction.y, direction.z);
-    for (size_t p = 0; p < meshes.size(); ++p) {
-        if (meshes[p] && ray.HitsBox(bounds[p]) && ray.IntersectMesh(meshes[p]) >= 0.0f)
+    for (size_t p = 0; p < views.size(); ++p) {
+        if (views[p].mesh && ray.HitsBox(bounds[p]) && ray.IntersectMesh(views[p].mesh) >= 0.0f)
             return true;
     }
     return false;

@@ -24,6 +24,9 @@ class ShadowCaster {
 public:
     // Reads the patches' meshes and boxes once; they must not change while the caster is used.
     ShadowCaster(const std::vector<Patch*>& patches, int width, int height, const D3DXVECTOR3& dirToLight);
+    ~ShadowCaster();
+    ShadowCaster(const ShadowCaster&) = delete;
+    ShadowCaster& operator=(const ShadowCaster&) = delete;
 
     // Nearest hit of the downward ray at grid point (x, z) on the patch under that point, or -1
     // when no patch lies under it or the ray misses.
@@ -32,14 +35,27 @@ public:
     bool IsBlocked(const D3DXVECTOR3& origin);
     bool IsShadowed(int x, int z);
 
-    struct Triangle {
-        D3DXVECTOR3 p0, p1, p2;
-    };
-
 private:
     struct RayPath;
+    // A patch mesh's buffers, locked for reading while the caster lives.
+    struct MeshView {
+        ID3DXMesh* mesh = nullptr;
+        const BYTE* vertices = nullptr;
+        const void* indices = nullptr;
+        DWORD stride = 0;
+        DWORD numVertices = 0;
+        bool wideIndices = false;
+        int firstTriangle = 0;
+    };
+    struct Corners {
+        const D3DXVECTOR3* p0;
+        const D3DXVECTOR3* p1;
+        const D3DXVECTOR3* p2;
+    };
 
-    void ReadTriangles(const std::vector<Patch*>& patches);
+    void LockMeshes(const std::vector<Patch*>& patches);
+    // False for a face that names a vertex the mesh does not have.
+    bool CornersOf(int triangle, Corners& corners) const;
     void BinTriangles();
     void MapPatchesToGridPoints(const std::vector<Patch*>& patches);
     bool BoxAccepts(int patch, const D3DXVECTOR3& origin);
@@ -56,9 +72,8 @@ private:
     int blocksZ;
     D3DXVECTOR3 direction;
     std::vector<AABB> bounds;             // per patch
-    std::vector<ID3DXMesh*> meshes;       // per patch, not owned
-    std::vector<Triangle> triangles;      // every face of every mesh, patch by patch
-    std::vector<int> trianglePatch;
+    std::vector<MeshView> views;          // per patch; meshes not owned
+    std::vector<int> trianglePatch;       // every face of every mesh, patch by patch
     std::vector<int> patchUnder;          // per grid point; -1 outside every patch's cells
     std::vector<int> cellStart;           // cell c's triangles: cellTriangles[cellStart[c] .. cellStart[c + 1])
     std::vector<int> cellTriangles;
