@@ -57,13 +57,6 @@ pixel {
         return uv + 0.5 / vec2(max(textureSize(map, 0), ivec2(1)));
     }
 
-    // Gradients taken once, outside the branches below, so skipped grounds cost nothing and the
-    // mip level chosen is the same for every ground.
-    vec3 Ground(sampler2D ground, float weight, vec2 dx, vec2 dy)
-    {
-        return weight > 0.0 ? weight * textureGrad(ground, groundUV, dx, dy).rgb : vec3(0.0);
-    }
-
     vec3 SplattedGround()
     {
         vec2 blendUV = TexelCentre(a, mapUV);
@@ -71,17 +64,24 @@ pixel {
         vec3 w2 = texture(a2, blendUV).rgb;
         vec3 w3 = texture(a3, blendUV).rgb;
         float total = dot(w1 + w2 + w3, vec3(1.0));
-        vec2 dx = dFdx(groundUV);
-        vec2 dy = dFdy(groundUV);
+        vec3 grass = texture(t2, groundUV).rgb;
         // Without blend maps every weight is 0: show grass rather than a black terrain.
         if (total < 0.01)
-            return textureGrad(t2, groundUV, dx, dy).rgb;
+            return grass;
+        // Every ground is sampled: on the software rasterizer that is cheaper than skipping the
+        // grounds without weight.
         w1 /= total;
         w2 /= total;
         w3 /= total;
-        return Ground(t1, w1.r, dx, dy) + Ground(t2, w1.g, dx, dy) + Ground(t3, w1.b, dx, dy) +
-               Ground(t4, w2.r, dx, dy) + Ground(t5, w2.g, dx, dy) + Ground(t6, w2.b, dx, dy) +
-               Ground(t7, w3.r, dx, dy) + Ground(t8, w3.g, dx, dy) + Ground(t9, w3.b, dx, dy);
+        // The blend maps follow the height image, but the demo lowers it by its noise: snow
+        // lying on ground that ended up low turns to rock, and cliff on ground that ended up
+        // gentle turns to rock too.
+        float meltedSnow = w3.b * (1.0 - smoothstep(9.0, 15.0, worldPos.y));
+        float easedCliff = w3.g * smoothstep(0.75, 0.9, normalize(normal).y);
+        w3 += vec3(meltedSnow + easedCliff, -easedCliff, -meltedSnow);
+        return w1.r * texture(t1, groundUV).rgb + w1.g * grass + w1.b * texture(t3, groundUV).rgb +
+               w2.r * texture(t4, groundUV).rgb + w2.g * texture(t5, groundUV).rgb + w2.b * texture(t6, groundUV).rgb +
+               w3.r * texture(t7, groundUV).rgb + w3.g * texture(t8, groundUV).rgb + w3.b * texture(t9, groundUV).rgb;
     }
 
     vec4 TerrainPS()
@@ -93,9 +93,9 @@ pixel {
         float sunlit = clamp((texture(l, TexelCentre(l, mapUV)).r - 0.5) * 2.0, 0.0, 1.0);
         float lambert = max(dot(n, toLight), 0.0);
         vec3 sky = mix(kBounceColour, kSkyColour, n.y * 0.5 + 0.5);
-        vec3 light = 0.55 * sky + kSunColour * lambert * mix(0.2, 1.0, sunlit);
+        vec3 light = 0.5 * sky + 0.9 * kSunColour * lambert * mix(0.2, 1.0, sunlit);
 
-        vec3 colour = SplattedGround() * light * 1.1;
+        vec3 colour = SplattedGround() * light * 1.15;
 
         float eyeDistance = length(worldPos - eyePos.xyz);
         float haze = clamp(1.0 - exp(-max(eyeDistance - 30.0, 0.0) * 0.0035), 0.0, 0.55);

@@ -49,7 +49,7 @@ GroundWeights WeightsFor(const Site& s)
                    std::max(SmoothStep(0.7f, 0.9f, s.sunward), 1.3f * SmoothStep(0.55f, 0.68f, s.patchA));
     w[kMoss] = Band(h, 0.18f, 0.60f, 0.06f) * flat * (1.0f - SmoothStep(0.45f, 0.7f, s.sunward)) *
                (0.4f + 0.6f * SmoothStep(0.4f, 0.6f, s.patchA));
-    w[kGravel] = SmoothStep(0.6f, 0.85f, s.ridge) * (1.0f - sheer) * SmoothStep(0.35f, 0.5f, h) +
+    w[kGravel] = SmoothStep(0.78f, 0.92f, s.ridge) * (1.0f - sheer) * SmoothStep(0.35f, 0.5f, h) +
                  Band(h, 0.45f, 0.75f, 0.05f) * steep * 0.4f;
     w[kRock] = steep + Band(h, 0.6f, 0.8f, 0.05f) * flat * 0.5f * SmoothStep(0.45f, 0.6f, s.patchB);
     w[kCliff] = sheer;

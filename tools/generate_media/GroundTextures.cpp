@@ -107,7 +107,7 @@ GroundSample Dirt(float u, float v, int px, int py)
 
 GroundSample Gravel(float u, float v, int px, int py)
 {
-    const CellDistances stones = Cells(u, v, 36, 601u);
+    const CellDistances stones = Cells(u, v, 56, 601u);
     const float edge = stones.secondNearest - stones.nearest;
     const float stone = SmoothStep(0.06f, 0.14f, edge);
     const float pick = static_cast<float>(stones.cellId % 1009u) / 1009.0f;
@@ -127,14 +127,16 @@ GroundSample Rock(float u, float v, int px, int py)
     Colour c = Mix(Colour{0.36f, 0.35f, 0.34f}, Colour{0.58f, 0.57f, 0.54f}, tone);
     const float wu = u + 0.05f * (Fractal(u, v, 6, 3, 0.5f, 706u) - 0.5f);
     const float wv = v + 0.05f * (Fractal(u, v, 6, 3, 0.5f, 707u) - 0.5f);
-    const CellDistances blocks = Cells(wu, wv, 7, 702u);
+    const CellDistances blocks = Cells(wu, wv, 5, 702u);
     const CellDistances chips = Cells(wu, wv, 21, 703u);
-    const float crack = 1.0f - SmoothStep(0.0f, 0.04f, blocks.secondNearest - blocks.nearest);
+    // Cracks run along only some of the block edges, so the rock does not read as paving.
+    const float crackShows = SmoothStep(0.45f, 0.65f, ValueNoise(u, v, 10, 709u));
+    const float crack = (1.0f - SmoothStep(0.0f, 0.035f, blocks.secondNearest - blocks.nearest)) * crackShows;
     const float facet = static_cast<float>(chips.cellId % 991u) / 991.0f;
     const float lichen = SmoothStep(0.66f, 0.74f, Fractal(u, v, 16, 3, 0.5f, 704u));
     c = Mix(c, Colour{0.55f, 0.56f, 0.38f}, 0.55f * lichen);
     const float grit = Fractal(u, v, 32, 3, 0.5f, 708u);
-    c = c * (1.0f - 0.38f * crack) * (0.9f + 0.15f * facet) * (0.85f + 0.3f * grit);
+    c = c * (1.0f - 0.4f * crack) * (0.93f + 0.1f * facet) * (0.8f + 0.35f * grit);
     c = c * (0.93f + 0.12f * Grain(px, py, 705u));
     return {c, 0.6f * tone + 0.15f * facet + 0.3f * grit - 0.5f * crack};
 }
