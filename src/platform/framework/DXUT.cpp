@@ -62,39 +62,47 @@ const std::vector<std::string>& Arguments(FrameworkState& fw)
     return fw.arguments;
 }
 
+// The video system stays up from the first start to process exit: closing it would unload
+// the GL driver libraries while their allocations are still reachable.
+bool videoStarted = false;
+
 bool StartVideo(FrameworkState& fw)
 {
-    if (fw.sdlStarted)
-        return true;
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    const bool displayNamed = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || (driver && *driver);
-    if (!displayNamed || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (displayNamed)
-            std::fprintf(stderr, "No display could be opened (%s); drawing offscreen.\n", SDL_GetError());
-        else
-            std::fprintf(stderr, "No display is set; drawing offscreen.\n");
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            std::fprintf(stderr, "The video system could not start: %s\n", SDL_GetError());
-            return false;
+    if (!videoStarted) {
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        const bool displayNamed = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || (driver && *driver);
+        if (!displayNamed || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            if (displayNamed)
+                std::fprintf(stderr, "No display could be opened (%s); drawing offscreen.\n", SDL_GetError());
+            else
+                std::fprintf(stderr, "No display is set; drawing offscreen.\n");
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+                std::fprintf(stderr, "The video system could not start: %s\n", SDL_GetError());
+                return false;
+            }
         }
+        // Windows come and go; the GL library they load must not go with the last of them.
+        SDL_GL_LoadLibrary(nullptr);
+        videoStarted = true;
     }
-    fw.sdlStarted = true;
     const char* current = SDL_GetCurrentVideoDriver();
     fw.offscreen = current && std::strcmp(current, "offscreen") == 0;
-    if (!fw.offscreen)
+    if (!fw.offscreen && SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0)
         SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     return true;
 }
 
-void StopVideo(FrameworkState& fw)
+// Only for switching to the offscreen driver after the display refused a window.
+void StopVideo()
 {
-    if (!fw.sdlStarted)
+    if (!videoStarted)
         return;
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER))
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_GL_UnloadLibrary();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    fw.sdlStarted = false;
+    videoStarted = false;
 }
 
 void ShutdownAtExit() { DXUTShutdown(exitCode); }
@@ -326,7 +334,7 @@ HRESULT DXUTCreateWindow(const WCHAR* strWindowTitle, HINSTANCE, HICON, HMENU, i
     if (!window && !fw.offscreen) {
         std::fprintf(stderr, "The window could not be opened on the display (%s); drawing offscreen.\n",
                      SDL_GetError());
-        StopVideo(fw);
+        StopVideo();
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         if (StartVideo(fw)) {
             if (!fw.options.quitAfterFrame) {
@@ -440,6 +448,12 @@ HRESULT DXUTMainLoop(HACCEL)
         RenderFrame(fw);
     }
     fw.insideMainLoop = false;
+    // Objects first made during the run (driver and font caches among them) are destroyed at
+    // exit before handlers registered earlier run; registering again here releases the device
+    // while they still exist. The release runs once, whichever handler comes first.
+    static const bool lateExitHookRegistered = std::atexit(ShutdownAtExit) == 0;
+    if (!lateExitHookRegistered)
+        std::fprintf(stderr, "The framework could not register its exit handler.\n");
     WriteScreenshotIfAsked(fw);
     if (fw.windowHandle.window)
         SDL_HideWindow(fw.windowHandle.window);
@@ -475,7 +489,6 @@ void DXUTShutdown(int nExitCode)
     CloseGamePad();
     if (fw.windowHandle.window)
         SDL_DestroyWindow(fw.windowHandle.window);
-    StopVideo(fw);
     std::vector<std::string> appOptions = std::move(fw.appOptions);
     fw = FrameworkState{};
     fw.appOptions = std::move(appOptions);

@@ -42,7 +42,6 @@ struct FrameworkState {
     FrameworkCallbacks callbacks;
 
     bool initialized = false;
-    bool sdlStarted = false;
     bool offscreen = false;
     bool showMessageBoxes = true;
     KitOptions options;
