@@ -72,7 +72,7 @@ void CopyText(char* destination, size_t size, const std::string& text)
 
 class Direct3D final : public IDirect3D9 {
 public:
-    explicit Direct3D(bool ownsVideo) : ownsVideo(ownsVideo)
+    Direct3D()
     {
         const int displays = SDL_GetNumVideoDisplays();
         monitors.resize(static_cast<size_t>(displays > 0 ? displays : 1));
@@ -216,11 +216,7 @@ public:
     }
 
 private:
-    ~Direct3D() override
-    {
-        if (ownsVideo)
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
+    ~Direct3D() override = default;
 
     std::vector<D3DDISPLAYMODE> Modes(UINT adapter, D3DFORMAT format) const
     {
@@ -293,7 +289,6 @@ private:
         return result;
     }
 
-    bool ownsVideo;
     std::vector<HMONITOR__> monitors;
     std::map<D3DDEVTYPE, std::optional<ContextFacts>> facts;
 };
@@ -306,13 +301,17 @@ IDirect3D9* Direct3DCreate9(UINT sdkVersion)
 {
     if (sdkVersion != D3D_SDK_VERSION)
         return nullptr;
-    bool ownsVideo = false;
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            std::fprintf(stderr, "Direct3DCreate9: no video driver: %s\n", SDL_GetError());
-            return nullptr;
-        }
-        ownsVideo = true;
+    // Video and the GL library stay loaded for the rest of the process once a Direct3D object
+    // exists: reloading a driver per device is slow, and an unloaded driver's allocations can no
+    // longer be told apart from ours by leak checkers.
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "Direct3DCreate9: no video driver: %s\n", SDL_GetError());
+        return nullptr;
     }
-    return new (std::nothrow) gl::Direct3D(ownsVideo);
+    static const bool glLibraryLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+    if (!glLibraryLoaded) {
+        std::fprintf(stderr, "Direct3DCreate9: no OpenGL library: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    return new (std::nothrow) gl::Direct3D();
 }
