@@ -353,6 +353,7 @@ HRESULT DXUTCreateWindow(const WCHAR* strWindowTitle, HINSTANCE, HICON, HMENU, i
         return DXUTERR_NOWINDOW;
     }
     fw.windowHandle.window = window;
+    fw.translator.SetWindow(SDL_GetWindowID(window));
     fw.windowCreated = true;
     fw.windowClosed = false;
     return S_OK;
@@ -487,8 +488,10 @@ void DXUTShutdown(int nExitCode)
     ReleaseDevice();
     SafeRelease(fw.d3d);
     CloseGamePad();
-    if (fw.windowHandle.window)
+    if (fw.windowHandle.window) {
         SDL_DestroyWindow(fw.windowHandle.window);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
     std::vector<std::string> appOptions = std::move(fw.appOptions);
     fw = FrameworkState{};
     fw.appOptions = std::move(appOptions);

@@ -92,9 +92,27 @@ UINT VirtualKeyFromSDL(SDL_Keycode key)
     }
 }
 
+bool MessageTranslator::ForOtherWindow(const SDL_Event& event) const
+{
+    Uint32 id = 0;
+    switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: id = event.key.windowID; break;
+    case SDL_MOUSEMOTION: id = event.motion.windowID; break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: id = event.button.windowID; break;
+    case SDL_MOUSEWHEEL: id = event.wheel.windowID; break;
+    case SDL_WINDOWEVENT: id = event.window.windowID; break;
+    default: return false;
+    }
+    return window != 0 && id != 0 && id != window;
+}
+
 std::vector<WindowMessage> MessageTranslator::Translate(const SDL_Event& event)
 {
     std::vector<WindowMessage> out;
+    if (ForOtherWindow(event))
+        return out;
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -146,9 +164,16 @@ std::vector<WindowMessage> MessageTranslator::Translate(const SDL_Event& event)
         case SDL_WINDOWEVENT_CLOSE:
             out.push_back({WM_CLOSE, 0, 0});
             break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            out.push_back({WM_SIZE, SIZE_RESTORED, MAKELPARAM(event.window.data1, event.window.data2)});
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            // The size now, not when the event was queued: the framework's own resizes queue
+            // events too, and a stale size would undo a later one.
+            int width = event.window.data1;
+            int height = event.window.data2;
+            if (SDL_Window* resized = SDL_GetWindowFromID(event.window.windowID))
+                SDL_GetWindowSize(resized, &width, &height);
+            out.push_back({WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height)});
             break;
+        }
         case SDL_WINDOWEVENT_MINIMIZED:
             out.push_back({WM_SIZE, SIZE_MINIMIZED, 0});
             break;
@@ -156,8 +181,8 @@ std::vector<WindowMessage> MessageTranslator::Translate(const SDL_Event& event)
         case SDL_WINDOWEVENT_MAXIMIZED: {
             int width = 0;
             int height = 0;
-            if (SDL_Window* window = SDL_GetWindowFromID(event.window.windowID))
-                SDL_GetWindowSize(window, &width, &height);
+            if (SDL_Window* shown = SDL_GetWindowFromID(event.window.windowID))
+                SDL_GetWindowSize(shown, &width, &height);
             const WPARAM kind = event.window.event == SDL_WINDOWEVENT_MAXIMIZED ? SIZE_MAXIMIZED : SIZE_RESTORED;
             out.push_back({WM_SIZE, kind, MAKELPARAM(width, height)});
             break;

@@ -20,12 +20,17 @@ UINT VirtualKeyFromSDL(SDL_Keycode key);
 
 class MessageTranslator {
 public:
+    // Events of other windows (earlier ones included) are dropped; 0 accepts every window.
+    void SetWindow(Uint32 windowId) { window = windowId; }
     std::vector<WindowMessage> Translate(const SDL_Event& event);
     // MK_ flags of the buttons currently held.
     WPARAM ButtonFlags() const { return buttons; }
     void Forget() { buttons = 0; }
 
 private:
+    bool ForOtherWindow(const SDL_Event& event) const;
+
+    Uint32 window = 0;
     WPARAM buttons = 0;
     int lastX = 0;
     int lastY = 0;
