@@ -183,6 +183,60 @@ TEST_F(DeviceTest, FacesTowardTheLightAreBrighterThanFacesAway)
     EXPECT_TRUE(Near(unlit, {0, 0, 0})) << unlit;
 }
 
+TEST_F(DeviceTest, DiffuseComesFromTheVertexColourOnlyWithColorVertex)
+{
+    struct Lit {
+        float x, y, z;
+        float nx, ny, nz;
+        D3DCOLOR color;
+    };
+    const Lit triangle[3] = {{-0.5f, -0.5f, 0.5f, 0, 0, -1, 0xFF00FF00},
+                             {0.0f, 0.5f, 0.5f, 0, 0, -1, 0xFF00FF00},
+                             {0.5f, -0.5f, 0.5f, 0, 0, -1, 0xFF00FF00}};
+    struct Case {
+        BOOL colorVertex;
+        Rgb expected;
+    };
+    // The material is red; the vertices are green; the light faces the triangle squarely.
+    for (const Case& c : {Case{TRUE, {0, 255, 0}}, Case{FALSE, {255, 0, 0}}}) {
+        Begin();
+        D3DMATERIAL9 material{};
+        material.Diffuse = {1, 0, 0, 1};
+        device->SetMaterial(&material);
+        EnableDirectionalLight(device, {0, 0, 1});
+        device->SetRenderState(D3DRS_COLORVERTEX, c.colorVertex);
+        device->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE);
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(Lit)), D3D_OK);
+        device->EndScene();
+        PresentAndCapture();
+        EXPECT_TRUE(Near(Pixel(400, 330), c.expected)) << "COLORVERTEX " << c.colorVertex << ": " << Pixel(400, 330);
+    }
+}
+
+TEST_F(DeviceTest, SpecularAddsOnlyWhenEnabled)
+{
+    const PositionNormal triangle[3] = {{-0.5f, -0.5f, 0.5f, 0, 0, -1}, {0.0f, 0.5f, 0.5f, 0, 0, -1},
+                                        {0.5f, -0.5f, 0.5f, 0, 0, -1}};
+    for (const BOOL specular : {FALSE, TRUE}) {
+        Begin();
+        D3DMATERIAL9 material{};
+        material.Specular = {1, 1, 1, 1};
+        material.Power = 1;
+        device->SetMaterial(&material);
+        EnableDirectionalLight(device, {0, 0, 1});
+        device->SetRenderState(D3DRS_SPECULARENABLE, specular);
+        device->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL);
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(PositionNormal)), D3D_OK);
+        device->EndScene();
+        PresentAndCapture();
+        const Rgb centre = Pixel(400, 330);
+        if (specular)
+            EXPECT_GT(centre.r, 100) << centre;
+        else
+            EXPECT_TRUE(Near(centre, {0, 0, 0}, 0)) << centre;
+    }
+}
+
 TEST_F(DeviceTest, CullModesDropTheRightWinding)
 {
     // Seen on screen: left, top, right is clockwise; the reverse is counter-clockwise.
