@@ -45,6 +45,8 @@ void ApplyWindowState(FrameworkState& fw, const D3DPRESENT_PARAMETERS& pp)
     if (!window)
         return;
     const bool fullScreenNow = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_ShowCursor(pp.Windowed || fw.showCursorWhenFullScreen ? SDL_ENABLE : SDL_DISABLE);
+    SDL_SetWindowGrab(window, !pp.Windowed && fw.clipCursorWhenFullScreen ? SDL_TRUE : SDL_FALSE);
     if (pp.Windowed) {
         if (fullScreenNow)
             SDL_SetWindowFullscreen(window, 0);

@@ -41,13 +41,21 @@ void FrameTimer::Pause(bool pause, Clock::time_point now)
 
 void FpsCounter::FramePresented(double wallSeconds)
 {
-    if (windowStart < 0.0)
-        windowStart = wallSeconds;
     ++frames;
+    lastPresent = wallSeconds;
     const double span = wallSeconds - windowStart;
     if (span >= 1.0) {
         fps = static_cast<float>(frames / span);
         frames = 0;
         windowStart = wallSeconds;
+        windowClosed = true;
     }
+}
+
+float FpsCounter::Fps() const
+{
+    if (windowClosed)
+        return fps;
+    const double span = lastPresent - windowStart;
+    return span > 0.0 ? static_cast<float>(frames / span) : 0.0f;
 }

@@ -25,15 +25,19 @@ private:
     bool started = false;
 };
 
+// Frames per second over windows of at least a second, counted from the clock's start. Until
+// the first window closes it reports the rate so far, so an early reading is not a false 0.
 class FpsCounter {
 public:
     // Call once per presented frame with the wall-clock seconds since start.
     void FramePresented(double wallSeconds);
-    float Fps() const { return fps; }
+    float Fps() const;
     void Reset() { *this = FpsCounter(); }
 
 private:
-    double windowStart = -1.0;
+    double windowStart = 0.0;
+    double lastPresent = 0.0;
     int frames = 0;
     float fps = 0.0f;
+    bool windowClosed = false;
 };
