@@ -39,9 +39,11 @@ function(tavrune_tests name dir)
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources})
+  add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
   target_link_libraries(${name} PRIVATE tavrune_options ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE TAVRUNE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                             TAVRUNE_BINARY_DIR="${PROJECT_BINARY_DIR}")
   set(label unit)
   if(ARG_LABEL)
     set(label ${ARG_LABEL})
@@ -52,6 +54,6 @@ function(tavrune_tests name dir)
   file(MAKE_DIRECTORY ${run_dir})
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${run_dir}
-    PROPERTIES LABELS ${label} ENVIRONMENT "SDL_VIDEODRIVER=offscreen;TAVRUNE_SOURCE_DIR=${PROJECT_SOURCE_DIR};TAVRUNE_BINARY_DIR=${PROJECT_BINARY_DIR}"
+    PROPERTIES LABELS ${label}
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -34,6 +34,8 @@ protected:
 
     void TearDown() override
     {
+        if (!app)
+            return;
         IDirect3DDevice9* device = app->device;
         app->ReleaseScene();
         delete app;

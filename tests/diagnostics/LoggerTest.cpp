@@ -80,7 +80,7 @@ TEST(LogMessage, ConcatenatesTextsAndNumbersInOrder)
         {std::move(logging::LogMessage() << 100.0f), "100"},
         {std::move(logging::LogMessage() << 15.0588235f), "15.0588"},
         {std::move(logging::LogMessage() << 1000.0f << " " << -3 << " " << 4000000000u), "1000 -3 4000000000"},
-        {std::move(logging::LogMessage() << "Fps: " << 59.9999f << " x" << 1.0e7f), "Fps: 60 x1e+07"},
+        {std::move(logging::LogMessage() << "Fps: " << 59.999996f << " x" << 1.0e7f), "Fps: 60 x1e+07"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.message.Text(), c.expected);
