@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -188,6 +190,40 @@ TEST_F(TextureFileTest, BadFilesFailWithoutATexture)
     IDirect3DTexture9* texture = nullptr;
     EXPECT_TRUE(FAILED(D3DXCreateTextureFromFileA(device, directory.string().c_str(), &texture)));
     EXPECT_TRUE(FAILED(D3DXCreateTextureFromFileA(device, nullptr, &texture)));
+}
+
+TEST_F(TextureFileTest, EveryCutOfAValidFileFailsCleanly)
+{
+    IDirect3DTexture9* original = nullptr;
+    ASSERT_EQ(D3DXCreateTexture(device, 24, 24, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &original), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(original->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (int i = 0; i < 24 * locked.Pitch; ++i)
+        static_cast<BYTE*>(locked.pBits)[i] = static_cast<BYTE>(i * 37);
+    original->UnlockRect(0);
+    const std::string pngPath = (directory / "whole.png").string();
+    ASSERT_EQ(D3DXSaveTextureToFileA(pngPath.c_str(), D3DXIFF_PNG, original, nullptr), D3D_OK);
+    SafeRelease(original);
+    std::ifstream in(pngPath, std::ios::binary);
+    const std::vector<BYTE> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(png.size(), 100u);
+    const std::vector<BYTE> bmp = GreyBmp(24, 24, [](int x, int y) { return static_cast<BYTE>(x * y); });
+
+    // A PNG's closing 12-byte IEND chunk carries no pixels; every cut before it loses some.
+    const size_t pngPixelsEnd = png.size() - 12;
+    for (const auto& [whole, mustFailBelow] : {std::pair{&png, pngPixelsEnd}, std::pair{&bmp, bmp.size()}}) {
+        for (size_t length = 0; length < mustFailBelow; length += 7) {
+            const std::string path =
+                Write("cut.img", std::vector<BYTE>(whole->begin(), whole->begin() + static_cast<long>(length)));
+            IDirect3DTexture9* texture = nullptr;
+            EXPECT_TRUE(FAILED(LoadAsHeightMap(path, 32, &texture))) << "cut at " << length;
+            EXPECT_EQ(texture, nullptr);
+            SafeRelease(texture);
+        }
+        IDirect3DTexture9* texture = nullptr;
+        EXPECT_EQ(LoadAsHeightMap(Write("whole.img", *whole), 32, &texture), D3D_OK);
+        SafeRelease(texture);
+    }
 }
 
 TEST_F(TextureFileTest, SavedTexturesLoadBackTexelForTexel)
