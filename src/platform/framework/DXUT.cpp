@@ -105,6 +105,18 @@ void StopVideo()
     videoStarted = false;
 }
 
+// Offscreen nobody can close the window: unless told when to stop, the run ends by itself and
+// leaves its last picture behind.
+void ArrangeEnding(FrameworkState& fw)
+{
+    if (fw.offscreen && !fw.options.quitAfterFrame && !fw.options.quitAfterTime) {
+        fw.options.quitAfterFrame = kOffscreenFrames;
+        fw.screenshotPath = fw.options.screenshot.value_or(kOffscreenScreenshot);
+    } else {
+        fw.screenshotPath = fw.options.screenshot.value_or("");
+    }
+}
+
 void ShutdownAtExit() { DXUTShutdown(exitCode); }
 
 void AppendExtraParameters(std::vector<std::string>& arguments, const WCHAR* extra)
@@ -289,13 +301,7 @@ HRESULT DXUTInit(bool bParseCommandLine, bool bShowMsgBoxOnError, WCHAR* strExtr
         SetFrameworkExitCode(kExitNoWindow);
         return E_FAIL;
     }
-    if (fw.offscreen && !fw.options.quitAfterFrame && !fw.options.quitAfterTime) {
-        fw.autoQuit = true;
-        fw.options.quitAfterFrame = kOffscreenFrames;
-        fw.screenshotPath = fw.options.screenshot.value_or(kOffscreenScreenshot);
-    } else {
-        fw.screenshotPath = fw.options.screenshot.value_or("");
-    }
+    ArrangeEnding(fw);
     fw.initialized = true;
     return S_OK;
 }
@@ -337,11 +343,7 @@ HRESULT DXUTCreateWindow(const WCHAR* strWindowTitle, HINSTANCE, HICON, HMENU, i
         StopVideo();
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         if (StartVideo(fw)) {
-            if (!fw.options.quitAfterFrame) {
-                fw.autoQuit = true;
-                fw.options.quitAfterFrame = kOffscreenFrames;
-                fw.screenshotPath = fw.options.screenshot.value_or(kOffscreenScreenshot);
-            }
+            ArrangeEnding(fw);
             window = SDL_CreateWindow(fw.title.c_str(), left, top, width, height, flags);
         }
     }

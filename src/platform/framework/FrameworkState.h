@@ -80,7 +80,6 @@ struct FrameworkState {
     FrameTimer::Clock::time_point startTime{};
     int renderingPauseCount = 0;
     long framesPresented = 0;
-    bool autoQuit = false;
     std::string screenshotPath;
 
     std::wstring frameStats;
