@@ -1,0 +1,134 @@
+// The real program in an X server, driven with xdotool as a person would drive it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "DemoRun.h"
+#include "LogOrder.h"
+
+namespace {
+
+// Runs one session; false when the machine cannot run X sessions at all.
+bool CanRunX()
+{
+    return std::system("command -v xvfb-run >/dev/null && command -v xdotool >/dev/null") == 0;
+}
+
+int Session(const DemoRun& run, const std::string& options, const std::string& steps)
+{
+    const std::string command = "env -u SDL_VIDEODRIVER xvfb-run -a -s \"-screen 0 1024x768x24\" /bin/bash \"" +
+                                DemoRun::SourceDir() + "/tests/support/demo_session.sh\" \"" + DemoRun::BinaryDir() +
+                                "/tavrune\" \"" + DemoRun::BinaryDir() + "/tests/send_close\" \"" + options + "\" " +
+                                steps;
+    if (run.Shell(command, 400) != 0)
+        return -1;
+    return std::atoi(run.ReadFile("exit.txt").c_str());
+}
+
+// From "Shutting down application..." to the end, without the figures of the frame-rate line.
+std::vector<std::string> ShutdownTail(const std::vector<std::string>& messages)
+{
+    auto start = std::find(messages.begin(), messages.end(), "INFO: Shutting down application...");
+    std::vector<std::string> tail;
+    for (auto it = start; it != messages.end(); ++it)
+        tail.push_back(it->rfind("INFO: Fps: ", 0) == 0 ? "INFO: Fps: ..." : *it);
+    return tail;
+}
+
+int Count(const std::vector<std::string>& messages, const std::string& wanted)
+{
+    return static_cast<int>(std::count(messages.begin(), messages.end(), wanted));
+}
+
+int CountPixels(const Image& image, int x0, int y0, int x1, int y1, bool (*match)(const std::array<int, 3>&))
+{
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            count += match(image.At(x, y)) ? 1 : 0;
+    return count;
+}
+
+bool Yellow(const std::array<int, 3>& c) { return c[0] > 200 && c[1] > 200 && c[2] < 80; }
+bool White(const std::array<int, 3>& c) { return c[0] > 230 && c[1] > 230 && c[2] > 230; }
+bool NotBlack(const std::array<int, 3>& c) { return c[0] + c[1] + c[2] > 30; }
+bool Grey(const std::array<int, 3>& c) { return c[0] == c[1] && c[1] == c[2]; }
+bool Red(const std::array<int, 3>& c) { return c[0] > 80 && c[1] < c[0] / 3 && c[2] < c[0] / 3; }
+bool Blue(const std::array<int, 3>& c) { return c[2] > 80 && c[0] < c[2] / 3 && c[1] < c[2] / 3; }
+
+}  // namespace
+
+TEST(XvfbSession, EscapeEndsLikeTheCloseBox)
+{
+    if (!CanRunX())
+        GTEST_SKIP() << "xvfb-run and xdotool are needed";
+    DemoRun escapeRun;
+    ASSERT_EQ(Session(escapeRun, "-seed:3", "ready key:Escape"), 0) << escapeRun.ReadFile("stderr.txt");
+    DemoRun closeRun;
+    ASSERT_EQ(Session(closeRun, "-seed:3", "ready close"), 0) << closeRun.ReadFile("stderr.txt");
+
+    const std::vector<std::string> escapeTail = ShutdownTail(escapeRun.LogMessages());
+    EXPECT_TRUE(ContainsInOrder(escapeTail, EndOfRun()));
+    EXPECT_EQ(escapeTail, ShutdownTail(closeRun.LogMessages()));
+}
+
+TEST(XvfbSession, SpaceBarShowPatchesAndThumbnails)
+{
+    if (!CanRunX())
+        GTEST_SKIP() << "xvfb-run and xdotool are needed";
+    DemoRun run;
+    // "Show patches" is control 7 at (25, 168) in the panel at (800 - 170, 20): its box is near (665, 199).
+    ASSERT_EQ(Session(run, "-seed:5 -screenshot:shot.png", "ready key:space builds:2 click:668,199 sleep:2 key:Escape"), 0)
+        << run.ReadFile("stderr.txt");
+
+    const std::vector<std::string> messages = run.LogMessages();
+    EXPECT_TRUE(ContainsInOrder(messages, StartOfRun()));
+    EXPECT_TRUE(ContainsInOrder(messages, EndOfRun()));
+    EXPECT_EQ(messages.back(), "INFO: Application terminated.");
+    EXPECT_EQ(Count(messages, "DEBUG:  Terrain constructor Called."), 2);
+
+    // Each build generates a new random map; its range line follows the image map's.
+    std::vector<std::string> randomMaps;
+    for (std::size_t i = 0; i + 1 < messages.size(); ++i)
+        if (messages[i].rfind("INFO: New height map created.", 0) == 0 &&
+            messages[i + 1].rfind("DEBUG: HeightMap constructer called.", 0) != 0)
+            randomMaps.push_back(messages[i]);
+    EXPECT_GE(randomMaps.size(), 2u);
+    std::vector<std::string> combined;
+    for (const std::string& message : messages)
+        if (message.rfind("DEBUG: Height map combined.", 0) == 0)
+            combined.push_back(message);
+    ASSERT_EQ(combined.size(), 2u);
+    EXPECT_NE(combined[0], combined[1]) << "the second build uses another seed";
+
+    const Image shot = run.ReadPng("shot.png");
+    ASSERT_EQ(shot.width, 800);
+    ASSERT_EQ(shot.height, 600);
+    EXPECT_GT(CountPixels(shot, 0, 100, 800, 480, NotBlack), 100000) << "the terrain fills the view";
+    EXPECT_GT(CountPixels(shot, 0, 100, 630, 480, Red), 2000) << "show patches: red patches";
+    EXPECT_GT(CountPixels(shot, 0, 100, 630, 480, Blue), 2000) << "show patches: blue patches";
+    EXPECT_GT(CountPixels(shot, 0, 0, 400, 100, Yellow), 50) << "HUD text";
+
+    // Thumbnails: 0.35 x 256 = 89.6 pixels wide, from y = 510.4 to the bottom, labels above.
+    EXPECT_EQ(CountPixels(shot, 2, 514, 88, 598, Grey), 86 * 84) << "the height map is grey";
+    EXPECT_GT(CountPixels(shot, 6 * 90 + 2, 514, 6 * 90 + 87, 598, White), 3000) << "the light map is mostly lit";
+    EXPECT_GT(CountPixels(shot, 0, 496, 800, 510, White), 100) << "white labels above the row";
+}
+
+TEST(XvfbSession, F1HidesTheHudAndTheThumbnails)
+{
+    if (!CanRunX())
+        GTEST_SKIP() << "xvfb-run and xdotool are needed";
+    DemoRun run;
+    ASSERT_EQ(Session(run, "-seed:5 -screenshot:shot.png", "ready key:F1 sleep:2 key:Escape"), 0)
+        << run.ReadFile("stderr.txt");
+    EXPECT_EQ(run.LogMessages().back(), "INFO: Application terminated.");
+
+    const Image shot = run.ReadPng("shot.png");
+    ASSERT_EQ(shot.width, 800);
+    EXPECT_EQ(CountPixels(shot, 0, 0, 400, 100, Yellow), 0) << "no HUD text";
+    EXPECT_LT(CountPixels(shot, 0, 496, 800, 510, White), 20) << "no labels";
+    EXPECT_LT(CountPixels(shot, 2, 514, 88, 598, Grey), 86 * 84 / 2) << "no height-map thumbnail";
+    EXPECT_GT(CountPixels(shot, 0, 100, 800, 480, NotBlack), 100000) << "the terrain is still drawn";
+}

@@ -1,0 +1,44 @@
+#!/bin/bash
+# Drives the demo in an X server as a person would. Run under xvfb-run, in the demo's working
+# folder. Usage: demo_session.sh TAVRUNE SEND_CLOSE "DEMO OPTIONS" STEP...
+# Steps: ready (wait for the main loop), key:NAME, click:X,Y (window pixels), builds:N (wait for
+# N scene builds in the log), sleep:S, close (the close box). The demo's exit code goes to exit.txt.
+set -u
+tavrune=$1
+send_close=$2
+options=$3
+shift 3
+
+wait_for_log() {  # message count
+    for _ in $(seq 1 600); do
+        [ "$(grep -c -- "$1" tavrune.log 2>/dev/null)" -ge "$2" ] && return 0
+        sleep 0.2
+    done
+    echo "timed out waiting for '$1' x $2" >&2
+    return 1
+}
+
+# shellcheck disable=SC2086
+"$tavrune" $options -noerrormsgboxes -quitaftertime:200 &
+pid=$!
+wid=$(timeout 60 xdotool search --sync --onlyvisible --name "Tavrune Demo" | head -n 1)
+if [ -z "$wid" ]; then
+    kill "$pid" 2>/dev/null
+    echo "no window" >&2
+    exit 1
+fi
+
+for step in "$@"; do
+    case "$step" in
+        ready) wait_for_log "Entering DXUTMainLoop" 1 && sleep 1 ;;
+        builds:*) wait_for_log "Terrain constructor Called." "${step#builds:}" && sleep 1 ;;
+        key:*) xdotool windowfocus --sync "$wid"; xdotool key "${step#key:}" ;;
+        click:*) xy=${step#click:}; xdotool mousemove --window "$wid" "${xy%,*}" "${xy#*,}" click 1 ;;
+        sleep:*) sleep "${step#sleep:}" ;;
+        close) "$send_close" "Tavrune Demo" ;;
+        *) echo "unknown step $step" >&2 ;;
+    esac
+done
+
+wait "$pid"
+echo $? > exit.txt
