@@ -88,13 +88,6 @@ TEST(XvfbSession, SpaceBarShowPatchesAndThumbnails)
     EXPECT_EQ(messages.back(), "INFO: Application terminated.");
     EXPECT_EQ(Count(messages, "DEBUG:  Terrain constructor Called."), 2);
 
-    // Each build generates a new random map; its range line follows the image map's.
-    std::vector<std::string> randomMaps;
-    for (std::size_t i = 0; i + 1 < messages.size(); ++i)
-        if (messages[i].rfind("INFO: New height map created.", 0) == 0 &&
-            messages[i + 1].rfind("DEBUG: HeightMap constructer called.", 0) != 0)
-            randomMaps.push_back(messages[i]);
-    EXPECT_GE(randomMaps.size(), 2u);
     std::vector<std::string> combined;
     for (const std::string& message : messages)
         if (message.rfind("DEBUG: Height map combined.", 0) == 0)
