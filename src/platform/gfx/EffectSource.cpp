@@ -35,8 +35,6 @@ class Lexer {
 public:
     explicit Lexer(std::string_view text_) : text(text_) {}
 
-    int Line() const { return line; }
-
     // Skips blanks and comments; false if a block comment never ends.
     bool SkipBlank()
     {
@@ -47,30 +45,16 @@ public:
                 ++pos;
             } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
                 ++pos;
-            } else if (c == '/' && Peek(1) == '/') {
-                while (pos < text.size() && text[pos] != '\n')
-                    ++pos;
-            } else if (c == '/' && Peek(1) == '*') {
-                const int startLine = line;
-                pos += 2;
-                while (pos < text.size() && !(text[pos] == '*' && Peek(1) == '/')) {
-                    if (text[pos] == '\n')
-                        ++line;
-                    ++pos;
-                }
-                if (pos >= text.size()) {
-                    unterminatedCommentLine = startLine;
-                    return false;
-                }
-                pos += 2;
             } else {
-                return true;
+                const Comment comment = SkipComment();
+                if (comment == Comment::Unterminated)
+                    return false;
+                if (comment == Comment::None)
+                    return true;
             }
         }
         return true;
     }
-
-    int UnterminatedCommentLine() const { return unterminatedCommentLine; }
 
     Token Next()
     {
@@ -121,37 +105,54 @@ public:
         long depth = 1;
         while (pos < text.size()) {
             const char c = text[pos];
+            const Comment comment = SkipComment();
+            if (comment == Comment::Unterminated)
+                return false;
+            if (comment == Comment::Skipped)
+                continue;
             if (c == '\n') {
                 ++line;
+            } else if (c == '{') {
+                ++depth;
+            } else if (c == '}' && --depth == 0) {
+                code.text.assign(text.substr(start, pos - start));
                 ++pos;
-            } else if (c == '/' && Peek(1) == '/') {
-                while (pos < text.size() && text[pos] != '\n')
-                    ++pos;
-            } else if (c == '/' && Peek(1) == '*') {
-                pos += 2;
-                while (pos < text.size() && !(text[pos] == '*' && Peek(1) == '/')) {
-                    if (text[pos] == '\n')
-                        ++line;
-                    ++pos;
-                }
-                if (pos >= text.size())
-                    return false;
-                pos += 2;
-            } else {
-                if (c == '{')
-                    ++depth;
-                else if (c == '}' && --depth == 0) {
-                    code.text.assign(text.substr(start, pos - start));
-                    ++pos;
-                    return true;
-                }
-                ++pos;
+                return true;
             }
+            ++pos;
         }
         return false;
     }
 
 private:
+    enum class Comment { None, Skipped, Unterminated };
+
+    // Skips a comment starting at pos, counting its lines; an unterminated block comment
+    // records the line it started on.
+    Comment SkipComment()
+    {
+        if (text[pos] != '/' || (Peek(1) != '/' && Peek(1) != '*'))
+            return Comment::None;
+        if (Peek(1) == '/') {
+            while (pos < text.size() && text[pos] != '\n')
+                ++pos;
+            return Comment::Skipped;
+        }
+        const int startLine = line;
+        pos += 2;
+        while (pos < text.size() && !(text[pos] == '*' && Peek(1) == '/')) {
+            if (text[pos] == '\n')
+                ++line;
+            ++pos;
+        }
+        if (pos >= text.size()) {
+            unterminatedCommentLine = startLine;
+            return Comment::Unterminated;
+        }
+        pos += 2;
+        return Comment::Skipped;
+    }
+
     char Peek(size_t ahead) const { return pos + ahead < text.size() ? text[pos + ahead] : '\0'; }
 
     std::string_view text;
