@@ -79,7 +79,7 @@ TEST(XvfbSession, SpaceBarShowPatchesAndThumbnails)
         GTEST_SKIP() << "xvfb-run and xdotool are needed";
     DemoRun run;
     // "Show patches" is control 7 at (25, 168) in the panel at (800 - 170, 20): its box is near (665, 199).
-    ASSERT_EQ(Session(run, "-seed:5 -screenshot:shot.png", "ready key:space builds:2 click:668,199 sleep:2 key:Escape"), 0)
+    ASSERT_EQ(Session(run, "-seed:5 -screenshot:shot.png", "ready key:space builds:2 sleep:3 click:668,199 sleep:3 key:Escape"), 0)
         << run.ReadFile("stderr.txt");
 
     const std::vector<std::string> messages = run.LogMessages();

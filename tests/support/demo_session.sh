@@ -1,8 +1,8 @@
 #!/bin/bash
 # Drives the demo in an X server as a person would. Run under xvfb-run, in the demo's working
 # folder. Usage: demo_session.sh TAVRUNE SEND_CLOSE "DEMO OPTIONS" STEP...
-# Steps: ready (wait for the main loop), key:NAME, click:X,Y (window pixels), builds:N (wait for
-# N scene builds in the log), sleep:S, close (the close box). The demo's exit code goes to exit.txt.
+# Steps: ready (wait for the main loop), key:NAME, click:X,Y (window pixels; the pointer rests a
+# moment before the click, as a hand does), builds:N (wait for N scene builds in the log), sleep:S, close (the close box). The demo's exit code goes to exit.txt.
 set -u
 tavrune=$1
 send_close=$2
@@ -33,7 +33,7 @@ for step in "$@"; do
         ready) wait_for_log "Entering DXUTMainLoop" 1 && sleep 1 ;;
         builds:*) wait_for_log "Terrain constructor Called." "${step#builds:}" && sleep 1 ;;
         key:*) xdotool windowfocus --sync "$wid"; xdotool key "${step#key:}" ;;
-        click:*) xy=${step#click:}; xdotool mousemove --window "$wid" "${xy%,*}" "${xy#*,}" click 1 ;;
+        click:*) xy=${step#click:}; xdotool mousemove --window "$wid" "${xy%,*}" "${xy#*,}"; sleep 1; xdotool click 1 ;;
         sleep:*) sleep "${step#sleep:}" ;;
         close) "$send_close" "Tavrune Demo" ;;
         *) echo "unknown step $step" >&2 ;;
