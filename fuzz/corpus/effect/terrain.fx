@@ -1,0 +1,115 @@
+// The terrain's look: nine ground textures mixed by three blend maps, lit by the sun with the
+// cast shadows of the light map and a sky term, and hazed with distance from the eye.
+// Which ground shows where is decided by the blend maps (docs/media.md), not here.
+
+float4x4 matWorld;
+float4x4 matVP;
+float4   dirToLight = {-0.577, 0.577, -0.577, 1};
+float4   eyePos;
+
+// Blend maps: blendmap1 (a) R, G, B weigh t1, t2, t3; blendmap2 (a2) weighs t4, t5, t6;
+// blendmap3 (a3) weighs t7, t8, t9. They and the light map span the terrain once.
+texture a  { Filter = Linear; Address = Clamp; }
+texture a2 { Filter = Linear; Address = Clamp; }
+texture a3 { Filter = Linear; Address = Clamp; }
+texture l  { Filter = Linear; Address = Clamp; }
+
+// Ground textures, repeated eight times across the terrain.
+texture t1;
+texture t2;
+texture t3;
+texture t4;
+texture t5;
+texture t6;
+texture t7;
+texture t8;
+texture t9;
+
+varyings {
+    vec3 worldPos;
+    vec3 normal;
+    vec2 mapUV;
+    vec2 groundUV;
+}
+
+vertex {
+    vec4 TerrainVS()
+    {
+        vec4 world = vec4(POSITION, 1.0) * matWorld;
+        worldPos = world.xyz;
+        normal = (vec4(NORMAL, 0.0) * matWorld).xyz;
+        mapUV = TEXCOORD0;
+        groundUV = TEXCOORD1;
+        return world * matVP;
+    }
+}
+
+pixel {
+    const vec3 kSunColour = vec3(1.00, 0.95, 0.85);
+    const vec3 kSkyColour = vec3(0.50, 0.58, 0.72);
+    const vec3 kBounceColour = vec3(0.32, 0.28, 0.22);
+    const vec3 kHazeColour = vec3(0.68, 0.76, 0.86);
+
+    // TEXCOORD0 is x / W for grid point x, the left edge of its texel; moving half a texel
+    // samples the texel's own value at the grid point.
+    vec2 TexelCentre(sampler2D map, vec2 uv)
+    {
+        return uv + 0.5 / vec2(max(textureSize(map, 0), ivec2(1)));
+    }
+
+    vec3 SplattedGround()
+    {
+        vec2 blendUV = TexelCentre(a, mapUV);
+        vec3 w1 = texture(a, blendUV).rgb;
+        vec3 w2 = texture(a2, blendUV).rgb;
+        vec3 w3 = texture(a3, blendUV).rgb;
+        float total = dot(w1 + w2 + w3, vec3(1.0));
+        vec3 grass = texture(t2, groundUV).rgb;
+        // Without blend maps every weight is 0: show grass rather than a black terrain.
+        if (total < 0.01)
+            return grass;
+        // Every ground is sampled: on the software rasterizer that is cheaper than skipping the
+        // grounds without weight.
+        w1 /= total;
+        w2 /= total;
+        w3 /= total;
+        // The blend maps follow the height image, but the demo lowers it by its noise: snow
+        // lying on ground that ended up low turns to rock, and cliff on ground that ended up
+        // gentle turns to rock too.
+        float meltedSnow = w3.b * (1.0 - smoothstep(9.0, 15.0, worldPos.y));
+        float easedCliff = w3.g * smoothstep(0.75, 0.9, normalize(normal).y);
+        w3 += vec3(meltedSnow + easedCliff, -easedCliff, -meltedSnow);
+        return w1.r * texture(t1, groundUV).rgb + w1.g * grass + w1.b * texture(t3, groundUV).rgb +
+               w2.r * texture(t4, groundUV).rgb + w2.g * texture(t5, groundUV).rgb + w2.b * texture(t6, groundUV).rgb +
+               w3.r * texture(t7, groundUV).rgb + w3.g * texture(t8, groundUV).rgb + w3.b * texture(t9, groundUV).rgb;
+    }
+
+    vec4 TerrainPS()
+    {
+        vec3 n = normalize(normal);
+        vec3 toLight = normalize(dirToLight.xyz);
+
+        // The light map holds 255 where the sun reaches and 128 in cast shadow.
+        float sunlit = clamp((texture(l, TexelCentre(l, mapUV)).r - 0.5) * 2.0, 0.0, 1.0);
+        float lambert = max(dot(n, toLight), 0.0);
+        vec3 sky = mix(kBounceColour, kSkyColour, n.y * 0.5 + 0.5);
+        vec3 light = 0.5 * sky + 0.9 * kSunColour * lambert * mix(0.2, 1.0, sunlit);
+
+        vec3 colour = SplattedGround() * light * 1.15;
+
+        float eyeDistance = length(worldPos - eyePos.xyz);
+        float haze = clamp(1.0 - exp(-max(eyeDistance - 30.0, 0.0) * 0.0035), 0.0, 0.55);
+        return vec4(mix(colour, kHazeColour, haze), 1.0);
+    }
+}
+
+technique TerrainTech {
+    pass P0 {
+        VertexShader = TerrainVS;
+        PixelShader  = TerrainPS;
+        CullMode         = CCW;
+        ZEnable          = True;
+        ZWriteEnable     = True;
+        AlphaBlendEnable = False;
+    }
+}
