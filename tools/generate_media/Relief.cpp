@@ -65,10 +65,10 @@ Relief MakeRelief(int size)
             const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(size);
             const float v = (static_cast<float>(z) + 0.5f) / static_cast<float>(size);
 
-            const float ridgeWidth = 0.13f + 0.03f * ValueNoise(u, v, 5, 71u);
+            const float ridgeWidth = 0.09f + 0.025f * ValueNoise(u, v, 5, 71u);
             const float nearness = std::max(0.0f, 1.0f - DistanceToRidge(u, v) / ridgeWidth);
             const float crestVariation = 0.70f + 0.30f * Fractal(u, v, 6, 3, 0.5f, 17u);
-            const float ridge = std::pow(nearness, 1.5f) * crestVariation;
+            const float ridge = std::pow(nearness, 1.2f) * crestVariation;
 
             // Warping the coordinates breaks the hills' round outlines into irregular ones.
             const float wu = u + 0.08f * (Fractal(u, v, 4, 3, 0.5f, 91u) - 0.5f);
@@ -76,7 +76,8 @@ Relief MakeRelief(int size)
             float hills = 0.0f;
             for (const Hill& hill : kHills) {
                 const float du = wu - hill.u, dv = wv - hill.v;
-                const float d2 = (du * du + dv * dv) / (hill.radius * hill.radius);
+                const float radius = hill.radius * 0.75f;
+                const float d2 = (du * du + dv * dv) / (radius * radius);
                 hills += hill.height * std::exp(-d2);
             }
             hills = std::min(hills, 1.0f) * 0.7f + 0.5f * SmoothStep(0.45f, 0.85f, Fractal(wu, wv, 3, 4, 0.5f, 61u));
@@ -85,7 +86,7 @@ Relief MakeRelief(int size)
             const float mountainous = std::clamp(ridge + hills, 0.0f, 1.0f);
             const float crags = RidgedFractal(u, v, 8, 4, 0.5f, 29u);
 
-            float h = 0.85f * ridge + 0.8f * hills + 0.30f * rolling + 0.25f * crags * (0.3f + mountainous);
+            float h = 0.85f * ridge + 0.8f * hills + 0.30f * rolling + 0.35f * crags * (0.3f + mountainous);
 
             const float riverDistance = std::fabs(v - RiverCentre(u));
             const float banks = SmoothStep(0.015f, 0.11f, riverDistance);
