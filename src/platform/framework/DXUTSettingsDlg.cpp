@@ -138,7 +138,14 @@ void CD3DSettingsDlg::OnD3D9LostDevice() {}
 
 void CD3DSettingsDlg::OnD3D9DestroyDevice() {}
 
-void CD3DSettingsDlg::SetActive(bool bActive) { m_bActive = bActive; }
+void CD3DSettingsDlg::SetActive(bool bActive)
+{
+    // Input from before the dialog opened (the click or key that opened it) is not for it.
+    GuiContext* gui = m_pManager ? m_pManager->GetGuiContext() : nullptr;
+    if (bActive && !m_bActive && gui)
+        gui->DiscardPendingInput();
+    m_bActive = bActive;
+}
 
 HRESULT CD3DSettingsDlg::Refresh() { return m_pModel->Refresh(); }
 

@@ -17,6 +17,7 @@ namespace {
 
 // Small enough that the host's widest label fits between its check box and the window edge.
 constexpr float kFontPixels = 14.0f;
+constexpr std::size_t kMaxPendingPointerEvents = 64;
 
 std::string FindFontFile(const char* pattern)
 {
@@ -164,34 +165,25 @@ void GuiContext::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return;
     ImGui::SetCurrentContext(context);
     ImGuiIO& io = ImGui::GetIO();
+    const float x = static_cast<float>(GET_X_LPARAM(lParam));
+    const float y = static_cast<float>(GET_Y_LPARAM(lParam));
     switch (message) {
     case WM_MOUSEMOVE:
-        io.MousePos = ImVec2(static_cast<float>(GET_X_LPARAM(lParam)), static_cast<float>(GET_Y_LPARAM(lParam)));
+        pointerEvents.push_back({x, y, -1, false});
         break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDOWN:
-    case WM_MBUTTONDBLCLK: {
-        const int b = ButtonIndex(message);
-        io.MousePos = ImVec2(static_cast<float>(GET_X_LPARAM(lParam)), static_cast<float>(GET_Y_LPARAM(lParam)));
-        io.MouseDown[b] = true;
-        pressedSinceFrame[b] = true;
-        releaseAfterFrame[b] = false;
+    case WM_MBUTTONDBLCLK:
+        pointerEvents.push_back({x, y, ButtonIndex(message), true});
         break;
-    }
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
-    case WM_MBUTTONUP: {
-        const int b = ButtonIndex(message);
-        io.MousePos = ImVec2(static_cast<float>(GET_X_LPARAM(lParam)), static_cast<float>(GET_Y_LPARAM(lParam)));
-        if (pressedSinceFrame[b])
-            releaseAfterFrame[b] = true;
-        else
-            io.MouseDown[b] = false;
+    case WM_MBUTTONUP:
+        pointerEvents.push_back({x, y, ButtonIndex(message), false});
         break;
-    }
     case WM_MOUSEWHEEL:
         io.MouseWheel += static_cast<float>(GET_WHEEL_DELTA_WPARAM(wParam)) / static_cast<float>(WHEEL_DELTA);
         break;
@@ -214,13 +206,26 @@ void GuiContext::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam == 0) {
             for (bool& key : io.KeysDown)
                 key = false;
-            for (bool& button : io.MouseDown)
-                button = false;
+            DiscardPendingInput();
         }
         break;
     default:
         break;
     }
+    // Nobody may draw for a long while (a hidden dialog); old input is worth nothing then.
+    while (pointerEvents.size() > kMaxPendingPointerEvents)
+        pointerEvents.pop_front();
+}
+
+void GuiContext::DiscardPendingInput()
+{
+    pointerEvents.clear();
+    framesToHold = 1;
+    if (!context)
+        return;
+    ImGui::SetCurrentContext(context);
+    for (bool& button : ImGui::GetIO().MouseDown)
+        button = false;
 }
 
 bool GuiContext::BeginFrame(UINT width, UINT height, float elapsed)
@@ -232,15 +237,21 @@ bool GuiContext::BeginFrame(UINT width, UINT height, float elapsed)
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
     io.DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
     io.DeltaTime = elapsed > 1.0e-4f ? elapsed : 1.0e-4f;
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui::NewFrame();
-    for (int b = 0; b < 3; ++b) {
-        pressedSinceFrame[b] = false;
-        if (releaseAfterFrame[b]) {
-            io.MouseDown[b] = false;
-            releaseAfterFrame[b] = false;
+    if (framesToHold > 0) {
+        --framesToHold;
+    } else {
+        while (!pointerEvents.empty()) {
+            const PointerEvent e = pointerEvents.front();
+            pointerEvents.pop_front();
+            io.MousePos = ImVec2(e.x, e.y);
+            if (e.button >= 0) {
+                io.MouseDown[e.button] = e.down;
+                break;
+            }
         }
     }
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
     painter.emplace(ImGui::GetForegroundDrawList(), ImGui::GetFont());
     inFrame = true;
     return true;

@@ -3,6 +3,7 @@
 // BeginFrame and EndFrame; the result lands in whatever the device is drawing into.
 #pragma once
 
+#include <deque>
 #include <optional>
 
 #include "platform/framework/GuiPainter.h"
@@ -25,6 +26,9 @@ public:
 
     // Pointer, buttons, wheel and keys for widgets drawn with ImGui's own controls.
     void HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // Forgets pointer input not yet drawn and waits one frame before taking more: a dialog
+    // that just appeared must be laid out once before a click can find its controls.
+    void DiscardPendingInput();
 
     bool BeginFrame(UINT width, UINT height, float elapsed);
     GuiPainter& Painter();
@@ -36,7 +40,14 @@ private:
     std::optional<GuiPainter> painter;
     bool rendererReady = false;
     bool inFrame = false;
-    // A press and release between two frames must still reach the widgets as a click.
-    bool pressedSinceFrame[3] = {false, false, false};
-    bool releaseAfterFrame[3] = {false, false, false};
+
+    // Pointer input reaches ImGui one button change per frame, so a press and release between
+    // two frames still make a click.
+    struct PointerEvent {
+        float x, y;
+        int button;  // -1 for a move
+        bool down;
+    };
+    std::deque<PointerEvent> pointerEvents;
+    int framesToHold = 0;
 };
