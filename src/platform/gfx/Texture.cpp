@@ -12,15 +12,15 @@ namespace {
 // Keeps a single level within what GL implementations accept and what fits in memory.
 constexpr UINT kMaxTextureSide = 16384;
 
-}  // namespace
-
-UINT Texture::FullChainLength(UINT width, UINT height)
+UINT FullChainLength(UINT width, UINT height)
 {
     UINT count = 1;
     for (UINT side = std::max(width, height); side > 1; side /= 2)
         ++count;
     return count;
 }
+
+}  // namespace
 
 HRESULT Texture::Create(UINT width, UINT height, UINT levelCount, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                         Texture** texture)

@@ -31,7 +31,6 @@ public:
     // size or format, E_OUTOFMEMORY when the levels cannot be allocated.
     static HRESULT Create(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                           Texture** texture);
-    static UINT FullChainLength(UINT width, UINT height);
 
     HRESULT LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) override;
     HRESULT UnlockRect(UINT level) override;
@@ -39,7 +38,6 @@ public:
     DWORD GetLevelCount() override;
 
     D3DFORMAT Format() const { return format; }
-    DWORD Usage() const { return usage; }
     const Level& LevelAt(UINT level) const { return levels[level]; }
     UINT LevelCount() const { return static_cast<UINT>(levels.size()); }
 

@@ -101,11 +101,3 @@ std::vector<D3DVERTEXELEMENT9> ElementsFromFVF(DWORD fvf)
         add(D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_TEXCOORD, static_cast<BYTE>(i));
     return elements;
 }
-
-UINT FVFVertexSize(DWORD fvf)
-{
-    UINT size = 0;
-    for (const D3DVERTEXELEMENT9& element : ElementsFromFVF(fvf))
-        size += DeclTypeSize(element.Type);
-    return size;
-}

@@ -28,7 +28,5 @@ private:
 // Elements of a flexible vertex format in memory order, without the end marker; empty when
 // the format has no position.
 std::vector<D3DVERTEXELEMENT9> ElementsFromFVF(DWORD fvf);
-// Bytes one vertex of the format occupies.
-UINT FVFVertexSize(DWORD fvf);
 // Bytes one element of the given type occupies; 0 for an unknown type.
 UINT DeclTypeSize(BYTE type);

@@ -104,18 +104,15 @@ ContextFacts ReadContextFacts()
     facts.clipControl = version >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
     facts.software = ContainsAny(facts.renderer, {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"});
     if (epoxy_has_gl_extension("GL_NVX_gpu_memory_info")) {
-        constexpr GLenum kTotal = 0x9048, kAvailable = 0x9049;
-        GLint total = 0, available = 0;
-        glGetIntegerv(kTotal, &total);
+        constexpr GLenum kAvailable = 0x9049;
+        GLint available = 0;
         glGetIntegerv(kAvailable, &available);
-        facts.totalMemoryKiB = static_cast<unsigned long long>(total);
         facts.freeMemoryKiB = static_cast<unsigned long long>(available);
     } else if (epoxy_has_gl_extension("GL_ATI_meminfo")) {
         constexpr GLenum kTextureFreeMemory = 0x87FC;
         GLint free[4] = {};
         glGetIntegerv(kTextureFreeMemory, free);
         facts.freeMemoryKiB = static_cast<unsigned long long>(free[0]);
-        facts.totalMemoryKiB = facts.freeMemoryKiB;
     }
     return facts;
 }
@@ -643,6 +640,7 @@ HRESULT GLDevice::ReadBackBuffer(std::vector<unsigned char>& rgba, UINT& width, 
     rgba.resize(rowBytes * height);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, backBuffer.Name());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE,
                  bottomUp.data());
     for (UINT y = 0; y < height; ++y) {

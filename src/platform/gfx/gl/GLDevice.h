@@ -26,7 +26,6 @@ struct ContextFacts {
     bool software = false;
     // Free video memory in KiB when the driver tells, else 0.
     unsigned long long freeMemoryKiB = 0;
-    unsigned long long totalMemoryKiB = 0;
 };
 
 ContextFacts ReadContextFacts();
@@ -45,7 +44,6 @@ public:
 
     SDL_Window* Window() const { return window; }
     SDL_GLContext Context() const { return token ? token->context : nullptr; }
-    const ContextFacts& Facts() const { return facts; }
     const char* ClipDepthSnippet() const;
     // Makes the context current and binds the back buffer.
     bool MakeCurrent();
