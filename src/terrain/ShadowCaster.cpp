@@ -88,19 +88,20 @@ int ClampedFloor(double value, int low, int high)
     return static_cast<int>(std::floor(value));
 }
 
-// The part of the ray's parameter range where it is within `slack` of [k * size, (k + 1) * size]
-// along one axis; false when it never is.
-bool SlabSpan(double origin, double direction, int k, double size, double slack, double& t0, double& t1)
+// The part of the ray's parameter range where it is within kWalkSlack of [k * size, (k + 1) *
+// size] along one axis, given the reciprocal of the ray's direction on that axis; false when it
+// never is.
+bool SlabSpan(double origin, double direction, double reciprocal, int k, double size, double& t0, double& t1)
 {
-    const double low = k * size - slack;
-    const double high = (k + 1) * size + slack;
+    const double low = k * size - kWalkSlack;
+    const double high = (k + 1) * size + kWalkSlack;
     if (direction == 0.0) {
         t0 = -kInfinity;
         t1 = kInfinity;
         return origin >= low && origin <= high;
     }
-    const double a = (low - origin) / direction;
-    const double b = (high - origin) / direction;
+    const double a = (low - origin) * reciprocal;
+    const double b = (high - origin) * reciprocal;
     t0 = std::min(a, b);
     t1 = std::max(a, b);
     return true;
@@ -126,6 +127,7 @@ struct ShadowCaster::RayPath {
         const bool alongX = std::fabs(dx) >= std::fabs(dz);
         const double ou = alongX ? ox : oz, du = alongX ? dx : dz;
         const double ow = alongX ? oz : ox, dw = alongX ? dz : dx;
+        const double ru = 1.0 / du, rw = dw != 0.0 ? 1.0 / dw : 0.0;
         const int kMin = alongX ? iMin : jMin, kMax = alongX ? iMax : jMax;
         const int mMin = alongX ? jMin : iMin, mMax = alongX ? jMax : iMax;
         const double uA = ou + du * tBegin, uB = ou + du * tEnd;
@@ -135,7 +137,7 @@ struct ShadowCaster::RayPath {
         const int kEnd = (du >= 0.0 ? kHigh : kLow) + step;
         for (int k = du >= 0.0 ? kLow : kHigh; k != kEnd; k += step) {
             double c0 = 0.0, c1 = 0.0;
-            if (!SlabSpan(ou, du, k, size, kWalkSlack, c0, c1))
+            if (!SlabSpan(ou, du, ru, k, size, c0, c1))
                 continue;
             c0 = std::max(c0, tBegin);
             c1 = std::min(c1, tEnd);
@@ -146,7 +148,7 @@ struct ShadowCaster::RayPath {
             const int mHigh = ClampedFloor((std::max(wA, wB) + kWalkSlack) / size, mMin, mMax);
             for (int m = mLow; m <= mHigh; ++m) {
                 double r0 = 0.0, r1 = 0.0;
-                if (!SlabSpan(ow, dw, m, size, kWalkSlack, r0, r1))
+                if (!SlabSpan(ow, dw, rw, m, size, r0, r1))
                     continue;
                 r0 = std::max(r0, c0);
                 r1 = std::min(r1, c1);
@@ -244,7 +246,7 @@ void ShadowCaster::BinTriangles()
 {
     const size_t patchCount = views.size();
     alwaysDown.assign(patchCount, {});
-    alwaysShadow.assign(patchCount, {});
+    alwaysShadow.clear();
 
     // Bounds on coordinates and on ray-to-vertex distances, for the rounding estimate.
     Vec low{kInfinity, kInfinity, kInfinity};
@@ -304,7 +306,7 @@ void ShadowCaster::BinTriangles()
                               cellsZ <= kMaxCells && minX >= 0.0 &&
                               maxX <= cellsX && minZ >= 0.0 && maxZ <= cellsZ;
         if (!binnable) {
-            alwaysShadow[static_cast<size_t>(patch)].push_back(static_cast<int>(index));
+            alwaysShadow.push_back(static_cast<int>(index));
             // The downward search reads the bins too.
             if (downReach <= kMaxDownReach)
                 alwaysDown[static_cast<size_t>(patch)].push_back(static_cast<int>(index));
@@ -512,11 +514,9 @@ bool ShadowCaster::IsBlocked(const D3DXVECTOR3& origin)
     }
     if (WalkBlocks(origin))
         return true;
-    for (const std::vector<int>& always : alwaysShadow) {
-        for (int index : always) {
-            if (TriangleBlocks(index, origin))
-                return true;
-        }
+    for (int index : alwaysShadow) {
+        if (TriangleBlocks(index, origin))
+            return true;
     }
     return false;
 }

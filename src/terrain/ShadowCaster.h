@@ -81,7 +81,7 @@ private:
     std::vector<float> blockTop;          // the same over blocks of cells
     float top;                            // the same over the whole grid
     std::vector<std::vector<int>> alwaysDown;    // per patch: tested by every downward ray
-    std::vector<std::vector<int>> alwaysShadow;  // per patch: tested by every shadow ray
+    std::vector<int> alwaysShadow;        // tested by every shadow ray
     std::vector<unsigned> probeStamp;     // per patch: the ray its cached probe answer belongs to
     std::vector<char> probeAnswer;
     unsigned rayStamp;
