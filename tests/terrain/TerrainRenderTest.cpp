@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -252,4 +253,58 @@ TEST_F(TerrainRender, PatchesWithoutMeshesAreNeitherDrawnNorCounted)
     terrain.RenderPatches(OverheadCamera());
     EXPECT_EQ(terrain.patchesDrawn, 98);
     EXPECT_EQ(terrain.trianglesDrawn, 130050 - removed);
+}
+
+TEST(TerrainRenderWithEffectFile, AnEffectLoadedByInitDrawsAndCountsLikeThePlainPatches)
+{
+    ScratchFolder folder;
+    std::ofstream("Terrain.fx") << R"(
+float4x4 matWorld;
+float4x4 matVP;
+float4   dirToLight;
+float4   eyePos;
+texture  l;
+
+varyings {
+    vec2 uv;
+}
+
+vertex {
+    vec4 TerrainVS()
+    {
+        uv = TEXCOORD0;
+        return vec4(POSITION, 1.0) * matWorld * matVP;
+    }
+}
+
+pixel {
+    vec4 TerrainPS() { return texture(l, uv) * max(dirToLight.y, 0.0); }
+}
+
+technique TerrainTech {
+    pass P0 {
+        VertexShader = TerrainVS;
+        PixelShader  = TerrainPS;
+    }
+}
+)";
+    DevicePtr device = MakeNullDevice();
+    auto map = MakeHeightMap(256, 256, [](int x, int z) { return 10.0f + 5.0f * std::sin(x * 0.1f + z * 0.03f); });
+    const float light[3] = {0.57735026f, -0.57735026f, 0.57735026f};
+    LogCapture log;
+    Terrain terrain;
+    terrain.Init(device.get(), map.get(), light, 10);
+    ASSERT_NE(terrain.effect, nullptr);
+    for (const std::string& line : log.Lines())
+        EXPECT_EQ(line.find("Failed to load terrain effect file."), std::string::npos) << line;
+
+    terrain.Render(OverheadCamera());
+    EXPECT_EQ(CountsOf(terrain), (Counts{70225, 130050, 100}));
+    const PlacedCamera narrow = NarrowCamera();
+    terrain.Render(narrow);
+    const Counts withEffect = CountsOf(terrain);
+    terrain.RenderPatches(narrow);
+    EXPECT_EQ(CountsOf(terrain), withEffect);
+    terrain.Render(LookingAwayCamera());
+    EXPECT_EQ(CountsOf(terrain), (Counts{0, 0, 0}));
 }
