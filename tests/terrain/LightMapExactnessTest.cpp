@@ -84,7 +84,8 @@ std::unique_ptr<HeightMap> CombinedMap(int size, int seed)
 }
 
 // Unoptimised and sanitised builds run the literal computation many times slower; they check
-// fewer seeds so that each test stays within its time limit. The optimised build checks all.
+// fewer seeds and no full-size map, so that each test stays within its time limit. The optimised
+// build checks all.
 #if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__)
 constexpr bool kSlowBuild = false;
 #else
@@ -180,8 +181,8 @@ class FullSizeDemoTerrain : public ::testing::TestWithParam<int> {};
 TEST_P(FullSizeDemoTerrain, MatchesTheLiteralLightMap)
 {
     const int seed = GetParam() < 0 ? -GetParam() : GetParam();
-    if (kSlowBuild && seed != 7 && seed != 421)
-        GTEST_SKIP() << "one case per image in slow builds";
+    if (kSlowBuild)
+        GTEST_SKIP() << "the literal full-size light map takes many minutes here; the optimised build checks it";
     DevicePtr device = MakeNullDevice();
     std::unique_ptr<HeightMap> map;
     if (GetParam() < 0) {
