@@ -12,6 +12,7 @@
 #include "platform/framework/DeviceSelection.h"
 #include "platform/framework/FrameworkState.h"
 #include "platform/framework/GamePad.h"
+#include "platform/system/Win32Messages.h"
 #include "platform/system/ProcessArguments.h"
 #include "platform/system/WideText.h"
 
@@ -28,29 +29,6 @@ constexpr const char* kOffscreenScreenshot = "tavrune.png";
 bool IsKeyMessage(UINT message)
 {
     return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
-}
-
-bool IsMouseMessage(UINT message)
-{
-    switch (message) {
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-    case WM_RBUTTONDBLCLK:
-    case WM_MBUTTONDOWN:
-    case WM_MBUTTONUP:
-    case WM_MBUTTONDBLCLK:
-    case WM_XBUTTONDOWN:
-    case WM_XBUTTONUP:
-    case WM_XBUTTONDBLCLK:
-    case WM_MOUSEWHEEL:
-        return true;
-    default:
-        return false;
-    }
 }
 
 const std::vector<std::string>& Arguments(FrameworkState& fw)

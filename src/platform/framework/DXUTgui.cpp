@@ -8,34 +8,12 @@
 
 #include "platform/framework/GuiContext.h"
 #include "platform/framework/GuiPainter.h"
+#include "platform/system/Win32Messages.h"
 
 namespace {
 
 // The slider's thumb radius: the track ends this far inside the control on both sides.
 constexpr int kSliderInset = 7;
-
-bool IsMouseMessage(UINT message)
-{
-    switch (message) {
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-    case WM_RBUTTONDBLCLK:
-    case WM_MBUTTONDOWN:
-    case WM_MBUTTONUP:
-    case WM_MBUTTONDBLCLK:
-    case WM_XBUTTONDOWN:
-    case WM_XBUTTONUP:
-    case WM_XBUTTONDBLCLK:
-    case WM_MOUSEWHEEL:
-        return true;
-    default:
-        return false;
-    }
-}
 
 ControlLook LookOf(bool enabled, bool pressed, bool hovered)
 {

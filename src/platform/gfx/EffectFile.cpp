@@ -7,37 +7,12 @@
 #include <new>
 
 #include "platform/gfx/Effect.h"
+#include "platform/system/WideText.h"
 
 namespace {
 
 // Effect files are small; anything larger is refused before it is read.
 constexpr std::streamoff kMaxEffectFileBytes = 4 << 20;
-
-std::string Utf8Path(LPCWSTR path)
-{
-    std::string out;
-    for (; *path; ++path) {
-        auto c = static_cast<unsigned long>(*path);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            c = '?';
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
 
 // False with a message if the file cannot be read whole.
 bool ReadFile(const std::string& path, std::string& text, std::string& messages)
@@ -73,7 +48,7 @@ void HandOverMessages(const std::string& messages, ID3DXBuffer** errors)
 
 HRESULT CreateEffect(IDirect3DDevice9* device, LPCWSTR srcFile, ID3DXEffect** effect, std::string& messages)
 {
-    const std::string path = Utf8Path(srcFile);
+    const std::string path = WideToUtf8(srcFile);
     std::string text;
     if (!ReadFile(path, text, messages))
         return D3DERR_NOTFOUND;
