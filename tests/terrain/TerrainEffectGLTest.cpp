@@ -11,6 +11,7 @@
 #include "platform/gfx/D3D9.h"
 #include "platform/gfx/D3DX9.h"
 #include "platform/gfx/FrameCapture.h"
+#include "support/PresentParameters.h"
 
 namespace {
 
@@ -52,15 +53,7 @@ protected:
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         direct3d = Direct3DCreate9(D3D_SDK_VERSION);
         ASSERT_NE(direct3d, nullptr);
-        D3DPRESENT_PARAMETERS parameters{};
-        parameters.BackBufferWidth = kSize;
-        parameters.BackBufferHeight = kSize;
-        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-        parameters.BackBufferCount = 1;
-        parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        parameters.Windowed = TRUE;
-        parameters.EnableAutoDepthStencil = TRUE;
-        parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
+        D3DPRESENT_PARAMETERS parameters = WindowedPresentParameters(kSize, kSize);
         ASSERT_EQ(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
                                          &parameters, &device),
                   D3D_OK);
