@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <sstream>
+
+#include "diagnostics/Logger.h"
+#include "platform/gfx/NullDevice.h"
 
 namespace {
 
@@ -39,4 +43,34 @@ TEST(VertexDeclarations, ElementTablesMatchTheRecords)
     EXPECT_EQ(kVertexPosTBNTexElements[1].Usage, D3DDECLUSAGE_TANGENT);
     EXPECT_EQ(kVertexPosTBNTexElements[2].Usage, D3DDECLUSAGE_BINORMAL);
     EXPECT_EQ(kVertexPosNormalTexElements[2].Usage, D3DDECLUSAGE_TEXCOORD);
+}
+
+TEST(VertexDeclarations, FollowTheDeviceLifeCycle)
+{
+    std::ostringstream log;
+    std::ostream* previous = logging::RedirectForTesting(&log);
+    IDirect3DDevice9* device = CreateNullDevice();
+
+    DestroyVertexDeclarations();  // nothing to release yet
+    EXPECT_NE(log.str().find("DEBUG: Destroying vertex declarations..."), std::string::npos);
+
+    InitVertexDeclarations(device);
+    EXPECT_NE(log.str().find("DEBUG: Initializing vertex declarations..."), std::string::npos);
+    for (IDirect3DVertexDeclaration9* declaration :
+         {VertexPos::Decl, VertexPosTex::Decl, VertexPosNormalTex::Decl, VertexPosTBNTex::Decl})
+        EXPECT_NE(declaration, nullptr);
+
+    D3DVERTEXELEMENT9 elements[MAXD3DDECLLENGTH];
+    UINT count = MAXD3DDECLLENGTH;
+    ASSERT_EQ(VertexPosTBNTex::Decl->GetDeclaration(elements, &count), D3D_OK);
+    EXPECT_EQ(count, 6u) << "five elements and the end marker";
+
+    DestroyVertexDeclarations();
+    DestroyVertexDeclarations();  // a loss followed by destruction
+    for (IDirect3DVertexDeclaration9* declaration :
+         {VertexPos::Decl, VertexPosTex::Decl, VertexPosNormalTex::Decl, VertexPosTBNTex::Decl})
+        EXPECT_EQ(declaration, nullptr);
+
+    SafeRelease(device);
+    logging::RedirectForTesting(previous);
 }
