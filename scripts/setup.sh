@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libepoxy-dev libimgui-dev libfontconfig-dev libfreetype-dev fonts-liberation
   libstb-dev libgl1-mesa-dri libegl-mesa0 libegl1 libgl1
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils
+  xvfb xauth xdotool x11-utils libx11-dev
   clang libclang-rt-14-dev python3
 )
 
