@@ -174,6 +174,7 @@ ShadowCaster::ShadowCaster(const std::vector<Patch*>& patches, int gridWidth, in
       top(-std::numeric_limits<float>::infinity()),
       rayStamp(0)
 {
+    ExchangeBuffers(Spare());
     LockMeshes(patches);
     BinTriangles();
     MapPatchesToGridPoints(patches);
@@ -183,6 +184,7 @@ ShadowCaster::ShadowCaster(const std::vector<Patch*>& patches, int gridWidth, in
 
 ShadowCaster::~ShadowCaster()
 {
+    ExchangeBuffers(Spare());
     for (const MeshView& view : views) {
         if (view.vertices) {
             view.mesh->UnlockIndexBuffer();
@@ -191,8 +193,28 @@ ShadowCaster::~ShadowCaster()
     }
 }
 
+ShadowCaster::Buffers& ShadowCaster::Spare()
+{
+    thread_local Buffers spare;
+    return spare;
+}
+
+// A caster made while another lives on the same thread gets the empty set and allocates its own.
+void ShadowCaster::ExchangeBuffers(Buffers& other)
+{
+    trianglePatch.swap(other.trianglePatch);
+    patchUnder.swap(other.patchUnder);
+    cellStart.swap(other.cellStart);
+    cellTriangles.swap(other.cellTriangles);
+    cellFill.swap(other.cellFill);
+    cellTop.swap(other.cellTop);
+    blockTop.swap(other.blockTop);
+    placements.swap(other.placements);
+}
+
 void ShadowCaster::LockMeshes(const std::vector<Patch*>& patches)
 {
+    trianglePatch.clear();
     const size_t count = patches.size();
     bounds.resize(count);
     views.assign(count, {});
@@ -273,15 +295,10 @@ void ShadowCaster::BinTriangles()
     const double halfWidth = width * 0.5;
     const double halfHeight = height * 0.5;
 
-    // Where each binned triangle goes: its cell range and the highest point it can be hit at.
-    struct Placement {
-        int triangle;
-        std::uint16_t i0, i1, j0, j1;
-        float top;
-    };
-    std::vector<Placement> placements;
+    placements.clear();
     placements.reserve(trianglePatch.size());
-    std::vector<int> cellCounts(static_cast<size_t>(cellsX) * cellsZ, 0);
+    std::vector<int>& cellCounts = cellFill;
+    cellCounts.assign(static_cast<size_t>(cellsX) * cellsZ, 0);
     for (size_t index = 0; index < trianglePatch.size(); ++index) {
         Corners t{};
         if (!CornersOf(static_cast<int>(index), t))
@@ -331,7 +348,8 @@ void ShadowCaster::BinTriangles()
         cellStart[c + 1] = cellStart[c] + cellCounts[c];
     cellTriangles.resize(static_cast<size_t>(cellStart[cells]));
     cellTop.assign(cells, -std::numeric_limits<float>::infinity());
-    std::vector<int> next(cellStart.begin(), cellStart.end() - 1);
+    std::vector<int>& next = cellFill;
+    std::copy(cellStart.begin(), cellStart.end() - 1, next.begin());
     for (const Placement& placement : placements) {
         for (int j = placement.j0; j <= placement.j1; ++j) {
             for (int i = placement.i0; i <= placement.i1; ++i) {

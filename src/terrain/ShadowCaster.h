@@ -12,6 +12,7 @@
 // count only when the patch's box probe accepts the ray, exactly as a patch-by-patch walk does.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -47,12 +48,33 @@ private:
         bool wideIndices = false;
         int firstTriangle = 0;
     };
+    // Where a binned triangle goes: its cell range and the highest point it can be hit at.
+    struct Placement {
+        int triangle;
+        std::uint16_t i0, i1, j0, j1;
+        float top;
+    };
+    // The large per-call arrays. A light map is computed again whenever the terrain changes, and
+    // memory fresh from the system costs a page fault per page on first touch, more than filling
+    // it does: each thread keeps one set of arrays between casters and lends it to the next.
+    struct Buffers {
+        std::vector<int> trianglePatch;
+        std::vector<int> patchUnder;
+        std::vector<int> cellStart;
+        std::vector<int> cellTriangles;
+        std::vector<int> cellFill;
+        std::vector<float> cellTop;
+        std::vector<float> blockTop;
+        std::vector<Placement> placements;
+    };
     struct Corners {
         const D3DXVECTOR3* p0;
         const D3DXVECTOR3* p1;
         const D3DXVECTOR3* p2;
     };
 
+    static Buffers& Spare();
+    void ExchangeBuffers(Buffers& other);
     void LockMeshes(const std::vector<Patch*>& patches);
     // False for a face that names a vertex the mesh does not have.
     bool CornersOf(int triangle, Corners& corners) const;
@@ -82,6 +104,8 @@ private:
     float top;                            // the same over the whole grid
     std::vector<std::vector<int>> alwaysDown;    // per patch: tested by every downward ray
     std::vector<int> alwaysShadow;        // tested by every shadow ray
+    std::vector<int> cellFill;            // scratch while binning
+    std::vector<Placement> placements;    // scratch while binning
     std::vector<unsigned> probeStamp;     // per patch: the ray its cached probe answer belongs to
     std::vector<char> probeAnswer;
     unsigned rayStamp;
