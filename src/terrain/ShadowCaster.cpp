@@ -31,6 +31,10 @@ constexpr double kDownWindow = 0.5;
 constexpr double kMaxDownReach = 0.25;
 // Cells per side of the blocks that let a ray skip the ground far below it.
 constexpr int kBlockSize = 8;
+// Rays from grid points first go through a list of the cells near them, this many grid steps
+// long along the ray's dominant horizontal axis: near its start a ray is seldom above the
+// ground's blocks, and a list costs less than walking them.
+constexpr double kNearSteps = 16.0;
 // Bins keep cell indices in 16 bits; wider grids go without them.
 constexpr int kMaxCells = 65535;
 
@@ -128,11 +132,13 @@ struct ShadowCaster::RayPath {
         const double ou = alongX ? ox : oz, du = alongX ? dx : dz;
         const double ow = alongX ? oz : ox, dw = alongX ? dz : dx;
         const double ru = 1.0 / du, rw = dw != 0.0 ? 1.0 / dw : 0.0;
+        // Sizes are powers of two, so multiplying by the reciprocal rounds as dividing would.
+        const double perSize = 1.0 / size;
         const int kMin = alongX ? iMin : jMin, kMax = alongX ? iMax : jMax;
         const int mMin = alongX ? jMin : iMin, mMax = alongX ? jMax : iMax;
         const double uA = ou + du * tBegin, uB = ou + du * tEnd;
-        const int kLow = ClampedFloor((std::min(uA, uB) - kWalkSlack) / size, kMin, kMax);
-        const int kHigh = ClampedFloor((std::max(uA, uB) + kWalkSlack) / size, kMin, kMax);
+        const int kLow = ClampedFloor((std::min(uA, uB) - kWalkSlack) * perSize, kMin, kMax);
+        const int kHigh = ClampedFloor((std::max(uA, uB) + kWalkSlack) * perSize, kMin, kMax);
         const int step = du >= 0.0 ? 1 : -1;
         const int kEnd = (du >= 0.0 ? kHigh : kLow) + step;
         for (int k = du >= 0.0 ? kLow : kHigh; k != kEnd; k += step) {
@@ -144,8 +150,8 @@ struct ShadowCaster::RayPath {
             if (c0 > c1)
                 continue;
             const double wA = ow + dw * c0, wB = ow + dw * c1;
-            const int mLow = ClampedFloor((std::min(wA, wB) - kWalkSlack) / size, mMin, mMax);
-            const int mHigh = ClampedFloor((std::max(wA, wB) + kWalkSlack) / size, mMin, mMax);
+            const int mLow = ClampedFloor((std::min(wA, wB) - kWalkSlack) * perSize, mMin, mMax);
+            const int mHigh = ClampedFloor((std::max(wA, wB) + kWalkSlack) * perSize, mMin, mMax);
             for (int m = mLow; m <= mHigh; ++m) {
                 double r0 = 0.0, r1 = 0.0;
                 if (!SlabSpan(ow, dw, rw, m, size, r0, r1))
@@ -172,12 +178,14 @@ ShadowCaster::ShadowCaster(const std::vector<Patch*>& patches, int gridWidth, in
       blocksZ((cellsZ + kBlockSize - 1) / kBlockSize),
       direction(dirToLight),
       top(-std::numeric_limits<float>::infinity()),
+      nearEnd(0.0),
       rayStamp(0)
 {
     ExchangeBuffers(Spare());
     LockMeshes(patches);
     BinTriangles();
     MapPatchesToGridPoints(patches);
+    ListNearCells();
     probeStamp.assign(patches.size(), 0);
     probeAnswer.assign(patches.size(), 0);
 }
@@ -459,6 +467,28 @@ bool ShadowCaster::CellBlocks(int cell, const D3DXVECTOR3& origin)
     return false;
 }
 
+// Every grid-point ray passes its cells as the ray from (0, 0) does, moved by whole steps: grid
+// coordinates and the slab bounds are small multiples of 1/16, so the walk's sums come out the
+// same wherever the ray starts, or within rounding far below the half of its slack left for it.
+// Sorted by where the ray comes near, so a ray ending early stops at the first cell past its end.
+void ShadowCaster::ListNearCells()
+{
+    nearCells.clear();
+    nearEnd = 0.0;
+    if (!IsFinite(direction) || (direction.x == 0.0f && direction.z == 0.0f))
+        return;
+    const RayPath ray{0.0, 0.0, 0.0, direction.x, direction.y, direction.z};
+    const double along = std::max(std::fabs(ray.dx), std::fabs(ray.dz));
+    nearEnd = kNearSteps / along;
+    const int reach = static_cast<int>(kNearSteps) + 1;
+    ray.Walk(1.0, -reach, reach, -reach, reach, 0.0, nearEnd, [&](int i, int j, double t0, double t1) {
+        nearCells.push_back({i, j, t0, t1});
+        return false;
+    });
+    std::stable_sort(nearCells.begin(), nearCells.end(),
+                     [](const NearCell& a, const NearCell& b) { return a.t0 < b.t0; });
+}
+
 bool ShadowCaster::WalkBlocks(const D3DXVECTOR3& origin)
 {
     if (cellTriangles.empty())
@@ -500,7 +530,20 @@ bool ShadowCaster::WalkBlocks(const D3DXVECTOR3& origin)
         return false;
     }
 
-    return ray.Walk(kBlockSize, 0, blocksX - 1, 0, blocksZ - 1, 0.0, tEnd, [&](int bi, int bj, double t0, double t1) {
+    double tBegin = 0.0;
+    const int gridX = static_cast<int>(ray.ox), gridZ = static_cast<int>(ray.oz);
+    if (!nearCells.empty() && ray.ox >= 0.0 && ray.oz >= 0.0 && ray.ox == gridX && ray.oz == gridZ &&
+        gridX <= cellsX && gridZ <= cellsZ) {
+        for (const NearCell& near : nearCells) {
+            if (near.t0 > tEnd)
+                return false;
+            const int i = gridX + near.di, j = gridZ + near.dj;
+            if (i >= 0 && i < cellsX && j >= 0 && j < cellsZ && visitCell(i, j, near.t0, std::min(near.t1, tEnd)))
+                return true;
+        }
+        tBegin = nearEnd;
+    }
+    return ray.Walk(kBlockSize, 0, blocksX - 1, 0, blocksZ - 1, tBegin, tEnd, [&](int bi, int bj, double t0, double t1) {
         if (ray.LowestY(t0, t1) > double(blockTop[static_cast<size_t>(bj) * blocksX + bi]))
             return false;
         return ray.Walk(1.0, bi * kBlockSize, std::min(bi * kBlockSize + kBlockSize - 1, cellsX - 1), bj * kBlockSize,

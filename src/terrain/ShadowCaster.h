@@ -67,6 +67,12 @@ private:
         std::vector<float> blockTop;
         std::vector<Placement> placements;
     };
+    // A cell near a ray from grid point (0, 0): its offset and the part of the ray's parameter
+    // range where the ray passes within the walk's slack of it.
+    struct NearCell {
+        int di, dj;
+        double t0, t1;
+    };
     struct Corners {
         const D3DXVECTOR3* p0;
         const D3DXVECTOR3* p1;
@@ -83,6 +89,7 @@ private:
     bool BoxAccepts(int patch, const D3DXVECTOR3& origin);
     bool TriangleBlocks(int triangle, const D3DXVECTOR3& origin);
     bool CellBlocks(int cell, const D3DXVECTOR3& origin);
+    void ListNearCells();
     bool WalkBlocks(const D3DXVECTOR3& origin);
     bool BlockedByEveryPatch(const D3DXVECTOR3& origin) const;
 
@@ -106,6 +113,8 @@ private:
     std::vector<int> alwaysShadow;        // tested by every shadow ray
     std::vector<int> cellFill;            // scratch while binning
     std::vector<Placement> placements;    // scratch while binning
+    std::vector<NearCell> nearCells;      // nearest first
+    double nearEnd;                       // how far along the ray nearCells reach
     std::vector<unsigned> probeStamp;     // per patch: the ray its cached probe answer belongs to
     std::vector<char> probeAnswer;
     unsigned rayStamp;
