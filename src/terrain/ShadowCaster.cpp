@@ -218,6 +218,7 @@ void ShadowCaster::ExchangeBuffers(Buffers& other)
     cellTop.swap(other.cellTop);
     blockTop.swap(other.blockTop);
     placements.swap(other.placements);
+    corners.swap(other.corners);
 }
 
 void ShadowCaster::LockMeshes(const std::vector<Patch*>& patches)
@@ -307,9 +308,13 @@ void ShadowCaster::BinTriangles()
     placements.reserve(trianglePatch.size());
     std::vector<int>& cellCounts = cellFill;
     cellCounts.assign(static_cast<size_t>(cellsX) * cellsZ, 0);
+    // The rays read corners from here rather than through the index buffers: one load, no checks.
+    corners.resize(trianglePatch.size());
     for (size_t index = 0; index < trianglePatch.size(); ++index) {
         Corners t{};
-        if (!CornersOf(static_cast<int>(index), t))
+        const bool valid = CornersOf(static_cast<int>(index), t);
+        corners[index] = valid ? t : Corners{nullptr, nullptr, nullptr};
+        if (!valid)
             continue;
         const int patch = trianglePatch[index];
         const Vec p0 = ToVec(*t.p0), p1 = ToVec(*t.p1), p2 = ToVec(*t.p2);
@@ -410,9 +415,9 @@ float ShadowCaster::GroundDistance(int x, int z) const
     bool found = false;
     float nearest = 0.0f;
     auto consider = [&](int index) {
-        Corners t{};
         float distance = 0.0f;
-        if (CornersOf(index, t) && D3DXIntersectTri(t.p0, t.p1, t.p2, &origin, &down, nullptr, nullptr, &distance) &&
+        const Corners& t = corners[static_cast<size_t>(index)];
+        if (t.p0 && D3DXIntersectTri(t.p0, t.p1, t.p2, &origin, &down, nullptr, nullptr, &distance) &&
             (!found || distance < nearest)) {
             nearest = distance;
             found = true;
@@ -453,8 +458,8 @@ bool ShadowCaster::BoxAccepts(int patch, const D3DXVECTOR3& origin)
 
 bool ShadowCaster::TriangleBlocks(int index, const D3DXVECTOR3& origin)
 {
-    Corners t{};
-    return BoxAccepts(trianglePatch[static_cast<size_t>(index)], origin) && CornersOf(index, t) &&
+    const Corners& t = corners[static_cast<size_t>(index)];
+    return BoxAccepts(trianglePatch[static_cast<size_t>(index)], origin) && t.p0 &&
            D3DXIntersectTri(t.p0, t.p1, t.p2, &origin, &direction, nullptr, nullptr, nullptr);
 }
 

@@ -48,6 +48,11 @@ private:
         bool wideIndices = false;
         int firstTriangle = 0;
     };
+    struct Corners {
+        const D3DXVECTOR3* p0;
+        const D3DXVECTOR3* p1;
+        const D3DXVECTOR3* p2;
+    };
     // Where a binned triangle goes: its cell range and the highest point it can be hit at.
     struct Placement {
         int triangle;
@@ -66,17 +71,13 @@ private:
         std::vector<float> cellTop;
         std::vector<float> blockTop;
         std::vector<Placement> placements;
+        std::vector<Corners> corners;
     };
     // A cell near a ray from grid point (0, 0): its offset and the part of the ray's parameter
     // range where the ray passes within the walk's slack of it.
     struct NearCell {
         int di, dj;
         double t0, t1;
-    };
-    struct Corners {
-        const D3DXVECTOR3* p0;
-        const D3DXVECTOR3* p1;
-        const D3DXVECTOR3* p2;
     };
 
     static Buffers& Spare();
@@ -103,6 +104,7 @@ private:
     std::vector<AABB> bounds;             // per patch
     std::vector<MeshView> views;          // per patch; meshes not owned
     std::vector<int> trianglePatch;       // every face of every mesh, patch by patch
+    std::vector<Corners> corners;         // per face; null for a face naming a missing vertex
     std::vector<int> patchUnder;          // per grid point; -1 outside every patch's cells
     std::vector<int> cellStart;           // cell c's triangles: cellTriangles[cellStart[c] .. cellStart[c + 1])
     std::vector<int> cellTriangles;
