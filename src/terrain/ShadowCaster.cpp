@@ -492,6 +492,18 @@ void ShadowCaster::ListNearCells()
     });
     std::stable_sort(nearCells.begin(), nearCells.end(),
                      [](const NearCell& a, const NearCell& b) { return a.t0 < b.t0; });
+
+    // A rising ray above every cell its list can reach has nothing left in the list to test.
+    const int around = (reach + kBlockSize - 1) / kBlockSize + 1;
+    nearTop.assign(blockTop.size(), -std::numeric_limits<float>::infinity());
+    for (int bj = 0; bj < blocksZ; ++bj) {
+        for (int bi = 0; bi < blocksX; ++bi) {
+            float& highest = nearTop[static_cast<size_t>(bj) * blocksX + bi];
+            for (int nj = std::max(bj - around, 0); nj <= std::min(bj + around, blocksZ - 1); ++nj)
+                for (int ni = std::max(bi - around, 0); ni <= std::min(bi + around, blocksX - 1); ++ni)
+                    highest = std::max(highest, blockTop[static_cast<size_t>(nj) * blocksX + ni]);
+        }
+    }
 }
 
 bool ShadowCaster::WalkBlocks(const D3DXVECTOR3& origin)
@@ -539,9 +551,13 @@ bool ShadowCaster::WalkBlocks(const D3DXVECTOR3& origin)
     const int gridX = static_cast<int>(ray.ox), gridZ = static_cast<int>(ray.oz);
     if (!nearCells.empty() && ray.ox >= 0.0 && ray.oz >= 0.0 && ray.ox == gridX && ray.oz == gridZ &&
         gridX <= cellsX && gridZ <= cellsZ) {
+        const double nearHighest = nearTop[static_cast<size_t>(std::min(gridZ / kBlockSize, blocksZ - 1)) * blocksX +
+                                           static_cast<size_t>(std::min(gridX / kBlockSize, blocksX - 1))];
         for (const NearCell& near : nearCells) {
             if (near.t0 > tEnd)
                 return false;
+            if (ray.dy > 0.0 && ray.oy + ray.dy * near.t0 > nearHighest)
+                break;
             const int i = gridX + near.di, j = gridZ + near.dj;
             if (i >= 0 && i < cellsX && j >= 0 && j < cellsZ && visitCell(i, j, near.t0, std::min(near.t1, tEnd)))
                 return true;

@@ -117,6 +117,7 @@ private:
     std::vector<Placement> placements;    // scratch while binning
     std::vector<NearCell> nearCells;      // nearest first
     double nearEnd;                       // how far along the ray nearCells reach
+    std::vector<float> nearTop;           // per block: the highest cell top a ray from it can list
     std::vector<unsigned> probeStamp;     // per patch: the ray its cached probe answer belongs to
     std::vector<char> probeAnswer;
     unsigned rayStamp;
