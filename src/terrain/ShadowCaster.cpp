@@ -177,7 +177,6 @@ ShadowCaster::ShadowCaster(const std::vector<Patch*>& patches, int gridWidth, in
       blocksX((cellsX + kBlockSize - 1) / kBlockSize),
       blocksZ((cellsZ + kBlockSize - 1) / kBlockSize),
       direction(dirToLight),
-      top(-std::numeric_limits<float>::infinity()),
       nearEnd(0.0),
       rayStamp(0)
 {
@@ -185,6 +184,7 @@ ShadowCaster::ShadowCaster(const std::vector<Patch*>& patches, int gridWidth, in
     LockMeshes(patches);
     BinTriangles();
     MapPatchesToGridPoints(patches);
+    GatherAheadTops();
     ListNearCells();
     probeStamp.assign(patches.size(), 0);
     probeAnswer.assign(patches.size(), 0);
@@ -217,6 +217,7 @@ void ShadowCaster::ExchangeBuffers(Buffers& other)
     cellFill.swap(other.cellFill);
     cellTop.swap(other.cellTop);
     blockTop.swap(other.blockTop);
+    aheadTop.swap(other.aheadTop);
     placements.swap(other.placements);
     corners.swap(other.corners);
 }
@@ -378,7 +379,6 @@ void ShadowCaster::BinTriangles()
         for (int i = 0; i < cellsX; ++i) {
             float& block = blockTop[static_cast<size_t>(j / kBlockSize) * blocksX + i / kBlockSize];
             block = std::max(block, cellTop[static_cast<size_t>(j) * cellsX + i]);
-            top = std::max(top, block);
         }
     }
 }
@@ -472,6 +472,27 @@ bool ShadowCaster::CellBlocks(int cell, const D3DXVECTOR3& origin)
     return false;
 }
 
+// A ray never comes back: from its first cell on it only reaches cells no further back along x or
+// z, against the direction, than that one.
+void ShadowCaster::GatherAheadTops()
+{
+    aheadTop.assign(cellTop.size(), -std::numeric_limits<float>::infinity());
+    const int stepX = direction.x >= 0.0f ? 1 : -1, stepZ = direction.z >= 0.0f ? 1 : -1;
+    for (int n = 0; n < cellsZ; ++n) {
+        const int j = stepZ > 0 ? cellsZ - 1 - n : n;
+        for (int m = 0; m < cellsX; ++m) {
+            const int i = stepX > 0 ? cellsX - 1 - m : m;
+            const size_t cell = static_cast<size_t>(j) * cellsX + i;
+            float highest = cellTop[cell];
+            if (m > 0)
+                highest = std::max(highest, aheadTop[cell + stepX]);
+            if (n > 0)
+                highest = std::max(highest, aheadTop[static_cast<size_t>(j + stepZ) * cellsX + i]);
+            aheadTop[cell] = highest;
+        }
+    }
+}
+
 // Every grid-point ray passes its cells as the ray from (0, 0) does, moved by whole steps: grid
 // coordinates and the slab bounds are small multiples of 1/16, so the walk's sums come out the
 // same wherever the ray starts, or within rounding far below the half of its slack left for it.
@@ -513,7 +534,7 @@ bool ShadowCaster::WalkBlocks(const D3DXVECTOR3& origin)
     const RayPath ray{double(origin.x) + width * 0.5, origin.y, double(origin.z) + height * 0.5,
                       direction.x, direction.y, direction.z};
 
-    // Beyond tEnd the ray is off the grid by more than the slack, or above every cell's top.
+    // Beyond tEnd the ray is off the grid by more than the slack, or above every cell it can reach.
     double tEnd = kInfinity;
     if (ray.dx > 0.0)
         tEnd = std::min(tEnd, (cellsX + kWalkSlack - ray.ox) / ray.dx);
@@ -523,8 +544,11 @@ bool ShadowCaster::WalkBlocks(const D3DXVECTOR3& origin)
         tEnd = std::min(tEnd, (cellsZ + kWalkSlack - ray.oz) / ray.dz);
     else if (ray.dz < 0.0)
         tEnd = std::min(tEnd, (-kWalkSlack - ray.oz) / ray.dz);
-    if (ray.dy > 0.0)
-        tEnd = std::min(tEnd, (double(top) - ray.oy) / ray.dy);
+    if (ray.dy > 0.0) {
+        const int i = ClampedFloor(ray.dx >= 0.0 ? ray.ox - kWalkSlack : ray.ox + kWalkSlack, 0, cellsX - 1);
+        const int j = ClampedFloor(ray.dz >= 0.0 ? ray.oz - kWalkSlack : ray.oz + kWalkSlack, 0, cellsZ - 1);
+        tEnd = std::min(tEnd, (double(aheadTop[static_cast<size_t>(j) * cellsX + i]) - ray.oy) / ray.dy);
+    }
     if (!(tEnd >= 0.0))
         return false;
 

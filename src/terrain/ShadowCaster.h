@@ -70,6 +70,7 @@ private:
         std::vector<int> cellFill;
         std::vector<float> cellTop;
         std::vector<float> blockTop;
+        std::vector<float> aheadTop;
         std::vector<Placement> placements;
         std::vector<Corners> corners;
     };
@@ -90,6 +91,7 @@ private:
     bool BoxAccepts(int patch, const D3DXVECTOR3& origin);
     bool TriangleBlocks(int triangle, const D3DXVECTOR3& origin);
     bool CellBlocks(int cell, const D3DXVECTOR3& origin);
+    void GatherAheadTops();
     void ListNearCells();
     bool WalkBlocks(const D3DXVECTOR3& origin);
     bool BlockedByEveryPatch(const D3DXVECTOR3& origin) const;
@@ -110,7 +112,7 @@ private:
     std::vector<int> cellTriangles;
     std::vector<float> cellTop;           // highest point a ray can be hit at in the cell
     std::vector<float> blockTop;          // the same over blocks of cells
-    float top;                            // the same over the whole grid
+    std::vector<float> aheadTop;          // per cell: the highest top of the cells a ray starting there can reach
     std::vector<std::vector<int>> alwaysDown;    // per patch: tested by every downward ray
     std::vector<int> alwaysShadow;        // tested by every shadow ray
     std::vector<int> cellFill;            // scratch while binning
