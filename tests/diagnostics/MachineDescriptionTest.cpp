@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "diagnostics/Logger.h"
-#include "diagnostics/SystemSpecs.h"
+#include "diagnostics/MachineDescription.h"
 #include "diagnostics/Utilities.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "diagnostics/Logger.h"
-#include "diagnostics/SystemSpecs.h"
+#include "diagnostics/MachineDescription.h"
 #include "diagnostics/Utilities.h"
 #include "platform/gfx/D3D9.h"
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "diagnostics/SystemSpecs.h"
+#include "diagnostics/MachineDescription.h"
 #include "diagnostics/Utilities.h"
 #include "platform/gfx/D3D9.h"
 #include "platform/system/MachineInfo.h"
