@@ -1,6 +1,6 @@
 // What Linux tells about this machine: host name, distribution and kernel, processor, memory,
 // displays and video memory. The only code that reads /proc, /sys, uname or SDL for the
-// machine description; formatting and logging are left to diagnostics/SystemSpecs.
+// machine description; formatting and logging are left to diagnostics/MachineDescription.
 // Every query reports failure through its result and never aborts.
 #pragma once
 
