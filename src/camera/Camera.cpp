@@ -21,8 +21,12 @@ Camera::~Camera()
 
 void Camera::FrameMove(float elapsedTime)
 {
-    if (DXUTIsTimePaused())
-        elapsedTime = 1.0f / DXUTGetFPS();
+    // A paused timer reports no elapsed time, so the camera steps one frame's worth instead;
+    // before the first frame rate is known there is no such step to take.
+    if (DXUTIsTimePaused()) {
+        const float fps = DXUTGetFPS();
+        elapsedTime = fps > 0.0f ? 1.0f / fps : 0.0f;
+    }
 
     if (IsKeyDown(m_aKeys[CAM_RESET]))
         Reset();

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "platform/framework/DXUT.h"
+
 namespace {
 
 // Reaches the camera's matrices and angles the way a derived class may.
@@ -138,4 +140,17 @@ TEST(Camera, EyeIsClippedToTheBoundary)
     camera.SetEye({500, -10, -500});
     camera.FrameMove(0.016f);
     EXPECT_EQ(*camera.GetEyePt(), D3DXVECTOR3(175.0f, 2.5f, -175.0f));
+}
+
+TEST(Camera, PausedTimerWithoutAFrameRateKeepsTheViewFinite)
+{
+    TestCamera camera;
+    D3DXVECTOR3 eye(0, 20, 0), lookAt(10, 10, 10);
+    camera.SetViewParams(&eye, &lookAt);
+    DXUTPause(true, false);
+    camera.FrameMove(0.016f);
+    DXUTPause(false, false);
+    const D3DXVECTOR3 movedEye = *camera.GetEyePt();
+    EXPECT_TRUE(std::isfinite(movedEye.x) && std::isfinite(movedEye.y) && std::isfinite(movedEye.z));
+    EXPECT_TRUE(std::isfinite(camera.GetViewMatrix()->m[3][0]));
 }
