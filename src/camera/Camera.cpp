@@ -2,7 +2,6 @@
 #include "camera/Camera.h"
 
 #include "diagnostics/Logger.h"
-#include "platform/framework/DXUT.h"
 
 Camera::Camera()
 {
@@ -21,17 +20,12 @@ Camera::~Camera()
 
 void Camera::FrameMove(float elapsedTime)
 {
-    // A paused timer reports no elapsed time, so the camera steps one frame's worth instead;
-    // before the first frame rate is known there is no such step to take.
-    if (DXUTIsTimePaused()) {
-        const float fps = DXUTGetFPS();
-        elapsedTime = fps > 0.0f ? 1.0f / fps : 0.0f;
-    }
+    elapsedTime = CameraElapsedTime(elapsedTime);
 
     if (IsKeyDown(m_aKeys[CAM_RESET]))
         Reset();
 
-    const bool rotating = (m_nActiveButtonMask & m_nCurrentButtonMask) != 0 || m_bRotateWithoutButtonDown;
+    const bool rotating = IsRotating();
     GetInput(m_bEnablePositionMovement, rotating, true, m_bResetCursorAfterMove);
     UpdateVelocity(elapsedTime);
 

@@ -275,18 +275,22 @@ void CFirstPersonCamera::SetRotateButtons(bool bLeft, bool bMiddle, bool bRight,
     m_bRotateWithoutButtonDown = bRotateWithoutButtonDown;
 }
 
+float CBaseCamera::CameraElapsedTime(float fElapsedTime)
+{
+    if (!DXUTIsTimePaused())
+        return fElapsedTime;
+    const float fps = DXUTGetFPS();
+    return fps > 0.0f ? 1.0f / fps : 0.0f;
+}
+
 void CFirstPersonCamera::FrameMove(float fElapsedTime)
 {
-    if (DXUTIsTimePaused()) {
-        // With time stopped the camera still flies, at the pace of the frames drawn.
-        const float fps = DXUTGetFPS();
-        fElapsedTime = fps > 0.0f ? 1.0f / fps : 0.0f;
-    }
+    fElapsedTime = CameraElapsedTime(fElapsedTime);
 
     if (IsKeyDown(m_aKeys[CAM_RESET]))
         Reset();
 
-    const bool rotating = (m_nActiveButtonMask & m_nCurrentButtonMask) != 0 || m_bRotateWithoutButtonDown;
+    const bool rotating = IsRotating();
     GetInput(m_bEnablePositionMovement, rotating, true, m_bResetCursorAfterMove);
     UpdateVelocity(fElapsedTime);
 

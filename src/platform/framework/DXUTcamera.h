@@ -85,6 +85,11 @@ protected:
     // Velocity from the input direction x move scaler; rotation delta from mouse and right stick.
     void UpdateVelocity(float fElapsedTime);
     void ConstrainToBoundary(D3DXVECTOR3* pV);
+    // The frame's elapsed time, or with the timer paused one frame's worth at the current rate
+    // (0 before a rate is known), so the camera still flies while time stands still.
+    static float CameraElapsedTime(float fElapsedTime);
+    // Whether the mouse turns the camera this frame: a rotate button is held, or none is needed.
+    bool IsRotating() const { return (m_nActiveButtonMask & m_nCurrentButtonMask) != 0 || m_bRotateWithoutButtonDown; }
 
     D3DXMATRIX m_mView;
     D3DXMATRIX m_mProj;
