@@ -1,13 +1,14 @@
-// The light map's ray casting over triangles binned by grid cell. The triangle test itself is
-// always the platform's D3DXIntersectTri on the mesh's own vertices, so answers match a test of
-// every face; only the choice of which faces to skip lives here, and it skips only faces that
-// cannot report a hit (see ShadowCaster.h).
+// The light map's ray casting over triangles binned by grid cell. Every triangle test is the
+// platform's, on the mesh's own vertices, so answers match a test of every face; only the choice
+// of which faces to skip lives here, and it skips only faces that cannot report a hit (see
+// ShadowCaster.h).
 #include "terrain/ShadowCaster.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "terrain/LightMapConstants.h"
@@ -25,10 +26,10 @@ constexpr double kWalkSlack = 1.0 / 16.0;
 constexpr double kBinSlack = kWalkSlack / 2.0;
 // A triangle whose error reach exceeds this is not binned but tested by every ray.
 constexpr double kMaxBinReach = 4.0;
-// Downward rays look at the cells within this of their grid point; triangles that reach further
-// for the downward ray are tested by every downward ray on their patch.
-constexpr double kDownWindow = 0.5;
-constexpr double kMaxDownReach = 0.25;
+// For the vertical downward rays an error reach up to this is worked out exactly; a triangle
+// whose reach exceeds kMaxDownReach is tested by every downward ray on its patch.
+constexpr double kDownEnough = 1.0 / 16.0;
+constexpr double kMaxDownReach = 4.0;
 // Cells per side of the blocks that let a ray skip the ground far below it.
 constexpr int kBlockSize = 8;
 // Rays from grid points first go through a list of the cells near them, this many grid steps
@@ -71,16 +72,29 @@ bool IsFinite(const D3DXVECTOR3& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-// How far from the triangle a hit reported for a ray along `direction` may lie; infinite for a
-// ray parallel to the triangle's plane or a degenerate triangle.
-double ErrorReach(const Vec& e1, const Vec& e2, const Vec& direction, double scale)
+// How far from a triangle a hit reported for a ray along a direction may lie, or `enough` when
+// that bound is no more than `enough`: most triangles need no more than that, which spares them a
+// square root and a division. `facing` is |direction . (e1 x e2)|, `edges` is |e1|^2 |e2|^2 and
+// `length2` is |direction|^2. Infinite for a ray parallel to the triangle's plane or a degenerate
+// triangle.
+double ErrorReach(double facing, double edges, double length2, double scale, double enough)
 {
-    const double det = std::fabs(Dot(e1, Cross(direction, e2)));
-    const double lengths = std::sqrt(Dot(e1, e1) * Dot(e2, e2) * Dot(direction, direction));
-    if (!(det > 0.0) || !(lengths > 0.0))
+    if (!(facing > 0.0))
         return kInfinity;
-    return kErrorFactor * FLT_EPSILON * scale * lengths / det;
+    const double factor = kErrorFactor * FLT_EPSILON * scale;
+    const double lengths2 = edges * length2;
+    if (factor * factor * lengths2 <= enough * enough * facing * facing)
+        return enough;
+    const double lengths = std::sqrt(lengths2);
+    if (!(lengths > 0.0))
+        return kInfinity;
+    return factor * lengths / facing;
 }
+
+// A triangle's corners seen from above, in grid coordinates.
+struct Corners2D {
+    double x0, z0, x1, z1, x2, z2;
+};
 
 // floor(value) clamped to [low, high]; NaN gives low.
 int ClampedFloor(double value, int low, int high)
@@ -90,6 +104,27 @@ int ClampedFloor(double value, int low, int high)
     if (value >= high)
         return high;
     return static_cast<int>(std::floor(value));
+}
+
+// True when the point (x, z) lies further than `reach` from the triangle's outline seen from
+// above: beyond one of its edges, on the side away from the third corner. False when that cannot
+// be shown, for a triangle that looks like a line from above among others.
+bool FarFromOutline(double x, double z, const Corners2D& t, double reach)
+{
+    const double xs[3] = {t.x0, t.x1, t.x2}, zs[3] = {t.z0, t.z1, t.z2};
+    for (int k = 0; k < 3; ++k) {
+        const double ax = xs[k], az = zs[k];
+        const double ex = xs[(k + 1) % 3] - ax, ez = zs[(k + 1) % 3] - az;
+        const double third = ex * (zs[(k + 2) % 3] - az) - ez * (xs[(k + 2) % 3] - ax);
+        const double point = ex * (z - az) - ez * (x - ax);
+        if (third == 0.0 || (third > 0.0) == (point > 0.0) || point == 0.0)
+            continue;
+        // |point| / |e| is the point's distance from the edge's line; a thousandth more for the
+        // rounding of these sums.
+        if (std::fabs(point) > reach * 1.001 * std::sqrt(ex * ex + ez * ez))
+            return true;
+    }
+    return false;
 }
 
 // The part of the ray's parameter range where it is within kWalkSlack of [k * size, (k + 1) *
@@ -182,8 +217,9 @@ ShadowCaster::ShadowCaster(const std::vector<Patch*>& patches, int gridWidth, in
 {
     ExchangeBuffers(Spare());
     LockMeshes(patches);
-    BinTriangles();
     MapPatchesToGridPoints(patches);
+    BinTriangles();
+    CastDownwardRays();
     GatherAheadTops();
     ListNearCells();
     probeStamp.assign(patches.size(), 0);
@@ -213,13 +249,27 @@ void ShadowCaster::ExchangeBuffers(Buffers& other)
     trianglePatch.swap(other.trianglePatch);
     patchUnder.swap(other.patchUnder);
     cellStart.swap(other.cellStart);
-    cellTriangles.swap(other.cellTriangles);
     cellFill.swap(other.cellFill);
     cellTop.swap(other.cellTop);
     blockTop.swap(other.blockTop);
     aheadTop.swap(other.aheadTop);
+    ground.swap(other.ground);
     placements.swap(other.placements);
     corners.swap(other.corners);
+    for (size_t c = 0; c < entries.coordinate.size(); ++c)
+        entries.coordinate[c].swap(other.entries.coordinate[c]);
+    entries.patch.swap(other.entries.patch);
+    entries.downCorners.swap(other.entries.downCorners);
+}
+
+// The padding lets a lane group start at any entry: lanes past the end read zeros and are masked.
+void ShadowCaster::Entries::Resize(size_t count)
+{
+    const size_t padded = count + TriangleLanes::kLanes;
+    for (std::vector<float>& column : coordinate)
+        column.assign(padded, 0.0f);
+    patch.assign(padded, -1);
+    downCorners.assign(padded, 0);
 }
 
 void ShadowCaster::LockMeshes(const std::vector<Patch*>& patches)
@@ -279,6 +329,7 @@ void ShadowCaster::BinTriangles()
     const size_t patchCount = views.size();
     alwaysDown.assign(patchCount, {});
     alwaysShadow.clear();
+    downPairs.clear();
 
     // Bounds on coordinates and on ray-to-vertex distances, for the rounding estimate.
     Vec low{kInfinity, kInfinity, kInfinity};
@@ -300,8 +351,8 @@ void ShadowCaster::BinTriangles()
         shadowScale += std::sqrt(Dot(extent, extent)) + largest;
     }
     const double downScale = shadowScale + kDownRayStartHeight;
-    const Vec down{0.0, -1.0, 0.0};
     const Vec toLight = ToVec(direction);
+    const double lightLength2 = Dot(toLight, toLight);
     const double halfWidth = width * 0.5;
     const double halfHeight = height * 0.5;
 
@@ -309,7 +360,7 @@ void ShadowCaster::BinTriangles()
     placements.reserve(trianglePatch.size());
     std::vector<int>& cellCounts = cellFill;
     cellCounts.assign(static_cast<size_t>(cellsX) * cellsZ, 0);
-    // The rays read corners from here rather than through the index buffers: one load, no checks.
+    // The scalar tests read corners from here rather than through the index buffers.
     corners.resize(trianglePatch.size());
     for (size_t index = 0; index < trianglePatch.size(); ++index) {
         Corners t{};
@@ -321,9 +372,15 @@ void ShadowCaster::BinTriangles()
         const Vec p0 = ToVec(*t.p0), p1 = ToVec(*t.p1), p2 = ToVec(*t.p2);
         const Vec e1 = Sub(p1, p0), e2 = Sub(p2, p0);
         const bool finite = IsFinite(*t.p0) && IsFinite(*t.p1) && IsFinite(*t.p2);
-        const double downReach = finite ? ErrorReach(e1, e2, down, downScale) : kInfinity;
-        const double shadowReach = finite ? ErrorReach(e1, e2, toLight, shadowScale) : kInfinity;
-        if (!(downReach <= kMaxDownReach))
+        const Vec normal = Cross(e1, e2);
+        const double edges = Dot(e1, e1) * Dot(e2, e2);
+        const double downReach =
+            finite ? ErrorReach(std::fabs(normal.y), edges, 1.0, downScale, kDownEnough) : kInfinity;
+        const double shadowReach =
+            finite ? ErrorReach(std::fabs(Dot(toLight, normal)), edges, lightLength2, shadowScale, kBinSlack)
+                   : kInfinity;
+        const bool downListed = downReach <= kMaxDownReach;
+        if (!downListed)
             alwaysDown[static_cast<size_t>(patch)].push_back(static_cast<int>(index));
 
         const double grow = std::max(0.0, shadowReach - kBinSlack);
@@ -336,20 +393,23 @@ void ShadowCaster::BinTriangles()
         const bool binnable = shadowReach <= kMaxBinReach && cellsX > 0 && cellsZ > 0 && cellsX <= kMaxCells &&
                               cellsZ <= kMaxCells && minX >= 0.0 &&
                               maxX <= cellsX && minZ >= 0.0 && maxZ <= cellsZ;
+        const std::uint8_t downCorners =
+            downListed ? ListDownwardRays(static_cast<int>(index), t, downReach, binnable) : 0;
         if (!binnable) {
             alwaysShadow.push_back(static_cast<int>(index));
-            // The downward search reads the bins too.
-            if (downReach <= kMaxDownReach)
-                alwaysDown[static_cast<size_t>(patch)].push_back(static_cast<int>(index));
             continue;
         }
         const int i0 = ClampedFloor(minX, 0, cellsX - 1);
         const int i1 = std::max(i0, ClampedFloor(std::ceil(maxX) - 1.0, 0, cellsX - 1));
         const int j0 = ClampedFloor(minZ, 0, cellsZ - 1);
         const int j1 = std::max(j0, ClampedFloor(std::ceil(maxZ) - 1.0, 0, cellsZ - 1));
-        const Placement placement{static_cast<int>(index), static_cast<std::uint16_t>(i0), static_cast<std::uint16_t>(i1),
-                                  static_cast<std::uint16_t>(j0), static_cast<std::uint16_t>(j1),
-                                  static_cast<float>(std::max({p0.y, p1.y, p2.y}) + shadowReach)};
+        const Placement placement{static_cast<int>(index),
+                                  static_cast<std::uint16_t>(i0),
+                                  static_cast<std::uint16_t>(i1),
+                                  static_cast<std::uint16_t>(j0),
+                                  static_cast<std::uint16_t>(j1),
+                                  static_cast<float>(std::max({p0.y, p1.y, p2.y}) + shadowReach),
+                                  downCorners};
         for (int j = placement.j0; j <= placement.j1; ++j)
             for (int i = placement.i0; i <= placement.i1; ++i)
                 ++cellCounts[static_cast<size_t>(j) * cellsX + i];
@@ -360,15 +420,27 @@ void ShadowCaster::BinTriangles()
     cellStart.assign(cells + 1, 0);
     for (size_t c = 0; c < cells; ++c)
         cellStart[c + 1] = cellStart[c] + cellCounts[c];
-    cellTriangles.resize(static_cast<size_t>(cellStart[cells]));
+    entries.Resize(static_cast<size_t>(cellStart[cells]));
     cellTop.assign(cells, -std::numeric_limits<float>::infinity());
     std::vector<int>& next = cellFill;
     std::copy(cellStart.begin(), cellStart.end() - 1, next.begin());
     for (const Placement& placement : placements) {
+        const Corners& t = corners[static_cast<size_t>(placement.triangle)];
+        const D3DXVECTOR3* points[3] = {t.p0, t.p1, t.p2};
+        // The corners' downward rays are cast once, from the triangle's first cell.
+        std::uint8_t downCorners = placement.downCorners;
         for (int j = placement.j0; j <= placement.j1; ++j) {
             for (int i = placement.i0; i <= placement.i1; ++i) {
                 const size_t cell = static_cast<size_t>(j) * cellsX + i;
-                cellTriangles[static_cast<size_t>(next[cell]++)] = placement.triangle;
+                const size_t entry = static_cast<size_t>(next[cell]++);
+                for (size_t corner = 0; corner < 3; ++corner) {
+                    entries.coordinate[3 * corner][entry] = points[corner]->x;
+                    entries.coordinate[3 * corner + 1][entry] = points[corner]->y;
+                    entries.coordinate[3 * corner + 2][entry] = points[corner]->z;
+                }
+                entries.patch[entry] = trianglePatch[static_cast<size_t>(placement.triangle)];
+                entries.downCorners[entry] = downCorners;
+                downCorners = 0;
                 cellTop[cell] = std::max(cellTop[cell], placement.top);
             }
         }
@@ -383,6 +455,56 @@ void ShadowCaster::BinTriangles()
     }
 }
 
+int ShadowCaster::GridPointAt(const D3DXVECTOR3& corner) const
+{
+    const double x = double(corner.x) + width * 0.5, z = double(corner.z) + height * 0.5;
+    if (!(x >= 0.0 && x < width && z >= 0.0 && z < height))
+        return -1;
+    const int gx = static_cast<int>(x), gz = static_cast<int>(z);
+    const float worldX = GridToWorld(gx, width), worldZ = GridToWorld(gz, height);
+    // To the bit, signed zeros included: the ray's origin is the grid point's, not the corner's.
+    if (std::memcmp(&worldX, &corner.x, sizeof worldX) != 0 || std::memcmp(&worldZ, &corner.z, sizeof worldZ) != 0)
+        return -1;
+    return gz * width + gx;
+}
+
+std::uint8_t ShadowCaster::ListDownwardRays(int triangle, const Corners& t, double reach, bool inCornerPass)
+{
+    const int patch = trianglePatch[static_cast<size_t>(triangle)];
+    const D3DXVECTOR3* points[3] = {t.p0, t.p1, t.p2};
+    int cornerPoints[3];
+    std::uint8_t mask = 0;
+    for (int k = 0; k < 3; ++k) {
+        cornerPoints[k] = GridPointAt(*points[k]);
+        if (inCornerPass && cornerPoints[k] >= 0)
+            mask |= static_cast<std::uint8_t>(1u << k);
+    }
+    const double halfWidth = width * 0.5, halfHeight = height * 0.5;
+    const Corners2D outline{t.p0->x + halfWidth, t.p0->z + halfHeight, t.p1->x + halfWidth,
+                            t.p1->z + halfHeight, t.p2->x + halfWidth, t.p2->z + halfHeight};
+    const int x0 = ClampedFloor(std::ceil(std::min({outline.x0, outline.x1, outline.x2}) - reach), 0, width);
+    const int x1 = ClampedFloor(std::max({outline.x0, outline.x1, outline.x2}) + reach, -1, width - 1);
+    const int z0 = ClampedFloor(std::ceil(std::min({outline.z0, outline.z1, outline.z2}) - reach), 0, height);
+    const int z1 = ClampedFloor(std::max({outline.z0, outline.z1, outline.z2}) + reach, -1, height - 1);
+    for (int z = z0; z <= z1; ++z) {
+        for (int x = x0; x <= x1; ++x) {
+            const int point = z * width + x;
+            if (patchUnder[static_cast<size_t>(point)] != patch)
+                continue;
+            if ((mask & 1u && point == cornerPoints[0]) || (mask & 2u && point == cornerPoints[1]) ||
+                (mask & 4u && point == cornerPoints[2]))
+                continue;
+            if (!FarFromOutline(x, z, outline, reach))
+                downPairs.push_back({triangle, point});
+        }
+    }
+    // A corner ray on another patch's ground never looks at this triangle.
+    for (int k = 0; k < 3; ++k) {
+        if (mask & (1u << k) && patchUnder[static_cast<size_t>(cornerPoints[k])] != patch)
+            mask &= static_cast<std::uint8_t>(~(1u << k));
+    }
+    return mask;
+}
 void ShadowCaster::MapPatchesToGridPoints(const std::vector<Patch*>& patches)
 {
     patchUnder.assign(static_cast<size_t>(width) * height, -1);
@@ -407,43 +529,75 @@ float ShadowCaster::GroundDistance(int x, int z) const
 {
     if (x < 0 || z < 0 || x >= width || z >= height)
         return -1.0f;
-    const int p = patchUnder[static_cast<size_t>(z) * width + x];
-    if (p < 0 || !views[static_cast<size_t>(p)].mesh)
-        return -1.0f;
-    const D3DXVECTOR3 origin(GridToWorld(x, width), kDownRayStartHeight, GridToWorld(z, height));
+    const float distance = ground[static_cast<size_t>(z) * width + x];
+    return std::isnan(distance) ? -1.0f : distance;
+}
+
+// Hits never carry NaN (a NaN distance fails the test's own check), so NaN can stand for none.
+void ShadowCaster::LowerGround(int gridPoint, float distance)
+{
+    float& nearest = ground[static_cast<size_t>(gridPoint)];
+    if (std::isnan(nearest) || distance < nearest)
+        nearest = distance;
+}
+
+void ShadowCaster::CastDownwardRays()
+{
+    ground.assign(static_cast<size_t>(width) * height, std::numeric_limits<float>::quiet_NaN());
     const D3DXVECTOR3 down(0.0f, -1.0f, 0.0f);
-    bool found = false;
-    float nearest = 0.0f;
-    auto consider = [&](int index) {
-        float distance = 0.0f;
-        const Corners& t = corners[static_cast<size_t>(index)];
-        if (t.p0 && D3DXIntersectTri(t.p0, t.p1, t.p2, &origin, &down, nullptr, nullptr, &distance) &&
-            (!found || distance < nearest)) {
-            nearest = distance;
-            found = true;
-        }
-    };
-    if (cellsX > 0 && cellsZ > 0) {
-        const double gridX = double(origin.x) + width * 0.5;
-        const double gridZ = double(origin.z) + height * 0.5;
-        const int i0 = ClampedFloor(gridX - kDownWindow, 0, cellsX - 1);
-        const int i1 = ClampedFloor(gridX + kDownWindow, 0, cellsX - 1);
-        const int j0 = ClampedFloor(gridZ - kDownWindow, 0, cellsZ - 1);
-        const int j1 = ClampedFloor(gridZ + kDownWindow, 0, cellsZ - 1);
-        for (int j = j0; j <= j1; ++j) {
-            for (int i = i0; i <= i1; ++i) {
-                const size_t cell = static_cast<size_t>(j) * cellsX + i;
-                for (int k = cellStart[cell]; k < cellStart[cell + 1]; ++k) {
-                    const int index = cellTriangles[static_cast<size_t>(k)];
-                    if (trianglePatch[static_cast<size_t>(index)] == p)
-                        consider(index);
-                }
+    const float halfWidth = static_cast<float>(width) * 0.5f, halfHeight = static_cast<float>(height) * 0.5f;
+
+    // Every triangle against the rays through its own corners, four triangles at a time; a
+    // corner's mask bit says it stands exactly on a grid point of the triangle's own patch.
+    const size_t count = entries.patch.size() - TriangleLanes::kLanes;
+    TriangleLanes lanes;
+    PointLanes origins;
+    origins.SetAll(D3DXVECTOR3(0.0f, kDownRayStartHeight, 0.0f));
+    for (size_t first = 0; first < count; first += TriangleLanes::kLanes) {
+        const std::uint8_t* masks = &entries.downCorners[first];
+        if ((masks[0] | masks[1] | masks[2] | masks[3]) == 0)
+            continue;
+        float* columns[9] = {lanes.p0x, lanes.p0y, lanes.p0z, lanes.p1x, lanes.p1y,
+                             lanes.p1z, lanes.p2x, lanes.p2y, lanes.p2z};
+        for (size_t c = 0; c < 9; ++c)
+            std::memcpy(columns[c], &entries.coordinate[c][first], sizeof lanes.p0x);
+        for (int corner = 0; corner < 3; ++corner) {
+            unsigned wanted = 0;
+            for (int lane = 0; lane < TriangleLanes::kLanes; ++lane)
+                wanted |= ((masks[lane] >> corner) & 1u) << lane;
+            if (!wanted)
+                continue;
+            std::memcpy(origins.x, columns[3 * corner], sizeof origins.x);
+            std::memcpy(origins.z, columns[3 * corner + 2], sizeof origins.z);
+            float distance[TriangleLanes::kLanes];
+            const unsigned hits = wanted & IntersectTriLanes(lanes, TriangleLanes::kLanes, origins, down, distance);
+            for (int lane = 0; lane < TriangleLanes::kLanes; ++lane) {
+                if (!((hits >> lane) & 1u))
+                    continue;
+                const int x = static_cast<int>(origins.x[lane] + halfWidth);
+                const int z = static_cast<int>(origins.z[lane] + halfHeight);
+                LowerGround(z * width + x, distance[lane]);
             }
         }
     }
-    for (int index : alwaysDown[static_cast<size_t>(p)])
-        consider(index);
-    return found ? nearest : -1.0f;
+
+    auto cast = [&](int triangle, int point) {
+        const Corners& t = corners[static_cast<size_t>(triangle)];
+        const D3DXVECTOR3 origin(GridToWorld(point % width, width), kDownRayStartHeight,
+                                 GridToWorld(point / width, height));
+        float distance = 0.0f;
+        if (t.p0 && D3DXIntersectTri(t.p0, t.p1, t.p2, &origin, &down, nullptr, nullptr, &distance))
+            LowerGround(point, distance);
+    };
+    for (const DownPair& pair : downPairs)
+        cast(pair.triangle, pair.gridPoint);
+    for (size_t point = 0; point < patchUnder.size(); ++point) {
+        const int patch = patchUnder[point];
+        if (patch < 0)
+            continue;
+        for (int triangle : alwaysDown[static_cast<size_t>(patch)])
+            cast(triangle, static_cast<int>(point));
+    }
 }
 
 bool ShadowCaster::BoxAccepts(int patch, const D3DXVECTOR3& origin)
@@ -456,17 +610,25 @@ bool ShadowCaster::BoxAccepts(int patch, const D3DXVECTOR3& origin)
     return probeAnswer[p] != 0;
 }
 
-bool ShadowCaster::TriangleBlocks(int index, const D3DXVECTOR3& origin)
-{
-    const Corners& t = corners[static_cast<size_t>(index)];
-    return BoxAccepts(trianglePatch[static_cast<size_t>(index)], origin) && t.p0 &&
-           D3DXIntersectTri(t.p0, t.p1, t.p2, &origin, &direction, nullptr, nullptr, nullptr);
-}
-
 bool ShadowCaster::CellBlocks(int cell, const D3DXVECTOR3& origin)
 {
-    for (int k = cellStart[static_cast<size_t>(cell)]; k < cellStart[static_cast<size_t>(cell) + 1]; ++k) {
-        if (TriangleBlocks(cellTriangles[static_cast<size_t>(k)], origin))
+    const int end = cellStart[static_cast<size_t>(cell) + 1];
+    for (int first = cellStart[static_cast<size_t>(cell)]; first < end; first += TriangleLanes::kLanes) {
+        const int count = std::min(end - first, TriangleLanes::kLanes);
+        unsigned accepted = 0;
+        for (int lane = 0; lane < count; ++lane) {
+            if (BoxAccepts(entries.patch[static_cast<size_t>(first + lane)], origin))
+                accepted |= 1u << lane;
+        }
+        if (!accepted)
+            continue;
+        TriangleLanes lanes;
+        float* columns[9] = {lanes.p0x, lanes.p0y, lanes.p0z, lanes.p1x, lanes.p1y,
+                             lanes.p1z, lanes.p2x, lanes.p2y, lanes.p2z};
+        for (size_t c = 0; c < 9; ++c)
+            std::memcpy(columns[c], &entries.coordinate[c][static_cast<size_t>(first)], sizeof lanes.p0x);
+        float distance[TriangleLanes::kLanes];
+        if (accepted & IntersectTriLanes(lanes, count, rayOrigin, direction, distance))
             return true;
     }
     return false;
@@ -529,7 +691,7 @@ void ShadowCaster::ListNearCells()
 
 bool ShadowCaster::WalkBlocks(const D3DXVECTOR3& origin)
 {
-    if (cellTriangles.empty())
+    if (cellStart.empty() || cellStart.back() == 0)
         return false;
     const RayPath ray{double(origin.x) + width * 0.5, origin.y, double(origin.z) + height * 0.5,
                       direction.x, direction.y, direction.z};
@@ -618,10 +780,13 @@ bool ShadowCaster::IsBlocked(const D3DXVECTOR3& origin)
         std::fill(probeStamp.begin(), probeStamp.end(), 0u);
         rayStamp = 1;
     }
+    rayOrigin.SetAll(origin);
     if (WalkBlocks(origin))
         return true;
     for (int index : alwaysShadow) {
-        if (TriangleBlocks(index, origin))
+        const Corners& t = corners[static_cast<size_t>(index)];
+        if (t.p0 && BoxAccepts(trianglePatch[static_cast<size_t>(index)], origin) &&
+            D3DXIntersectTri(t.p0, t.p1, t.p2, &origin, &direction, nullptr, nullptr, nullptr))
             return true;
     }
     return false;

@@ -1,29 +1,38 @@
 // Casts the light map's rays without testing every triangle of every patch, yet with the very
-// answers of doing so: each ray is tested, through the platform's single triangle test, against
-// a superset of the triangles it could possibly hit.
+// answers of doing so: each ray is tested, through the platform's triangle test (the single one
+// or its four-lane form, which answers lane for lane as the single one does), against a superset
+// of the triangles it could possibly hit.
 //
 // Why the superset is safe: when the triangle test reports a hit, the ray passes within a small
 // distance e of the triangle, where e follows from single-precision rounding and grows as the
-// ray turns parallel to the triangle's plane (see ErrorReach in the source). Each triangle is
-// binned into the grid cells that lie within its own e (less the walk's slack) of its box, and
-// each cell knows the highest point any of its triangles can be hit at. A ray visits the cells
-// it passes within the walk's slack of, skips those it passes above, and tests their
-// triangles; a triangle whose e is too large to bin is tested by every ray. A patch's triangles
-// count only when the patch's box probe accepts the ray, exactly as a patch-by-patch walk does.
+// ray turns parallel to the triangle's plane (see ErrorReach in the source).
+// - Shadow rays: each triangle is binned into the grid cells that lie within its own e (less the
+//   walk's slack) of its box, and each cell knows the highest point any of its triangles can be
+//   hit at. A ray visits the cells it passes within the walk's slack of, skips those it passes
+//   above, and tests their triangles; a triangle whose e is too large to bin is tested by every
+//   ray. A patch's triangles count only when the patch's box probe accepts the ray, exactly as a
+//   patch-by-patch walk does.
+// - Downward rays are vertical, so a triangle can only be hit by those of the grid points within
+//   its own e of it, seen from above: its corners and whatever other grid point its e reaches.
+//   Each triangle is tested against those, on the patch under them only; a triangle whose e is
+//   too large is tested by every downward ray on its patch.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "camera/AABB.h"
 #include "platform/gfx/D3DX9.h"
+#include "platform/gfx/IntersectTriLanes.h"
 
 class Patch;
 
 class ShadowCaster {
 public:
-    // Reads the patches' meshes and boxes once; they must not change while the caster is used.
+    // Reads the patches' meshes and boxes once and casts every downward ray; the meshes must not
+    // change while the caster is used.
     ShadowCaster(const std::vector<Patch*>& patches, int width, int height, const D3DXVECTOR3& dirToLight);
     ~ShadowCaster();
     ShadowCaster(const ShadowCaster&) = delete;
@@ -53,11 +62,26 @@ private:
         const D3DXVECTOR3* p1;
         const D3DXVECTOR3* p2;
     };
-    // Where a binned triangle goes: its cell range and the highest point it can be hit at.
+    // Where a binned triangle goes: its cell range, the highest point it can be hit at, and the
+    // corners whose grid points' downward rays it must be tested against (bit k for corner k).
     struct Placement {
         int triangle;
         std::uint16_t i0, i1, j0, j1;
         float top;
+        std::uint8_t downCorners;
+    };
+    // A downward ray that a triangle must be tested against outside the four-lane corner pass.
+    struct DownPair {
+        int triangle;
+        int gridPoint;
+    };
+    // The binned triangles, cell after cell, as columns the four-lane test loads directly:
+    // coordinate[3 * corner + axis][entry]. Every column ends with a lane's worth of padding.
+    struct Entries {
+        std::array<std::vector<float>, 9> coordinate;
+        std::vector<int> patch;
+        std::vector<std::uint8_t> downCorners;
+        void Resize(size_t count);
     };
     // The large per-call arrays. A light map is computed again whenever the terrain changes, and
     // memory fresh from the system costs a page fault per page on first touch, more than filling
@@ -66,13 +90,14 @@ private:
         std::vector<int> trianglePatch;
         std::vector<int> patchUnder;
         std::vector<int> cellStart;
-        std::vector<int> cellTriangles;
         std::vector<int> cellFill;
         std::vector<float> cellTop;
         std::vector<float> blockTop;
         std::vector<float> aheadTop;
+        std::vector<float> ground;
         std::vector<Placement> placements;
         std::vector<Corners> corners;
+        Entries entries;
     };
     // A cell near a ray from grid point (0, 0): its offset and the part of the ray's parameter
     // range where the ray passes within the walk's slack of it.
@@ -86,10 +111,16 @@ private:
     void LockMeshes(const std::vector<Patch*>& patches);
     // False for a face that names a vertex the mesh does not have.
     bool CornersOf(int triangle, Corners& corners) const;
-    void BinTriangles();
     void MapPatchesToGridPoints(const std::vector<Patch*>& patches);
+    void BinTriangles();
+    // The grid point a corner stands exactly on (the downward ray's own origin), or -1.
+    int GridPointAt(const D3DXVECTOR3& corner) const;
+    // Adds the downward rays a triangle must be tested against: the corners' ones to the returned
+    // mask when `inCornerPass`, every other one to downPairs.
+    std::uint8_t ListDownwardRays(int triangle, const Corners& t, double reach, bool inCornerPass);
+    void CastDownwardRays();
+    void LowerGround(int gridPoint, float distance);
     bool BoxAccepts(int patch, const D3DXVECTOR3& origin);
-    bool TriangleBlocks(int triangle, const D3DXVECTOR3& origin);
     bool CellBlocks(int cell, const D3DXVECTOR3& origin);
     void GatherAheadTops();
     void ListNearCells();
@@ -108,12 +139,14 @@ private:
     std::vector<int> trianglePatch;       // every face of every mesh, patch by patch
     std::vector<Corners> corners;         // per face; null for a face naming a missing vertex
     std::vector<int> patchUnder;          // per grid point; -1 outside every patch's cells
-    std::vector<int> cellStart;           // cell c's triangles: cellTriangles[cellStart[c] .. cellStart[c + 1])
-    std::vector<int> cellTriangles;
+    std::vector<int> cellStart;           // cell c's triangles: entries [cellStart[c], cellStart[c + 1])
+    Entries entries;
     std::vector<float> cellTop;           // highest point a ray can be hit at in the cell
     std::vector<float> blockTop;          // the same over blocks of cells
     std::vector<float> aheadTop;          // per cell: the highest top of the cells a ray starting there can reach
-    std::vector<std::vector<int>> alwaysDown;    // per patch: tested by every downward ray
+    std::vector<float> ground;            // per grid point: the downward ray's distance; NaN for none
+    std::vector<std::vector<int>> alwaysDown;    // per patch: tested by every downward ray on it
+    std::vector<DownPair> downPairs;
     std::vector<int> alwaysShadow;        // tested by every shadow ray
     std::vector<int> cellFill;            // scratch while binning
     std::vector<Placement> placements;    // scratch while binning
@@ -123,6 +156,7 @@ private:
     std::vector<unsigned> probeStamp;     // per patch: the ray its cached probe answer belongs to
     std::vector<char> probeAnswer;
     unsigned rayStamp;
+    PointLanes rayOrigin;                 // the shadow ray's origin in every lane
 };
 
 // The ray pass of the light map: on a surface already set to lit, writes the shadowed value for
