@@ -1,11 +1,9 @@
-// The light map's ray casting over triangles binned by grid cell. Every triangle test is the
-// platform's, on the mesh's own vertices, so answers match a test of every face; only the choice
-// of which faces to skip lives here, and it skips only faces that cannot report a hit (see
-// ShadowCaster.h).
+// The light map's ray casting over grid cells. Every triangle test is the platform's, on the
+// mesh's own vertices, so answers match a test of every face; only the choice of which faces to
+// skip lives here, and it skips only faces that cannot report a hit (see ShadowCaster.h).
 #include "terrain/ShadowCaster.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +13,7 @@
 #include "terrain/Patch.h"
 #include "terrain/Ray.h"
 #include "terrain/TerrainGrid.h"
+#include "terrain/TriangleHitReach.h"
 
 namespace {
 
@@ -38,13 +37,8 @@ constexpr int kBlockSize = 8;
 constexpr double kNearSteps = 16.0;
 // Bins keep cell indices in 16 bits; wider grids go without them.
 constexpr int kMaxCells = 65535;
-
-// Single-precision rounding in the triangle test moves a reported hit away from the triangle by
-// at most about 8 * FLT_EPSILON * scale * |e1| |e2| |d| / |det|, where scale bounds the
-// coordinates and the ray-to-vertex distances and det = e1 . (d x e2): the inputs carry errors of
-// a few FLT_EPSILON * scale, and the division by det magnifies them as the ray turns parallel to
-// the triangle's plane. Four times that is the reach used here.
-constexpr double kErrorFactor = 32.0;
+// Squared clearances are compared with a thousandth to spare for the rounding of the sums.
+constexpr double kClearanceSpare = 1.001;
 
 struct Vec {
     double x, y, z;
@@ -72,39 +66,33 @@ bool IsFinite(const D3DXVECTOR3& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-// How far from a triangle a hit reported for a ray along a direction may lie, or `enough` when
-// that bound is no more than `enough`: most triangles need no more than that, which spares them a
-// square root and a division. `facing` is |direction . (e1 x e2)|, `edges` is |e1|^2 |e2|^2 and
-// `length2` is |direction|^2. Infinite for a ray parallel to the triangle's plane or a degenerate
-// triangle.
-double ErrorReach(double facing, double edges, double length2, double scale, double enough)
-{
-    if (!(facing > 0.0))
-        return kInfinity;
-    const double factor = kErrorFactor * FLT_EPSILON * scale;
-    const double lengths2 = edges * length2;
-    if (factor * factor * lengths2 <= enough * enough * facing * facing)
-        return enough;
-    const double lengths = std::sqrt(lengths2);
-    if (!(lengths > 0.0))
-        return kInfinity;
-    return factor * lengths / facing;
-}
-
-// A triangle's corners seen from above, in grid coordinates.
-struct Corners2D {
-    double x0, z0, x1, z1, x2, z2;
-};
-
-// floor(value) clamped to [low, high]; NaN gives low.
+// floor(value) clamped to [low, high]; NaN gives low. Without the library's floor, which is a
+// call on the baseline instruction set.
 int ClampedFloor(double value, int low, int high)
 {
     if (!(value >= low))
         return low;
     if (value >= high)
         return high;
-    return static_cast<int>(std::floor(value));
+    const int truncated = static_cast<int>(value);
+    return truncated > value ? truncated - 1 : truncated;
 }
+
+// ceil(value) clamped to [low, high]; NaN gives low.
+int ClampedCeil(double value, int low, int high)
+{
+    if (!(value > low))
+        return low;
+    if (value >= high)
+        return high;
+    const int truncated = static_cast<int>(value);
+    return truncated < value ? truncated + 1 : truncated;
+}
+
+// A triangle's corners seen from above, in grid coordinates.
+struct Corners2D {
+    double x0, z0, x1, z1, x2, z2;
+};
 
 // True when the point (x, z) lies further than `reach` from the triangle's outline seen from
 // above: beyond one of its edges, on the side away from the third corner. False when that cannot
@@ -119,12 +107,26 @@ bool FarFromOutline(double x, double z, const Corners2D& t, double reach)
         const double point = ex * (z - az) - ez * (x - ax);
         if (third == 0.0 || (third > 0.0) == (point > 0.0) || point == 0.0)
             continue;
-        // |point| / |e| is the point's distance from the edge's line; a thousandth more for the
-        // rounding of these sums.
-        if (std::fabs(point) > reach * 1.001 * std::sqrt(ex * ex + ez * ez))
+        // |point| / |e| is the point's distance from the edge's line.
+        if (std::fabs(point) > reach * kClearanceSpare * std::sqrt(ex * ex + ez * ez))
             return true;
     }
     return false;
+}
+
+// Three distinct corners (xs[k], zs[k]) of one grid cell, as the terrain's own meshes are cut:
+// with a reach under half a step no grid point but the cell's four corners is near, and the
+// fourth lies 1/sqrt(2) beyond the triangle's long edge.
+bool IsCellHalf(const int xs[3], const int zs[3], double reach)
+{
+    if (!(reach < 0.5))
+        return false;
+    for (int k = 0; k < 3; ++k) {
+        if (xs[k] == xs[(k + 1) % 3] && zs[k] == zs[(k + 1) % 3])
+            return false;
+    }
+    return std::max({xs[0], xs[1], xs[2]}) - std::min({xs[0], xs[1], xs[2]}) == 1 &&
+           std::max({zs[0], zs[1], zs[2]}) - std::min({zs[0], zs[1], zs[2]}) == 1;
 }
 
 // The part of the ray's parameter range where it is within kWalkSlack of [k * size, (k + 1) *
@@ -144,6 +146,22 @@ bool SlabSpan(double origin, double direction, double reciprocal, int k, double 
     t0 = std::min(a, b);
     t1 = std::max(a, b);
     return true;
+}
+
+// One face of a grid cell as a plane y = y0 + sx (x - x0) + sz (z - z0) through its corner
+// (x0, y0, z0).
+struct FacePlane {
+    double x0, y0, z0, sx, sz;
+};
+
+// The two faces of cell (i, j), in the mesh's order.
+FacePlane GridFacePlane(const GridCells& grid, int face, int i, int j, size_t cell)
+{
+    if (face == 0)
+        return {grid.columnX[static_cast<size_t>(i)], grid.h00[cell], grid.rowZ[static_cast<size_t>(j)],
+                double(grid.h10[cell]) - grid.h00[cell], double(grid.h01[cell]) - grid.h00[cell]};
+    return {grid.columnX[static_cast<size_t>(i) + 1], grid.h11[cell], grid.rowZ[static_cast<size_t>(j) + 1],
+            double(grid.h11[cell]) - grid.h01[cell], double(grid.h11[cell]) - grid.h10[cell]};
 }
 
 }  // namespace
@@ -203,6 +221,7 @@ struct ShadowCaster::RayPath {
     }
 };
 
+
 ShadowCaster::ShadowCaster(const std::vector<Patch*>& patches, int gridWidth, int gridHeight,
                            const D3DXVECTOR3& dirToLight)
     : width(std::max(gridWidth, 0)),
@@ -212,12 +231,16 @@ ShadowCaster::ShadowCaster(const std::vector<Patch*>& patches, int gridWidth, in
       blocksX((cellsX + kBlockSize - 1) / kBlockSize),
       blocksZ((cellsZ + kBlockSize - 1) / kBlockSize),
       direction(dirToLight),
+      shadowScale(1.0),
+      downScale(1.0),
       nearEnd(0.0),
       rayStamp(0)
 {
     ExchangeBuffers(Spare());
     LockMeshes(patches);
     MapPatchesToGridPoints(patches);
+    grid.Build(views, width, height);
+    MeasureScales();
     BinTriangles();
     CastDownwardRays();
     GatherAheadTops();
@@ -229,10 +252,10 @@ ShadowCaster::ShadowCaster(const std::vector<Patch*>& patches, int gridWidth, in
 ShadowCaster::~ShadowCaster()
 {
     ExchangeBuffers(Spare());
-    for (const MeshView& view : views) {
-        if (view.vertices) {
-            view.mesh->UnlockIndexBuffer();
-            view.mesh->UnlockVertexBuffer();
+    for (size_t p = 0; p < views.size(); ++p) {
+        if (views[p].vertices) {
+            patchList[p]->mesh->UnlockIndexBuffer();
+            patchList[p]->mesh->UnlockVertexBuffer();
         }
     }
 }
@@ -246,7 +269,6 @@ ShadowCaster::Buffers& ShadowCaster::Spare()
 // A caster made while another lives on the same thread gets the empty set and allocates its own.
 void ShadowCaster::ExchangeBuffers(Buffers& other)
 {
-    trianglePatch.swap(other.trianglePatch);
     patchUnder.swap(other.patchUnder);
     cellStart.swap(other.cellStart);
     cellFill.swap(other.cellFill);
@@ -255,11 +277,14 @@ void ShadowCaster::ExchangeBuffers(Buffers& other)
     aheadTop.swap(other.aheadTop);
     ground.swap(other.ground);
     placements.swap(other.placements);
-    corners.swap(other.corners);
+    gridFaces.swap(other.gridFaces);
+    gridDown.swap(other.gridDown);
+    gridMargin.swap(other.gridMargin);
     for (size_t c = 0; c < entries.coordinate.size(); ++c)
         entries.coordinate[c].swap(other.entries.coordinate[c]);
     entries.patch.swap(other.entries.patch);
     entries.downCorners.swap(other.entries.downCorners);
+    std::swap(grid, other.grid);
 }
 
 // The padding lets a lane group start at any entry: lanes past the end read zeros and are masked.
@@ -274,42 +299,40 @@ void ShadowCaster::Entries::Resize(size_t count)
 
 void ShadowCaster::LockMeshes(const std::vector<Patch*>& patches)
 {
-    trianglePatch.clear();
+    patchList = patches;
     const size_t count = patches.size();
     bounds.resize(count);
     views.assign(count, {});
-    size_t faces = 0;
     for (size_t p = 0; p < count; ++p) {
-        if (!patches[p])
+        const Patch* patch = patches[p];
+        if (!patch)
             continue;
-        bounds[p] = patches[p]->bounds;
-        MeshView& view = views[p];
-        view.mesh = patches[p]->mesh;
-        view.firstTriangle = static_cast<int>(faces);
-        if (!view.mesh)
+        bounds[p] = patch->bounds;
+        GridCells::MeshView& view = views[p];
+        view.x0 = patch->x0, view.z0 = patch->z0, view.x1 = patch->x1, view.z1 = patch->z1;
+        ID3DXMesh* mesh = patch->mesh;
+        if (!mesh)
             continue;
         void* vertexData = nullptr;
-        if (FAILED(view.mesh->LockVertexBuffer(D3DLOCK_READONLY, &vertexData)) || !vertexData)
+        if (FAILED(mesh->LockVertexBuffer(D3DLOCK_READONLY, &vertexData)) || !vertexData)
             continue;
         void* indexData = nullptr;
-        if (FAILED(view.mesh->LockIndexBuffer(D3DLOCK_READONLY, &indexData)) || !indexData) {
-            view.mesh->UnlockVertexBuffer();
+        if (FAILED(mesh->LockIndexBuffer(D3DLOCK_READONLY, &indexData)) || !indexData) {
+            mesh->UnlockVertexBuffer();
             continue;
         }
         view.vertices = static_cast<const BYTE*>(vertexData);
         view.indices = indexData;
-        view.stride = view.mesh->GetNumBytesPerVertex();
-        view.numVertices = view.mesh->GetNumVertices();
-        view.wideIndices = (view.mesh->GetOptions() & D3DXMESH_32BIT) != 0;
-        faces += view.mesh->GetNumFaces();
-        trianglePatch.resize(faces, static_cast<int>(p));
+        view.stride = mesh->GetNumBytesPerVertex();
+        view.numVertices = mesh->GetNumVertices();
+        view.numFaces = mesh->GetNumFaces();
+        view.wideIndices = (mesh->GetOptions() & D3DXMESH_32BIT) != 0;
     }
 }
 
-bool ShadowCaster::CornersOf(int triangle, Corners& corners) const
+bool ShadowCaster::CornersOf(const GridCells::MeshView& view, size_t face, Corners& corners) const
 {
-    const MeshView& view = views[static_cast<size_t>(trianglePatch[static_cast<size_t>(triangle)])];
-    const size_t slot = 3 * static_cast<size_t>(triangle - view.firstTriangle);
+    const size_t slot = 3 * face;
     DWORD index[3];
     for (size_t k = 0; k < 3; ++k) {
         index[k] = view.wideIndices ? static_cast<const DWORD*>(view.indices)[slot + k]
@@ -324,187 +347,6 @@ bool ShadowCaster::CornersOf(int triangle, Corners& corners) const
     return true;
 }
 
-void ShadowCaster::BinTriangles()
-{
-    const size_t patchCount = views.size();
-    alwaysDown.assign(patchCount, {});
-    alwaysShadow.clear();
-    downPairs.clear();
-
-    // Bounds on coordinates and on ray-to-vertex distances, for the rounding estimate.
-    Vec low{kInfinity, kInfinity, kInfinity};
-    Vec high{-kInfinity, -kInfinity, -kInfinity};
-    for (const MeshView& view : views) {
-        for (DWORD v = 0; view.vertices && v < view.numVertices; ++v) {
-            const auto* p = reinterpret_cast<const D3DXVECTOR3*>(view.vertices + static_cast<size_t>(v) * view.stride);
-            if (!IsFinite(*p))
-                continue;
-            low = {std::min(low.x, double(p->x)), std::min(low.y, double(p->y)), std::min(low.z, double(p->z))};
-            high = {std::max(high.x, double(p->x)), std::max(high.y, double(p->y)), std::max(high.z, double(p->z))};
-        }
-    }
-    double shadowScale = 1.0;
-    if (low.x <= high.x) {
-        const Vec extent = Sub(high, low);
-        const double largest = std::max({std::fabs(low.x), std::fabs(low.y), std::fabs(low.z), std::fabs(high.x),
-                                         std::fabs(high.y), std::fabs(high.z)});
-        shadowScale += std::sqrt(Dot(extent, extent)) + largest;
-    }
-    const double downScale = shadowScale + kDownRayStartHeight;
-    const Vec toLight = ToVec(direction);
-    const double lightLength2 = Dot(toLight, toLight);
-    const double halfWidth = width * 0.5;
-    const double halfHeight = height * 0.5;
-
-    placements.clear();
-    placements.reserve(trianglePatch.size());
-    std::vector<int>& cellCounts = cellFill;
-    cellCounts.assign(static_cast<size_t>(cellsX) * cellsZ, 0);
-    // The scalar tests read corners from here rather than through the index buffers.
-    corners.resize(trianglePatch.size());
-    for (size_t index = 0; index < trianglePatch.size(); ++index) {
-        Corners t{};
-        const bool valid = CornersOf(static_cast<int>(index), t);
-        corners[index] = valid ? t : Corners{nullptr, nullptr, nullptr};
-        if (!valid)
-            continue;
-        const int patch = trianglePatch[index];
-        const Vec p0 = ToVec(*t.p0), p1 = ToVec(*t.p1), p2 = ToVec(*t.p2);
-        const Vec e1 = Sub(p1, p0), e2 = Sub(p2, p0);
-        const bool finite = IsFinite(*t.p0) && IsFinite(*t.p1) && IsFinite(*t.p2);
-        const Vec normal = Cross(e1, e2);
-        const double edges = Dot(e1, e1) * Dot(e2, e2);
-        const double downReach =
-            finite ? ErrorReach(std::fabs(normal.y), edges, 1.0, downScale, kDownEnough) : kInfinity;
-        const double shadowReach =
-            finite ? ErrorReach(std::fabs(Dot(toLight, normal)), edges, lightLength2, shadowScale, kBinSlack)
-                   : kInfinity;
-        const bool downListed = downReach <= kMaxDownReach;
-        if (!downListed)
-            alwaysDown[static_cast<size_t>(patch)].push_back(static_cast<int>(index));
-
-        const double grow = std::max(0.0, shadowReach - kBinSlack);
-        const double minX = std::min({p0.x, p1.x, p2.x}) + halfWidth - grow;
-        const double maxX = std::max({p0.x, p1.x, p2.x}) + halfWidth + grow;
-        const double minZ = std::min({p0.z, p1.z, p2.z}) + halfHeight - grow;
-        const double maxZ = std::max({p0.z, p1.z, p2.z}) + halfHeight + grow;
-        // Off the grid the walk never looks, and a reach this long would fill too many cells:
-        // such a triangle is tried by every ray.
-        const bool binnable = shadowReach <= kMaxBinReach && cellsX > 0 && cellsZ > 0 && cellsX <= kMaxCells &&
-                              cellsZ <= kMaxCells && minX >= 0.0 &&
-                              maxX <= cellsX && minZ >= 0.0 && maxZ <= cellsZ;
-        const std::uint8_t downCorners =
-            downListed ? ListDownwardRays(static_cast<int>(index), t, downReach, binnable) : 0;
-        if (!binnable) {
-            alwaysShadow.push_back(static_cast<int>(index));
-            continue;
-        }
-        const int i0 = ClampedFloor(minX, 0, cellsX - 1);
-        const int i1 = std::max(i0, ClampedFloor(std::ceil(maxX) - 1.0, 0, cellsX - 1));
-        const int j0 = ClampedFloor(minZ, 0, cellsZ - 1);
-        const int j1 = std::max(j0, ClampedFloor(std::ceil(maxZ) - 1.0, 0, cellsZ - 1));
-        const Placement placement{static_cast<int>(index),
-                                  static_cast<std::uint16_t>(i0),
-                                  static_cast<std::uint16_t>(i1),
-                                  static_cast<std::uint16_t>(j0),
-                                  static_cast<std::uint16_t>(j1),
-                                  static_cast<float>(std::max({p0.y, p1.y, p2.y}) + shadowReach),
-                                  downCorners};
-        for (int j = placement.j0; j <= placement.j1; ++j)
-            for (int i = placement.i0; i <= placement.i1; ++i)
-                ++cellCounts[static_cast<size_t>(j) * cellsX + i];
-        placements.push_back(placement);
-    }
-
-    const size_t cells = cellCounts.size();
-    cellStart.assign(cells + 1, 0);
-    for (size_t c = 0; c < cells; ++c)
-        cellStart[c + 1] = cellStart[c] + cellCounts[c];
-    entries.Resize(static_cast<size_t>(cellStart[cells]));
-    cellTop.assign(cells, -std::numeric_limits<float>::infinity());
-    std::vector<int>& next = cellFill;
-    std::copy(cellStart.begin(), cellStart.end() - 1, next.begin());
-    for (const Placement& placement : placements) {
-        const Corners& t = corners[static_cast<size_t>(placement.triangle)];
-        const D3DXVECTOR3* points[3] = {t.p0, t.p1, t.p2};
-        // The corners' downward rays are cast once, from the triangle's first cell.
-        std::uint8_t downCorners = placement.downCorners;
-        for (int j = placement.j0; j <= placement.j1; ++j) {
-            for (int i = placement.i0; i <= placement.i1; ++i) {
-                const size_t cell = static_cast<size_t>(j) * cellsX + i;
-                const size_t entry = static_cast<size_t>(next[cell]++);
-                for (size_t corner = 0; corner < 3; ++corner) {
-                    entries.coordinate[3 * corner][entry] = points[corner]->x;
-                    entries.coordinate[3 * corner + 1][entry] = points[corner]->y;
-                    entries.coordinate[3 * corner + 2][entry] = points[corner]->z;
-                }
-                entries.patch[entry] = trianglePatch[static_cast<size_t>(placement.triangle)];
-                entries.downCorners[entry] = downCorners;
-                downCorners = 0;
-                cellTop[cell] = std::max(cellTop[cell], placement.top);
-            }
-        }
-    }
-
-    blockTop.assign(static_cast<size_t>(blocksX) * blocksZ, -std::numeric_limits<float>::infinity());
-    for (int j = 0; j < cellsZ; ++j) {
-        for (int i = 0; i < cellsX; ++i) {
-            float& block = blockTop[static_cast<size_t>(j / kBlockSize) * blocksX + i / kBlockSize];
-            block = std::max(block, cellTop[static_cast<size_t>(j) * cellsX + i]);
-        }
-    }
-}
-
-int ShadowCaster::GridPointAt(const D3DXVECTOR3& corner) const
-{
-    const double x = double(corner.x) + width * 0.5, z = double(corner.z) + height * 0.5;
-    if (!(x >= 0.0 && x < width && z >= 0.0 && z < height))
-        return -1;
-    const int gx = static_cast<int>(x), gz = static_cast<int>(z);
-    const float worldX = GridToWorld(gx, width), worldZ = GridToWorld(gz, height);
-    // To the bit, signed zeros included: the ray's origin is the grid point's, not the corner's.
-    if (std::memcmp(&worldX, &corner.x, sizeof worldX) != 0 || std::memcmp(&worldZ, &corner.z, sizeof worldZ) != 0)
-        return -1;
-    return gz * width + gx;
-}
-
-std::uint8_t ShadowCaster::ListDownwardRays(int triangle, const Corners& t, double reach, bool inCornerPass)
-{
-    const int patch = trianglePatch[static_cast<size_t>(triangle)];
-    const D3DXVECTOR3* points[3] = {t.p0, t.p1, t.p2};
-    int cornerPoints[3];
-    std::uint8_t mask = 0;
-    for (int k = 0; k < 3; ++k) {
-        cornerPoints[k] = GridPointAt(*points[k]);
-        if (inCornerPass && cornerPoints[k] >= 0)
-            mask |= static_cast<std::uint8_t>(1u << k);
-    }
-    const double halfWidth = width * 0.5, halfHeight = height * 0.5;
-    const Corners2D outline{t.p0->x + halfWidth, t.p0->z + halfHeight, t.p1->x + halfWidth,
-                            t.p1->z + halfHeight, t.p2->x + halfWidth, t.p2->z + halfHeight};
-    const int x0 = ClampedFloor(std::ceil(std::min({outline.x0, outline.x1, outline.x2}) - reach), 0, width);
-    const int x1 = ClampedFloor(std::max({outline.x0, outline.x1, outline.x2}) + reach, -1, width - 1);
-    const int z0 = ClampedFloor(std::ceil(std::min({outline.z0, outline.z1, outline.z2}) - reach), 0, height);
-    const int z1 = ClampedFloor(std::max({outline.z0, outline.z1, outline.z2}) + reach, -1, height - 1);
-    for (int z = z0; z <= z1; ++z) {
-        for (int x = x0; x <= x1; ++x) {
-            const int point = z * width + x;
-            if (patchUnder[static_cast<size_t>(point)] != patch)
-                continue;
-            if ((mask & 1u && point == cornerPoints[0]) || (mask & 2u && point == cornerPoints[1]) ||
-                (mask & 4u && point == cornerPoints[2]))
-                continue;
-            if (!FarFromOutline(x, z, outline, reach))
-                downPairs.push_back({triangle, point});
-        }
-    }
-    // A corner ray on another patch's ground never looks at this triangle.
-    for (int k = 0; k < 3; ++k) {
-        if (mask & (1u << k) && patchUnder[static_cast<size_t>(cornerPoints[k])] != patch)
-            mask &= static_cast<std::uint8_t>(~(1u << k));
-    }
-    return mask;
-}
 void ShadowCaster::MapPatchesToGridPoints(const std::vector<Patch*>& patches)
 {
     patchUnder.assign(static_cast<size_t>(width) * height, -1);
@@ -523,6 +365,262 @@ void ShadowCaster::MapPatchesToGridPoints(const std::vector<Patch*>& patches)
             }
         }
     }
+}
+
+// Bounds on coordinates and on ray-to-vertex distances, for the rounding estimates.
+void ShadowCaster::MeasureScales()
+{
+    Vec low{kInfinity, kInfinity, kInfinity};
+    Vec high{-kInfinity, -kInfinity, -kInfinity};
+    for (const GridCells::MeshView& view : views) {
+        for (DWORD v = 0; view.vertices && v < view.numVertices; ++v) {
+            const auto* p = reinterpret_cast<const D3DXVECTOR3*>(view.vertices + static_cast<size_t>(v) * view.stride);
+            if (!IsFinite(*p))
+                continue;
+            low = {std::min(low.x, double(p->x)), std::min(low.y, double(p->y)), std::min(low.z, double(p->z))};
+            high = {std::max(high.x, double(p->x)), std::max(high.y, double(p->y)), std::max(high.z, double(p->z))};
+        }
+    }
+    shadowScale = 1.0;
+    if (low.x <= high.x) {
+        const Vec extent = Sub(high, low);
+        const double largest = std::max({std::fabs(low.x), std::fabs(low.y), std::fabs(low.z), std::fabs(high.x),
+                                         std::fabs(high.y), std::fabs(high.z)});
+        shadowScale += std::sqrt(Dot(extent, extent)) + largest;
+    }
+    downScale = shadowScale + kDownRayStartHeight;
+}
+
+void ShadowCaster::BinTriangles()
+{
+    alwaysDown.assign(views.size(), {});
+    alwaysShadow.clear();
+    downPairs.clear();
+    placements.clear();
+    cellFill.assign(static_cast<size_t>(cellsX) * cellsZ, 0);
+    cellTop.assign(static_cast<size_t>(cellsX) * cellsZ, -std::numeric_limits<float>::infinity());
+
+    SortGridFaces();
+    for (size_t p = 0; p < views.size(); ++p) {
+        const GridCells::MeshView& view = views[p];
+        if (!view.vertices || grid.IsGridPatch(p))
+            continue;
+        for (size_t face = 0; face < view.numFaces; ++face) {
+            Corners t{};
+            if (CornersOf(view, face, t))
+                BinTriangle(static_cast<int>(p), t);
+        }
+    }
+    FillBins();
+
+    blockTop.assign(static_cast<size_t>(blocksX) * blocksZ, -std::numeric_limits<float>::infinity());
+    for (int j = 0; j < cellsZ; ++j) {
+        for (int i = 0; i < cellsX; ++i) {
+            float& block = blockTop[static_cast<size_t>(j / kBlockSize) * blocksX + i / kBlockSize];
+            block = std::max(block, cellTop[static_cast<size_t>(j) * cellsX + i]);
+        }
+    }
+}
+
+// The faces of grid patches are tested from their cells' corner heights when their reaches are
+// small (the shadow reach within the bin slack, so they need no cell but their own, and the
+// downward reach under half a step, so their corners' rays are the only downward ones); any
+// other face goes to the bins like a face of any mesh.
+//
+// Both faces of a cell have unit steps across the grid: the first has e1 = (0, h01 - h00, 1) and
+// e2 = (1, h10 - h00, 0), the second e1 = (1, h11 - h01, 0) and e2 = (1, h10 - h01, -1), and
+// each normal is (-sx, 1, -sz) for its plane's slopes (see GridFacePlane), so the reaches come
+// without a cross product.
+void ShadowCaster::SortGridFaces()
+{
+    const size_t cells = static_cast<size_t>(cellsX) * cellsZ;
+    gridFaces.assign(cells + GridCells::kPadding, 0);
+    gridDown.assign(cells + GridCells::kPadding, 0);
+    gridMargin.assign(2 * cells, 0.0f);
+    const double lx = direction.x, ly = direction.y, lz = direction.z;
+    const double lightLength2 = lx * lx + ly * ly + lz * lz;
+    const double shadowFactor2 = ErrorReachSquared(1.0, 1.0, lightLength2, shadowScale);
+    const double downFactor2 = ErrorReachSquared(1.0, 1.0, 1.0, downScale);
+    // Corner grid points of each face in mesh order, as offsets from the cell's first corner.
+    static const int kCornerX[2][3] = {{0, 0, 1}, {0, 1, 1}};
+    static const int kCornerZ[2][3] = {{0, 1, 0}, {1, 1, 0}};
+    for (int j = 0; j < cellsZ; ++j) {
+        for (int i = 0; i < cellsX; ++i) {
+            const size_t cell = static_cast<size_t>(j) * cellsX + i;
+            const int patch = grid.patch[cell];
+            if (patch < 0)
+                continue;
+            const double h00 = grid.h00[cell], h01 = grid.h01[cell], h10 = grid.h10[cell], h11 = grid.h11[cell];
+            const double sx[2] = {h10 - h00, h11 - h01}, sz[2] = {h01 - h00, h11 - h10};
+            const double edges[2] = {(1.0 + sz[0] * sz[0]) * (1.0 + sx[0] * sx[0]),
+                                     (1.0 + sx[1] * sx[1]) * (2.0 + (h10 - h01) * (h10 - h01))};
+            const double top[2] = {std::max({h00, h01, h10}), std::max({h01, h11, h10})};
+            for (int face = 0; face < 2; ++face) {
+                const double facing = std::fabs(ly - lx * sx[face] - lz * sz[face]);
+                // NaN heights fail every comparison below and send the face to the bins.
+                const bool simple = shadowFactor2 * edges[face] <= kBinSlack * kBinSlack * facing * facing &&
+                                    downFactor2 * edges[face] < 0.25;
+                if (!simple) {
+                    const GridCells::MeshView& view = views[static_cast<size_t>(patch)];
+                    const size_t localCell = static_cast<size_t>(j - view.z0) * static_cast<size_t>(view.x1 - view.x0) +
+                                             static_cast<size_t>(i - view.x0);
+                    Corners t{};
+                    if (CornersOf(view, 2 * localCell + static_cast<size_t>(face), t))
+                        BinTriangle(patch, t);
+                    continue;
+                }
+                const double reach2 = shadowFactor2 * edges[face] / (facing * facing);
+                gridFaces[cell] |= static_cast<std::uint8_t>(1u << face);
+                // The vertical clearance beyond which the ray is further than the reach from the
+                // face's plane: reach * |n| / |n.y|, with n.y = 1.
+                const double slope2 = 1.0 + sx[face] * sx[face] + sz[face] * sz[face];
+                gridMargin[2 * cell + static_cast<size_t>(face)] = static_cast<float>(reach2 * slope2 * kClearanceSpare);
+                cellTop[cell] = std::max(cellTop[cell], static_cast<float>(top[face] + std::sqrt(reach2) * kClearanceSpare));
+                for (int corner = 0; corner < 3; ++corner) {
+                    const size_t point = static_cast<size_t>(j + kCornerZ[face][corner]) * width +
+                                         static_cast<size_t>(i + kCornerX[face][corner]);
+                    // A corner ray on another patch's ground never looks at this face.
+                    if (patchUnder[point] == patch)
+                        gridDown[cell] |= static_cast<std::uint8_t>(1u << (3 * face + corner));
+                }
+            }
+        }
+    }
+}
+
+void ShadowCaster::BinTriangle(int patch, const Corners& t)
+{
+    const double halfWidth = width * 0.5;
+    const double halfHeight = height * 0.5;
+    const Vec toLight = ToVec(direction);
+    const Vec p0 = ToVec(*t.p0), p1 = ToVec(*t.p1), p2 = ToVec(*t.p2);
+    const Vec e1 = Sub(p1, p0), e2 = Sub(p2, p0);
+    const bool finite = IsFinite(*t.p0) && IsFinite(*t.p1) && IsFinite(*t.p2);
+    const Vec normal = Cross(e1, e2);
+    const double edges = Dot(e1, e1) * Dot(e2, e2);
+    const double downReach = finite ? ErrorReach(std::fabs(normal.y), edges, 1.0, downScale, kDownEnough) : kInfinity;
+    const double shadowReach =
+        finite ? ErrorReach(std::fabs(Dot(toLight, normal)), edges, Dot(toLight, toLight), shadowScale, kBinSlack)
+               : kInfinity;
+    const bool downListed = downReach <= kMaxDownReach;
+    if (!downListed)
+        alwaysDown[static_cast<size_t>(patch)].push_back(t);
+
+    const double grow = std::max(0.0, shadowReach - kBinSlack);
+    const double minX = std::min({p0.x, p1.x, p2.x}) + halfWidth - grow;
+    const double maxX = std::max({p0.x, p1.x, p2.x}) + halfWidth + grow;
+    const double minZ = std::min({p0.z, p1.z, p2.z}) + halfHeight - grow;
+    const double maxZ = std::max({p0.z, p1.z, p2.z}) + halfHeight + grow;
+    // Off the grid the walk never looks, and a reach this long would fill too many cells: such a
+    // triangle is tried by every ray.
+    const bool binnable = shadowReach <= kMaxBinReach && cellsX > 0 && cellsZ > 0 && cellsX <= kMaxCells &&
+                          cellsZ <= kMaxCells && minX >= 0.0 && maxX <= cellsX && minZ >= 0.0 && maxZ <= cellsZ;
+    const std::uint8_t downCorners = downListed ? ListDownwardRays(patch, t, downReach, binnable) : 0;
+    if (!binnable) {
+        alwaysShadow.push_back({t, patch});
+        return;
+    }
+    const int i0 = ClampedFloor(minX, 0, cellsX - 1);
+    const int i1 = std::max(i0, ClampedCeil(maxX, 1, cellsX) - 1);
+    const int j0 = ClampedFloor(minZ, 0, cellsZ - 1);
+    const int j1 = std::max(j0, ClampedCeil(maxZ, 1, cellsZ) - 1);
+    const Placement placement{t,
+                              patch,
+                              static_cast<std::uint16_t>(i0),
+                              static_cast<std::uint16_t>(i1),
+                              static_cast<std::uint16_t>(j0),
+                              static_cast<std::uint16_t>(j1),
+                              static_cast<float>(std::max({p0.y, p1.y, p2.y}) + shadowReach),
+                              downCorners};
+    for (int j = placement.j0; j <= placement.j1; ++j)
+        for (int i = placement.i0; i <= placement.i1; ++i)
+            ++cellFill[static_cast<size_t>(j) * cellsX + i];
+    placements.push_back(placement);
+}
+
+// Lays the binned triangles out cell after cell, counted by cellFill.
+void ShadowCaster::FillBins()
+{
+    const size_t cells = static_cast<size_t>(cellsX) * cellsZ;
+    cellStart.assign(cells + 1, 0);
+    for (size_t c = 0; c < cells; ++c)
+        cellStart[c + 1] = cellStart[c] + cellFill[c];
+    entries.Resize(static_cast<size_t>(cellStart[cells]));
+    std::vector<int>& next = cellFill;
+    std::copy(cellStart.begin(), cellStart.end() - 1, next.begin());
+    for (const Placement& placement : placements) {
+        const D3DXVECTOR3* points[3] = {placement.corners.p0, placement.corners.p1, placement.corners.p2};
+        // The corners' downward rays are cast once, from the triangle's first cell.
+        std::uint8_t downCorners = placement.downCorners;
+        for (int j = placement.j0; j <= placement.j1; ++j) {
+            for (int i = placement.i0; i <= placement.i1; ++i) {
+                const size_t cell = static_cast<size_t>(j) * cellsX + i;
+                const size_t entry = static_cast<size_t>(next[cell]++);
+                for (size_t corner = 0; corner < 3; ++corner) {
+                    entries.coordinate[3 * corner][entry] = points[corner]->x;
+                    entries.coordinate[3 * corner + 1][entry] = points[corner]->y;
+                    entries.coordinate[3 * corner + 2][entry] = points[corner]->z;
+                }
+                entries.patch[entry] = placement.patch;
+                entries.downCorners[entry] = downCorners;
+                downCorners = 0;
+                cellTop[cell] = std::max(cellTop[cell], placement.top);
+            }
+        }
+    }
+}
+
+bool ShadowCaster::GridPointAt(const D3DXVECTOR3& corner, int& gx, int& gz) const
+{
+    const float x = corner.x + static_cast<float>(width) * 0.5f, z = corner.z + static_cast<float>(height) * 0.5f;
+    if (!(x >= 0.0f && x < static_cast<float>(width) && z >= 0.0f && z < static_cast<float>(height)))
+        return false;
+    gx = static_cast<int>(x), gz = static_cast<int>(z);
+    // To the bit, signed zeros included: the ray's origin is the grid point's, not the corner's.
+    const float worldX = GridToWorld(gx, width), worldZ = GridToWorld(gz, height);
+    std::uint32_t bits[4];
+    std::memcpy(&bits[0], &worldX, 4);
+    std::memcpy(&bits[1], &corner.x, 4);
+    std::memcpy(&bits[2], &worldZ, 4);
+    std::memcpy(&bits[3], &corner.z, 4);
+    return bits[0] == bits[1] && bits[2] == bits[3];
+}
+
+std::uint8_t ShadowCaster::ListDownwardRays(int patch, const Corners& t, double reach, bool inCornerPass)
+{
+    const D3DXVECTOR3* points[3] = {t.p0, t.p1, t.p2};
+    int cornerPoints[3], xs[3], zs[3];
+    bool onGrid = true;
+    std::uint8_t mask = 0;
+    for (int k = 0; k < 3; ++k) {
+        cornerPoints[k] = GridPointAt(*points[k], xs[k], zs[k]) ? zs[k] * width + xs[k] : -1;
+        onGrid = onGrid && cornerPoints[k] >= 0;
+        // A corner ray on another patch's ground never looks at this triangle.
+        if (inCornerPass && cornerPoints[k] >= 0 && patchUnder[static_cast<size_t>(cornerPoints[k])] == patch)
+            mask |= static_cast<std::uint8_t>(1u << k);
+    }
+    if (inCornerPass && onGrid && IsCellHalf(xs, zs, reach))
+        return mask;
+    const double halfWidth = width * 0.5, halfHeight = height * 0.5;
+    const Corners2D outline{t.p0->x + halfWidth, t.p0->z + halfHeight, t.p1->x + halfWidth,
+                            t.p1->z + halfHeight, t.p2->x + halfWidth, t.p2->z + halfHeight};
+    const int x0 = ClampedCeil(std::min({outline.x0, outline.x1, outline.x2}) - reach, 0, width);
+    const int x1 = ClampedFloor(std::max({outline.x0, outline.x1, outline.x2}) + reach, -1, width - 1);
+    const int z0 = ClampedCeil(std::min({outline.z0, outline.z1, outline.z2}) - reach, 0, height);
+    const int z1 = ClampedFloor(std::max({outline.z0, outline.z1, outline.z2}) + reach, -1, height - 1);
+    for (int z = z0; z <= z1; ++z) {
+        for (int x = x0; x <= x1; ++x) {
+            const int point = z * width + x;
+            if (patchUnder[static_cast<size_t>(point)] != patch)
+                continue;
+            if ((mask & 1u && point == cornerPoints[0]) || (mask & 2u && point == cornerPoints[1]) ||
+                (mask & 4u && point == cornerPoints[2]))
+                continue;
+            if (!FarFromOutline(x, z, outline, reach))
+                downPairs.push_back({t, point});
+        }
+    }
+    return mask;
 }
 
 float ShadowCaster::GroundDistance(int x, int z) const
@@ -544,21 +642,100 @@ void ShadowCaster::LowerGround(int gridPoint, float distance)
 void ShadowCaster::CastDownwardRays()
 {
     ground.assign(static_cast<size_t>(width) * height, std::numeric_limits<float>::quiet_NaN());
+    CastGridDownwardRays();
+    CastBinnedDownwardRays();
+
+    const D3DXVECTOR3 down(0.0f, -1.0f, 0.0f);
+    auto cast = [&](const Corners& t, int point) {
+        const D3DXVECTOR3 origin(GridToWorld(point % width, width), kDownRayStartHeight,
+                                 GridToWorld(point / width, height));
+        float distance = 0.0f;
+        if (D3DXIntersectTri(t.p0, t.p1, t.p2, &origin, &down, nullptr, nullptr, &distance))
+            LowerGround(point, distance);
+    };
+    for (const DownPair& pair : downPairs)
+        cast(pair.corners, pair.gridPoint);
+    for (size_t point = 0; point < patchUnder.size(); ++point) {
+        const int patch = patchUnder[point];
+        if (patch < 0)
+            continue;
+        for (const Corners& t : alwaysDown[static_cast<size_t>(patch)])
+            cast(t, static_cast<int>(point));
+    }
+}
+
+// Four cells of a row at a time: one lane call per face and corner, each lane a cell.
+void ShadowCaster::CastGridDownwardRays()
+{
+    const D3DXVECTOR3 down(0.0f, -1.0f, 0.0f);
+    // Per face, per corner: which height column and which grid offset.
+    static const int kCornerX[2][3] = {{0, 0, 1}, {0, 1, 1}};
+    static const int kCornerZ[2][3] = {{0, 1, 0}, {1, 1, 0}};
+    const std::vector<float>* const kHeights[2][3] = {{&grid.h00, &grid.h01, &grid.h10},
+                                                      {&grid.h01, &grid.h11, &grid.h10}};
+    TriangleLanes lanes;
+    float* const laneColumns[3][3] = {{lanes.p0x, lanes.p0y, lanes.p0z},
+                                      {lanes.p1x, lanes.p1y, lanes.p1z},
+                                      {lanes.p2x, lanes.p2y, lanes.p2z}};
+    PointLanes origins;
+    origins.SetAll(D3DXVECTOR3(0.0f, kDownRayStartHeight, 0.0f));
+    constexpr size_t kLaneBytes = sizeof(float) * TriangleLanes::kLanes;
+    for (int j = 0; j < cellsZ; ++j) {
+        for (int i = 0; i < cellsX; i += TriangleLanes::kLanes) {
+            const size_t first = static_cast<size_t>(j) * cellsX + i;
+            const int count = std::min(TriangleLanes::kLanes, cellsX - i);
+            unsigned any = 0;
+            for (int lane = 0; lane < count; ++lane)
+                any |= gridDown[first + lane];
+            if (!any)
+                continue;
+            for (int face = 0; face < 2; ++face) {
+                for (int corner = 0; corner < 3; ++corner) {
+                    float* const* column = laneColumns[corner];
+                    std::memcpy(column[0], &grid.columnX[static_cast<size_t>(i + kCornerX[face][corner])], kLaneBytes);
+                    std::memcpy(column[1], &(*kHeights[face][corner])[first], kLaneBytes);
+                    const float z = grid.rowZ[static_cast<size_t>(j + kCornerZ[face][corner])];
+                    for (int lane = 0; lane < TriangleLanes::kLanes; ++lane)
+                        column[2][lane] = z;
+                }
+                for (int corner = 0; corner < 3; ++corner) {
+                    const unsigned bit = 1u << (3 * face + corner);
+                    unsigned wanted = 0;
+                    for (int lane = 0; lane < count; ++lane)
+                        wanted |= ((gridDown[first + lane] & bit) ? 1u : 0u) << lane;
+                    if (!wanted)
+                        continue;
+                    std::memcpy(origins.x, laneColumns[corner][0], kLaneBytes);
+                    std::memcpy(origins.z, laneColumns[corner][2], kLaneBytes);
+                    float distance[TriangleLanes::kLanes];
+                    const unsigned hits = wanted & IntersectTriLanes(lanes, count, origins, down, distance);
+                    const int point = (j + kCornerZ[face][corner]) * width + i + kCornerX[face][corner];
+                    for (int lane = 0; lane < count; ++lane) {
+                        if ((hits >> lane) & 1u)
+                            LowerGround(point + lane, distance[lane]);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Binned triangles against the rays through their own corners, four triangles at a time; a
+// corner's mask bit says it stands exactly on a grid point of the triangle's own patch.
+void ShadowCaster::CastBinnedDownwardRays()
+{
     const D3DXVECTOR3 down(0.0f, -1.0f, 0.0f);
     const float halfWidth = static_cast<float>(width) * 0.5f, halfHeight = static_cast<float>(height) * 0.5f;
-
-    // Every triangle against the rays through its own corners, four triangles at a time; a
-    // corner's mask bit says it stands exactly on a grid point of the triangle's own patch.
     const size_t count = entries.patch.size() - TriangleLanes::kLanes;
     TriangleLanes lanes;
     PointLanes origins;
     origins.SetAll(D3DXVECTOR3(0.0f, kDownRayStartHeight, 0.0f));
+    float* const columns[9] = {lanes.p0x, lanes.p0y, lanes.p0z, lanes.p1x, lanes.p1y,
+                               lanes.p1z, lanes.p2x, lanes.p2y, lanes.p2z};
     for (size_t first = 0; first < count; first += TriangleLanes::kLanes) {
         const std::uint8_t* masks = &entries.downCorners[first];
         if ((masks[0] | masks[1] | masks[2] | masks[3]) == 0)
             continue;
-        float* columns[9] = {lanes.p0x, lanes.p0y, lanes.p0z, lanes.p1x, lanes.p1y,
-                             lanes.p1z, lanes.p2x, lanes.p2y, lanes.p2z};
         for (size_t c = 0; c < 9; ++c)
             std::memcpy(columns[c], &entries.coordinate[c][first], sizeof lanes.p0x);
         for (int corner = 0; corner < 3; ++corner) {
@@ -580,34 +757,58 @@ void ShadowCaster::CastDownwardRays()
             }
         }
     }
-
-    auto cast = [&](int triangle, int point) {
-        const Corners& t = corners[static_cast<size_t>(triangle)];
-        const D3DXVECTOR3 origin(GridToWorld(point % width, width), kDownRayStartHeight,
-                                 GridToWorld(point / width, height));
-        float distance = 0.0f;
-        if (t.p0 && D3DXIntersectTri(t.p0, t.p1, t.p2, &origin, &down, nullptr, nullptr, &distance))
-            LowerGround(point, distance);
-    };
-    for (const DownPair& pair : downPairs)
-        cast(pair.triangle, pair.gridPoint);
-    for (size_t point = 0; point < patchUnder.size(); ++point) {
-        const int patch = patchUnder[point];
-        if (patch < 0)
-            continue;
-        for (int triangle : alwaysDown[static_cast<size_t>(patch)])
-            cast(triangle, static_cast<int>(point));
-    }
 }
 
 bool ShadowCaster::BoxAccepts(int patch, const D3DXVECTOR3& origin)
 {
     const size_t p = static_cast<size_t>(patch);
+    // The probe meets every box that holds the ray's origin; most rays start in the box of the
+    // patches they are tested against first.
+    const AABB& box = bounds[p];
+    if (origin.x >= box.min.x && origin.x <= box.max.x && origin.y >= box.min.y && origin.y <= box.max.y &&
+        origin.z >= box.min.z && origin.z <= box.max.z)
+        return true;
     if (probeStamp[p] != rayStamp) {
         probeStamp[p] = rayStamp;
         probeAnswer[p] = D3DXBoxBoundProbe(&bounds[p].min, &bounds[p].max, &origin, &direction) != FALSE;
     }
     return probeAnswer[p] != 0;
+}
+
+// The faces a grid cell holds itself. While the ray is near the cell (t0 to t1) its height above
+// a face's plane changes linearly, so its ends bound it; a ray that stays further above or below
+// the plane than the face's margin cannot be reported to hit the face.
+bool ShadowCaster::GridCellBlocks(int i, int j, double t0, double t1, const D3DXVECTOR3& origin)
+{
+    const size_t cell = static_cast<size_t>(j) * cellsX + i;
+    const unsigned faces = gridFaces[cell];
+    if (!faces || !BoxAccepts(grid.patch[cell], origin))
+        return false;
+    unsigned near = 0;
+    for (int face = 0; face < 2; ++face) {
+        if (!((faces >> face) & 1u))
+            continue;
+        const FacePlane plane = GridFacePlane(grid, face, i, j, cell);
+        const double start = origin.y - plane.y0 - plane.sx * (origin.x - plane.x0) - plane.sz * (origin.z - plane.z0);
+        const double rise = direction.y - plane.sx * direction.x - plane.sz * direction.z;
+        const double low = start + rise * (rise >= 0.0 ? t0 : t1);
+        const double high = start + rise * (rise >= 0.0 ? t1 : t0);
+        const double margin = gridMargin[2 * cell + static_cast<size_t>(face)];
+        const bool clear = (low > 0.0 && low * low > margin) || (high < 0.0 && high * high > margin);
+        if (!clear)
+            near |= 1u << face;
+    }
+    if (!near)
+        return false;
+    const float x0 = grid.columnX[static_cast<size_t>(i)], x1 = grid.columnX[static_cast<size_t>(i) + 1];
+    const float z0 = grid.rowZ[static_cast<size_t>(j)], z1 = grid.rowZ[static_cast<size_t>(j) + 1];
+    const D3DXVECTOR3 p00(x0, grid.h00[cell], z0), p01(x0, grid.h01[cell], z1);
+    const D3DXVECTOR3 p10(x1, grid.h10[cell], z0), p11(x1, grid.h11[cell], z1);
+    TriangleLanes lanes;
+    lanes.Set(0, p00, p01, p10);
+    lanes.Set(1, p01, p11, p10);
+    float distance[TriangleLanes::kLanes];
+    return (near & IntersectTriLanes(lanes, 2, rayOrigin, direction, distance)) != 0;
 }
 
 bool ShadowCaster::CellBlocks(int cell, const D3DXVECTOR3& origin)
@@ -670,7 +871,7 @@ void ShadowCaster::ListNearCells()
     nearEnd = kNearSteps / along;
     const int reach = static_cast<int>(kNearSteps) + 1;
     ray.Walk(1.0, -reach, reach, -reach, reach, 0.0, nearEnd, [&](int i, int j, double t0, double t1) {
-        nearCells.push_back({i, j, t0, t1});
+        nearCells.push_back({i, j, i + j * cellsX, t0, t1, ray.dy * t0});
         return false;
     });
     std::stable_sort(nearCells.begin(), nearCells.end(),
@@ -691,7 +892,7 @@ void ShadowCaster::ListNearCells()
 
 bool ShadowCaster::WalkBlocks(const D3DXVECTOR3& origin)
 {
-    if (cellStart.empty() || cellStart.back() == 0)
+    if (cellsX == 0 || cellsZ == 0)
         return false;
     const RayPath ray{double(origin.x) + width * 0.5, origin.y, double(origin.z) + height * 0.5,
                       direction.x, direction.y, direction.z};
@@ -718,7 +919,7 @@ bool ShadowCaster::WalkBlocks(const D3DXVECTOR3& origin)
         const int cell = j * cellsX + i;
         if (ray.LowestY(t0, t1) > double(cellTop[static_cast<size_t>(cell)]))
             return false;
-        return CellBlocks(cell, origin);
+        return GridCellBlocks(i, j, t0, t1, origin) || CellBlocks(cell, origin);
     };
 
     if (ray.dx == 0.0 && ray.dz == 0.0) {
@@ -739,14 +940,35 @@ bool ShadowCaster::WalkBlocks(const D3DXVECTOR3& origin)
         gridX <= cellsX && gridZ <= cellsZ) {
         const double nearHighest = nearTop[static_cast<size_t>(std::min(gridZ / kBlockSize, blocksZ - 1)) * blocksX +
                                            static_cast<size_t>(std::min(gridX / kBlockSize, blocksX - 1))];
-        for (const NearCell& near : nearCells) {
-            if (near.t0 > tEnd)
-                return false;
-            if (ray.dy > 0.0 && ray.oy + ray.dy * near.t0 > nearHighest)
-                break;
-            const int i = gridX + near.di, j = gridZ + near.dj;
-            if (i >= 0 && i < cellsX && j >= 0 && j < cellsZ && visitCell(i, j, near.t0, std::min(near.t1, tEnd)))
-                return true;
+        const int reach = static_cast<int>(kNearSteps) + 1;
+        const bool inside = gridX >= reach && gridZ >= reach && gridX + reach < cellsX && gridZ + reach < cellsZ;
+        if (inside && ray.dy > 0.0) {
+            // The common case, kept lean: every listed cell is on the grid, and a rising ray's
+            // lowest point over a cell is where it comes near it.
+            const float* tops = &cellTop[static_cast<size_t>(gridZ) * cellsX + gridX];
+            for (const NearCell& near : nearCells) {
+                if (near.t0 > tEnd)
+                    return false;
+                const double lowest = ray.oy + near.rise;
+                if (lowest > nearHighest)
+                    break;
+                if (lowest > double(tops[near.offset]))
+                    continue;
+                const int i = gridX + near.di, j = gridZ + near.dj;
+                if (GridCellBlocks(i, j, near.t0, std::min(near.t1, tEnd), origin) ||
+                    CellBlocks(j * cellsX + i, origin))
+                    return true;
+            }
+        } else {
+            for (const NearCell& near : nearCells) {
+                if (near.t0 > tEnd)
+                    return false;
+                if (ray.dy > 0.0 && ray.oy + ray.dy * near.t0 > nearHighest)
+                    break;
+                const int i = gridX + near.di, j = gridZ + near.dj;
+                if (i >= 0 && i < cellsX && j >= 0 && j < cellsZ && visitCell(i, j, near.t0, std::min(near.t1, tEnd)))
+                    return true;
+            }
         }
         tBegin = nearEnd;
     }
@@ -761,8 +983,8 @@ bool ShadowCaster::WalkBlocks(const D3DXVECTOR3& origin)
 bool ShadowCaster::BlockedByEveryPatch(const D3DXVECTOR3& origin) const
 {
     const Ray ray(origin.x, origin.y, origin.z, direction.x, direction.y, direction.z);
-    for (size_t p = 0; p < views.size(); ++p) {
-        if (views[p].mesh && ray.HitsBox(bounds[p]) && ray.IntersectMesh(views[p].mesh) >= 0.0f)
+    for (const Patch* patch : patchList) {
+        if (patch && patch->mesh && ray.HitsBox(patch->bounds) && ray.IntersectMesh(patch->mesh) >= 0.0f)
             return true;
     }
     return false;
@@ -783,9 +1005,9 @@ bool ShadowCaster::IsBlocked(const D3DXVECTOR3& origin)
     rayOrigin.SetAll(origin);
     if (WalkBlocks(origin))
         return true;
-    for (int index : alwaysShadow) {
-        const Corners& t = corners[static_cast<size_t>(index)];
-        if (t.p0 && BoxAccepts(trianglePatch[static_cast<size_t>(index)], origin) &&
+    for (const PatchTriangle& triangle : alwaysShadow) {
+        const Corners& t = triangle.corners;
+        if (BoxAccepts(triangle.patch, origin) &&
             D3DXIntersectTri(t.p0, t.p1, t.p2, &origin, &direction, nullptr, nullptr, nullptr))
             return true;
     }

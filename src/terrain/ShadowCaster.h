@@ -3,19 +3,21 @@
 // or its four-lane form, which answers lane for lane as the single one does), against a superset
 // of the triangles it could possibly hit.
 //
-// Why the superset is safe: when the triangle test reports a hit, the ray passes within a small
-// distance e of the triangle, where e follows from single-precision rounding and grows as the
-// ray turns parallel to the triangle's plane (see ErrorReach in the source).
-// - Shadow rays: each triangle is binned into the grid cells that lie within its own e (less the
-//   walk's slack) of its box, and each cell knows the highest point any of its triangles can be
-//   hit at. A ray visits the cells it passes within the walk's slack of, skips those it passes
-//   above, and tests their triangles; a triangle whose e is too large to bin is tested by every
-//   ray. A patch's triangles count only when the patch's box probe accepts the ray, exactly as a
-//   patch-by-patch walk does.
+// Why the superset is safe: a ray that stays further from a triangle than the triangle's error
+// reach is never reported to hit it (see TriangleHitReach.h).
+// - Shadow rays: each triangle is binned into the grid cells that lie within its own reach (less
+//   the walk's slack) of its box, and each cell knows the highest point any of its triangles can
+//   be hit at. A ray visits the cells it passes within the walk's slack of, skips those it passes
+//   above, and tests their triangles, but for those of the terrain's own grid cut that it
+//   provably passes more than their reach above or below; a triangle whose reach is too large to
+//   bin is tested by every ray. A patch's triangles count only when the patch's box probe
+//   accepts the ray, exactly as a patch-by-patch walk does.
 // - Downward rays are vertical, so a triangle can only be hit by those of the grid points within
-//   its own e of it, seen from above: its corners and whatever other grid point its e reaches.
-//   Each triangle is tested against those, on the patch under them only; a triangle whose e is
-//   too large is tested by every downward ray on its patch.
+//   its own reach of it, seen from above: its corners and whatever other grid point its reach
+//   takes in. Each triangle is tested against those, on the patch under them only; a triangle
+//   whose reach is too large is tested by every downward ray on its patch.
+// Triangles of grid-cut patches (see GridCells.h) whose reaches are small, nearly all of them,
+// are read from their cells' corner heights; every other triangle goes through the bins.
 #pragma once
 
 #include <array>
@@ -26,6 +28,7 @@
 #include "camera/AABB.h"
 #include "platform/gfx/D3DX9.h"
 #include "platform/gfx/IntersectTriLanes.h"
+#include "terrain/GridCells.h"
 
 class Patch;
 
@@ -47,32 +50,28 @@ public:
 
 private:
     struct RayPath;
-    // A patch mesh's buffers, locked for reading while the caster lives.
-    struct MeshView {
-        ID3DXMesh* mesh = nullptr;
-        const BYTE* vertices = nullptr;
-        const void* indices = nullptr;
-        DWORD stride = 0;
-        DWORD numVertices = 0;
-        bool wideIndices = false;
-        int firstTriangle = 0;
-    };
     struct Corners {
         const D3DXVECTOR3* p0;
         const D3DXVECTOR3* p1;
         const D3DXVECTOR3* p2;
     };
-    // Where a binned triangle goes: its cell range, the highest point it can be hit at, and the
-    // corners whose grid points' downward rays it must be tested against (bit k for corner k).
+    // What the walk knows of a binned triangle: its cell range, the highest point it can be hit
+    // at, and the corners whose grid points' downward rays it must be tested against (bit k for
+    // corner k).
     struct Placement {
-        int triangle;
+        Corners corners;
+        int patch;
         std::uint16_t i0, i1, j0, j1;
         float top;
         std::uint8_t downCorners;
     };
-    // A downward ray that a triangle must be tested against outside the four-lane corner pass.
+    struct PatchTriangle {
+        Corners corners;
+        int patch;
+    };
+    // A downward ray that a triangle must be tested against outside the four-lane corner passes.
     struct DownPair {
-        int triangle;
+        Corners corners;
         int gridPoint;
     };
     // The binned triangles, cell after cell, as columns the four-lane test loads directly:
@@ -87,7 +86,6 @@ private:
     // memory fresh from the system costs a page fault per page on first touch, more than filling
     // it does: each thread keeps one set of arrays between casters and lends it to the next.
     struct Buffers {
-        std::vector<int> trianglePatch;
         std::vector<int> patchUnder;
         std::vector<int> cellStart;
         std::vector<int> cellFill;
@@ -96,31 +94,43 @@ private:
         std::vector<float> aheadTop;
         std::vector<float> ground;
         std::vector<Placement> placements;
-        std::vector<Corners> corners;
+        std::vector<std::uint8_t> gridFaces;
+        std::vector<std::uint8_t> gridDown;
+        std::vector<float> gridMargin;
         Entries entries;
+        GridCells grid;
     };
     // A cell near a ray from grid point (0, 0): its offset and the part of the ray's parameter
     // range where the ray passes within the walk's slack of it.
     struct NearCell {
         int di, dj;
+        int offset;    // di + dj * cellsX
         double t0, t1;
+        double rise;   // how far a rising ray has climbed at t0
     };
 
     static Buffers& Spare();
     void ExchangeBuffers(Buffers& other);
     void LockMeshes(const std::vector<Patch*>& patches);
     // False for a face that names a vertex the mesh does not have.
-    bool CornersOf(int triangle, Corners& corners) const;
+    bool CornersOf(const GridCells::MeshView& view, size_t face, Corners& corners) const;
     void MapPatchesToGridPoints(const std::vector<Patch*>& patches);
+    void MeasureScales();
     void BinTriangles();
-    // The grid point a corner stands exactly on (the downward ray's own origin), or -1.
-    int GridPointAt(const D3DXVECTOR3& corner) const;
+    void SortGridFaces();
+    void BinTriangle(int patch, const Corners& t);
+    void FillBins();
+    // Whether a corner stands exactly on grid point (gx, gz), the origin of that point's downward ray.
+    bool GridPointAt(const D3DXVECTOR3& corner, int& gx, int& gz) const;
     // Adds the downward rays a triangle must be tested against: the corners' ones to the returned
     // mask when `inCornerPass`, every other one to downPairs.
-    std::uint8_t ListDownwardRays(int triangle, const Corners& t, double reach, bool inCornerPass);
+    std::uint8_t ListDownwardRays(int patch, const Corners& t, double reach, bool inCornerPass);
     void CastDownwardRays();
+    void CastGridDownwardRays();
+    void CastBinnedDownwardRays();
     void LowerGround(int gridPoint, float distance);
     bool BoxAccepts(int patch, const D3DXVECTOR3& origin);
+    bool GridCellBlocks(int i, int j, double t0, double t1, const D3DXVECTOR3& origin);
     bool CellBlocks(int cell, const D3DXVECTOR3& origin);
     void GatherAheadTops();
     void ListNearCells();
@@ -134,20 +144,25 @@ private:
     int blocksX;
     int blocksZ;
     D3DXVECTOR3 direction;
+    double shadowScale;                   // bound on coordinates and ray-to-vertex distances
+    double downScale;                     // the same for the downward rays
+    std::vector<Patch*> patchList;
     std::vector<AABB> bounds;             // per patch
-    std::vector<MeshView> views;          // per patch; meshes not owned
-    std::vector<int> trianglePatch;       // every face of every mesh, patch by patch
-    std::vector<Corners> corners;         // per face; null for a face naming a missing vertex
+    std::vector<GridCells::MeshView> views;   // per patch
+    GridCells grid;
+    std::vector<std::uint8_t> gridFaces;  // per cell: bit k when grid face k is tested from the cell's corners
+    std::vector<std::uint8_t> gridDown;   // per cell: bit 3 * face + corner for each downward ray to cast
+    std::vector<float> gridMargin;        // per cell and face: squared vertical clearance that rules out a hit
     std::vector<int> patchUnder;          // per grid point; -1 outside every patch's cells
-    std::vector<int> cellStart;           // cell c's triangles: entries [cellStart[c], cellStart[c + 1])
+    std::vector<int> cellStart;           // cell c's binned triangles: entries [cellStart[c], cellStart[c + 1])
     Entries entries;
     std::vector<float> cellTop;           // highest point a ray can be hit at in the cell
     std::vector<float> blockTop;          // the same over blocks of cells
     std::vector<float> aheadTop;          // per cell: the highest top of the cells a ray starting there can reach
     std::vector<float> ground;            // per grid point: the downward ray's distance; NaN for none
-    std::vector<std::vector<int>> alwaysDown;    // per patch: tested by every downward ray on it
+    std::vector<std::vector<Corners>> alwaysDown;    // per patch: tested by every downward ray on it
     std::vector<DownPair> downPairs;
-    std::vector<int> alwaysShadow;        // tested by every shadow ray
+    std::vector<PatchTriangle> alwaysShadow;    // tested by every shadow ray
     std::vector<int> cellFill;            // scratch while binning
     std::vector<Placement> placements;    // scratch while binning
     std::vector<NearCell> nearCells;      // nearest first

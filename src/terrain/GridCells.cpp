@@ -1,0 +1,101 @@
+#include "terrain/GridCells.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "platform/gfx/D3DX9.h"
+#include "terrain/TerrainGrid.h"
+
+namespace {
+
+bool SameBits(float a, float b)
+{
+    std::uint32_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+
+const D3DXVECTOR3& PositionOf(const GridCells::MeshView& view, size_t vertex)
+{
+    return *reinterpret_cast<const D3DXVECTOR3*>(view.vertices + vertex * view.stride);
+}
+
+}  // namespace
+
+bool GridCells::IsGridCut(const MeshView& view, int width, int height) const
+{
+    if (!view.vertices || view.stride < sizeof(D3DXVECTOR3))
+        return false;
+    if (view.x0 < 0 || view.z0 < 0 || view.x1 <= view.x0 || view.z1 <= view.z0 || view.x1 > cellsX ||
+        view.z1 > cellsZ)
+        return false;
+    const size_t cols = static_cast<size_t>(view.x1 - view.x0), rows = static_cast<size_t>(view.z1 - view.z0);
+    if (view.numVertices != (cols + 1) * (rows + 1) || view.numFaces != 2 * cols * rows)
+        return false;
+    for (size_t r = 0; r <= rows; ++r) {
+        const float z = GridToWorld(view.z0 + static_cast<int>(r), height);
+        for (size_t c = 0; c <= cols; ++c) {
+            const D3DXVECTOR3& position = PositionOf(view, r * (cols + 1) + c);
+            if (!SameBits(position.x, GridToWorld(view.x0 + static_cast<int>(c), width)) || !SameBits(position.z, z))
+                return false;
+        }
+    }
+    size_t slot = 0;
+    for (size_t r = 0; r < rows; ++r) {
+        for (size_t c = 0; c < cols; ++c) {
+            const size_t a = r * (cols + 1) + c, b = a + cols + 1;
+            const size_t expected[6] = {a, b, a + 1, b, b + 1, a + 1};
+            for (size_t k = 0; k < 6; ++k, ++slot) {
+                const size_t index = view.wideIndices ? static_cast<const DWORD*>(view.indices)[slot]
+                                                      : static_cast<const WORD*>(view.indices)[slot];
+                if (index != expected[k])
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+void GridCells::Build(const std::vector<MeshView>& patches, int width, int height)
+{
+    cellsX = width > 1 ? width - 1 : 0;
+    cellsZ = height > 1 ? height - 1 : 0;
+    const size_t cells = static_cast<size_t>(cellsX) * cellsZ;
+    patch.assign(cells + kPadding, -1);
+    for (std::vector<float>* column : {&h00, &h01, &h10, &h11})
+        column->assign(cells + kPadding, 0.0f);
+    columnX.resize(static_cast<size_t>(cellsX) + 1 + kPadding);
+    for (size_t i = 0; i < columnX.size(); ++i)
+        columnX[i] = GridToWorld(static_cast<int>(i), width);
+    rowZ.resize(static_cast<size_t>(cellsZ) + 1 + kPadding);
+    for (size_t j = 0; j < rowZ.size(); ++j)
+        rowZ[j] = GridToWorld(static_cast<int>(j), height);
+
+    gridPatch.assign(patches.size(), 0);
+    for (size_t p = 0; p < patches.size(); ++p) {
+        const MeshView& view = patches[p];
+        if (!IsGridCut(view, width, height))
+            continue;
+        bool free = true;
+        for (int j = view.z0; j < view.z1 && free; ++j)
+            for (int i = view.x0; i < view.x1 && free; ++i)
+                free = patch[static_cast<size_t>(j) * cellsX + i] < 0;
+        if (!free)
+            continue;
+        gridPatch[p] = 1;
+        const size_t cols = static_cast<size_t>(view.x1 - view.x0);
+        for (int j = view.z0; j < view.z1; ++j) {
+            const size_t row = static_cast<size_t>(j - view.z0) * (cols + 1);
+            for (int i = view.x0; i < view.x1; ++i) {
+                const size_t cell = static_cast<size_t>(j) * cellsX + i;
+                const size_t a = row + static_cast<size_t>(i - view.x0), b = a + cols + 1;
+                patch[cell] = static_cast<int>(p);
+                h00[cell] = PositionOf(view, a).y;
+                h10[cell] = PositionOf(view, a + 1).y;
+                h01[cell] = PositionOf(view, b).y;
+                h11[cell] = PositionOf(view, b + 1).y;
+            }
+        }
+    }
+}

@@ -1,0 +1,51 @@
+// The cells of the patches whose meshes are cut from the height grid the way the terrain cuts
+// them: a vertex on every grid point of the patch's block, row by row, and two faces per cell in
+// the terrain's index order. A cell's two triangles then follow from its four corner heights, so
+// the light map reads those instead of going through index and vertex buffers face by face.
+//
+// Cell (i, j) spans grid points i .. i + 1 and j .. j + 1. Its faces, corners in mesh order:
+//   first:  (i, j), (i, j + 1), (i + 1, j)
+//   second: (i, j + 1), (i + 1, j + 1), (i + 1, j)
+// Any other mesh, and any patch whose cells another grid patch already holds, is left out.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/gfx/D3D9Types.h"
+
+class GridCells {
+public:
+    // A patch mesh locked for reading; vertices null when it could not be.
+    struct MeshView {
+        int x0 = 0, z0 = 0, x1 = 0, z1 = 0;
+        const BYTE* vertices = nullptr;
+        const void* indices = nullptr;
+        DWORD stride = 0;
+        DWORD numVertices = 0;
+        DWORD numFaces = 0;
+        bool wideIndices = false;
+    };
+
+    // Every per-cell column ends with this many spare entries, so four cells can be read from
+    // any cell on.
+    static constexpr int kPadding = 4;
+
+    void Build(const std::vector<MeshView>& patches, int width, int height);
+
+    bool IsGridPatch(size_t patch) const { return patch < gridPatch.size() && gridPatch[patch]; }
+
+    int cellsX = 0;
+    int cellsZ = 0;
+    // Per cell, row by row: the grid patch holding it or -1, and the corner heights as that
+    // patch's mesh has them.
+    std::vector<int> patch;
+    std::vector<float> h00, h01, h10, h11;
+    // World x of grid column i and z of grid row j, as the meshes place them.
+    std::vector<float> columnX, rowZ;
+
+private:
+    bool IsGridCut(const MeshView& view, int width, int height) const;
+
+    std::vector<char> gridPatch;
+};
