@@ -35,6 +35,8 @@ constexpr int kBlockSize = 8;
 // long along the ray's dominant horizontal axis: near its start a ray is seldom above the
 // ground's blocks, and a list costs less than walking them.
 constexpr double kNearSteps = 16.0;
+// Cells per side of the squares the near list is cut into.
+constexpr int kChunkBox = 4;
 // Bins keep cell indices in 16 bits; wider grids go without them.
 constexpr int kMaxCells = 65535;
 // Squared clearances are compared with a thousandth to spare for the rounding of the sums.
@@ -244,6 +246,7 @@ ShadowCaster::ShadowCaster(const std::vector<Patch*>& patches, int gridWidth, in
     BinTriangles();
     CastDownwardRays();
     GatherAheadTops();
+    GatherSquareTops();
     ListNearCells();
     probeStamp.assign(patches.size(), 0);
     probeAnswer.assign(patches.size(), 0);
@@ -275,6 +278,7 @@ void ShadowCaster::ExchangeBuffers(Buffers& other)
     cellTop.swap(other.cellTop);
     blockTop.swap(other.blockTop);
     aheadTop.swap(other.aheadTop);
+    squareTop.swap(other.squareTop);
     ground.swap(other.ground);
     placements.swap(other.placements);
     gridFaces.swap(other.gridFaces);
@@ -782,8 +786,6 @@ bool ShadowCaster::GridCellBlocks(int i, int j, double t0, double t1, const D3DX
 {
     const size_t cell = static_cast<size_t>(j) * cellsX + i;
     const unsigned faces = gridFaces[cell];
-    if (!faces || !BoxAccepts(grid.patch[cell], origin))
-        return false;
     unsigned near = 0;
     for (int face = 0; face < 2; ++face) {
         if (!((faces >> face) & 1u))
@@ -798,7 +800,7 @@ bool ShadowCaster::GridCellBlocks(int i, int j, double t0, double t1, const D3DX
         if (!clear)
             near |= 1u << face;
     }
-    if (!near)
+    if (!near || !BoxAccepts(grid.patch[cell], origin))
         return false;
     const float x0 = grid.columnX[static_cast<size_t>(i)], x1 = grid.columnX[static_cast<size_t>(i) + 1];
     const float z0 = grid.rowZ[static_cast<size_t>(j)], z1 = grid.rowZ[static_cast<size_t>(j) + 1];
@@ -856,6 +858,27 @@ void ShadowCaster::GatherAheadTops()
     }
 }
 
+// A separable maximum over kChunkBox x kChunkBox cells, clipped at the grid's far edges. Each
+// pass can run in place: a cell's maximum reads only cells at or after it.
+void ShadowCaster::GatherSquareTops()
+{
+    squareTop = cellTop;
+    for (int j = 0; j < cellsZ; ++j) {
+        float* row = &squareTop[static_cast<size_t>(j) * cellsX];
+        for (int i = 0; i < cellsX; ++i)
+            for (int k = 1; k < kChunkBox && i + k < cellsX; ++k)
+                row[i] = std::max(row[i], row[i + k]);
+    }
+    for (int j = 0; j < cellsZ; ++j) {
+        float* row = &squareTop[static_cast<size_t>(j) * cellsX];
+        for (int k = 1; k < kChunkBox && j + k < cellsZ; ++k) {
+            const float* below = row + static_cast<size_t>(k) * cellsX;
+            for (int i = 0; i < cellsX; ++i)
+                row[i] = std::max(row[i], below[i]);
+        }
+    }
+}
+
 // Every grid-point ray passes its cells as the ray from (0, 0) does, moved by whole steps: grid
 // coordinates and the slab bounds are small multiples of 1/16, so the walk's sums come out the
 // same wherever the ray starts, or within rounding far below the half of its slack left for it.
@@ -876,6 +899,21 @@ void ShadowCaster::ListNearCells()
     });
     std::stable_sort(nearCells.begin(), nearCells.end(),
                      [](const NearCell& a, const NearCell& b) { return a.t0 < b.t0; });
+    nearChunks.clear();
+    for (size_t begin = 0; begin < nearCells.size();) {
+        int iLow = nearCells[begin].di, iHigh = iLow, jLow = nearCells[begin].dj, jHigh = jLow;
+        size_t end = begin + 1;
+        for (; end < nearCells.size(); ++end) {
+            const NearCell& next = nearCells[end];
+            const int i0 = std::min(iLow, next.di), i1 = std::max(iHigh, next.di);
+            const int j0 = std::min(jLow, next.dj), j1 = std::max(jHigh, next.dj);
+            if (i1 - i0 >= kChunkBox || j1 - j0 >= kChunkBox)
+                break;
+            iLow = i0, iHigh = i1, jLow = j0, jHigh = j1;
+        }
+        nearChunks.push_back({begin, end, iLow + jLow * cellsX, nearCells[begin].t0, nearCells[begin].rise});
+        begin = end;
+    }
 
     // A rising ray above every cell its list can reach has nothing left in the list to test.
     const int around = (reach + kBlockSize - 1) / kBlockSize + 1;
@@ -945,19 +983,29 @@ bool ShadowCaster::WalkBlocks(const D3DXVECTOR3& origin)
         if (inside && ray.dy > 0.0) {
             // The common case, kept lean: every listed cell is on the grid, and a rising ray's
             // lowest point over a cell is where it comes near it.
-            const float* tops = &cellTop[static_cast<size_t>(gridZ) * cellsX + gridX];
-            for (const NearCell& near : nearCells) {
-                if (near.t0 > tEnd)
+            const size_t base = static_cast<size_t>(gridZ) * cellsX + gridX;
+            const float* tops = &cellTop[base];
+            const float* squares = &squareTop[base];
+            for (const NearChunk& chunk : nearChunks) {
+                if (chunk.t0 > tEnd)
                     return false;
-                const double lowest = ray.oy + near.rise;
-                if (lowest > nearHighest)
+                const double chunkLowest = ray.oy + chunk.rise;
+                if (chunkLowest > nearHighest)
                     break;
-                if (lowest > double(tops[near.offset]))
+                if (chunkLowest > double(squares[chunk.offset]))
                     continue;
-                const int i = gridX + near.di, j = gridZ + near.dj;
-                if (GridCellBlocks(i, j, near.t0, std::min(near.t1, tEnd), origin) ||
-                    CellBlocks(j * cellsX + i, origin))
-                    return true;
+                for (size_t k = chunk.begin; k < chunk.end; ++k) {
+                    const NearCell& near = nearCells[k];
+                    if (near.t0 > tEnd)
+                        return false;
+                    const double lowest = ray.oy + near.rise;
+                    if (lowest > double(tops[near.offset]))
+                        continue;
+                    const int i = gridX + near.di, j = gridZ + near.dj;
+                    if (GridCellBlocks(i, j, near.t0, std::min(near.t1, tEnd), origin) ||
+                        CellBlocks(j * cellsX + i, origin))
+                        return true;
+                }
             }
         } else {
             for (const NearCell& near : nearCells) {

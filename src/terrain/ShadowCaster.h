@@ -92,6 +92,7 @@ private:
         std::vector<float> cellTop;
         std::vector<float> blockTop;
         std::vector<float> aheadTop;
+        std::vector<float> squareTop;
         std::vector<float> ground;
         std::vector<Placement> placements;
         std::vector<std::uint8_t> gridFaces;
@@ -134,6 +135,7 @@ private:
     bool CellBlocks(int cell, const D3DXVECTOR3& origin);
     void GatherAheadTops();
     void ListNearCells();
+    void GatherSquareTops();
     bool WalkBlocks(const D3DXVECTOR3& origin);
     bool BlockedByEveryPatch(const D3DXVECTOR3& origin) const;
 
@@ -166,6 +168,16 @@ private:
     std::vector<int> cellFill;            // scratch while binning
     std::vector<Placement> placements;    // scratch while binning
     std::vector<NearCell> nearCells;      // nearest first
+    // Runs of consecutive near cells that fit in a square of kChunkBox cells, so a ray can pass
+    // over a whole run at once: its first cell, where the square's corner lies (an offset like
+    // NearCell's), and the first cell's t0 and rise.
+    struct NearChunk {
+        size_t begin, end;
+        int offset;
+        double t0, rise;
+    };
+    std::vector<NearChunk> nearChunks;
+    std::vector<float> squareTop;         // per cell: the highest top of the kChunkBox square from it on
     double nearEnd;                       // how far along the ray nearCells reach
     std::vector<float> nearTop;           // per block: the highest cell top a ray from it can list
     std::vector<unsigned> probeStamp;     // per patch: the ray its cached probe answer belongs to
