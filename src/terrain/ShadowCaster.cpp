@@ -37,6 +37,10 @@ constexpr int kBlockSize = 8;
 constexpr double kNearSteps = 16.0;
 // Cells per side of the squares the near list is cut into.
 constexpr int kChunkBox = 4;
+// Cells a near list can reach from its grid point, on each axis.
+constexpr int kNearReach = static_cast<int>(kNearSteps) + 1;
+// Width of the frame of empty cells around the framed tops.
+constexpr int kFrame = kNearReach + kChunkBox;
 // Bins keep cell indices in 16 bits; wider grids go without them.
 constexpr int kMaxCells = 65535;
 // Squared clearances are compared with a thousandth to spare for the rounding of the sums.
@@ -246,7 +250,7 @@ ShadowCaster::ShadowCaster(const std::vector<Patch*>& patches, int gridWidth, in
     BinTriangles();
     CastDownwardRays();
     GatherAheadTops();
-    GatherSquareTops();
+    FrameTops();
     ListNearCells();
     probeStamp.assign(patches.size(), 0);
     probeAnswer.assign(patches.size(), 0);
@@ -278,6 +282,7 @@ void ShadowCaster::ExchangeBuffers(Buffers& other)
     cellTop.swap(other.cellTop);
     blockTop.swap(other.blockTop);
     aheadTop.swap(other.aheadTop);
+    framedTop.swap(other.framedTop);
     squareTop.swap(other.squareTop);
     ground.swap(other.ground);
     placements.swap(other.placements);
@@ -738,7 +743,10 @@ void ShadowCaster::CastBinnedDownwardRays()
                                lanes.p1z, lanes.p2x, lanes.p2y, lanes.p2z};
     for (size_t first = 0; first < count; first += TriangleLanes::kLanes) {
         const std::uint8_t* masks = &entries.downCorners[first];
-        if ((masks[0] | masks[1] | masks[2] | masks[3]) == 0)
+        unsigned any = 0;
+        for (int lane = 0; lane < TriangleLanes::kLanes; ++lane)
+            any |= masks[lane];
+        if (!any)
             continue;
         for (size_t c = 0; c < 9; ++c)
             std::memcpy(columns[c], &entries.coordinate[c][first], sizeof lanes.p0x);
@@ -858,22 +866,34 @@ void ShadowCaster::GatherAheadTops()
     }
 }
 
-// A separable maximum over kChunkBox x kChunkBox cells, clipped at the grid's far edges. Each
-// pass can run in place: a cell's maximum reads only cells at or after it.
-void ShadowCaster::GatherSquareTops()
+size_t ShadowCaster::FramedCell(int i, int j) const
 {
-    squareTop = cellTop;
-    for (int j = 0; j < cellsZ; ++j) {
-        float* row = &squareTop[static_cast<size_t>(j) * cellsX];
-        for (int i = 0; i < cellsX; ++i)
-            for (int k = 1; k < kChunkBox && i + k < cellsX; ++k)
+    return static_cast<size_t>(j + kFrame) * static_cast<size_t>(framedStride) + static_cast<size_t>(i + kFrame);
+}
+
+// The cell tops again, in a frame of cells that are never under a ray, wide enough to hold every
+// cell a near list can name: the walk from any grid point reads them without bounds checks. Then
+// a separable maximum over kChunkBox x kChunkBox cells; each pass runs in place, as a cell's
+// maximum reads only cells at or after it.
+void ShadowCaster::FrameTops()
+{
+    framedStride = cellsX + 2 * kFrame;
+    const size_t framedRows = static_cast<size_t>(cellsZ) + 2 * kFrame;
+    framedTop.assign(framedRows * framedStride, -std::numeric_limits<float>::infinity());
+    for (int j = 0; j < cellsZ; ++j)
+        std::copy_n(&cellTop[static_cast<size_t>(j) * cellsX], cellsX, &framedTop[FramedCell(0, j)]);
+    squareTop = framedTop;
+    for (size_t j = 0; j < framedRows; ++j) {
+        float* row = &squareTop[j * framedStride];
+        for (int i = 0; i + kChunkBox <= framedStride; ++i)
+            for (int k = 1; k < kChunkBox; ++k)
                 row[i] = std::max(row[i], row[i + k]);
     }
-    for (int j = 0; j < cellsZ; ++j) {
-        float* row = &squareTop[static_cast<size_t>(j) * cellsX];
-        for (int k = 1; k < kChunkBox && j + k < cellsZ; ++k) {
-            const float* below = row + static_cast<size_t>(k) * cellsX;
-            for (int i = 0; i < cellsX; ++i)
+    for (size_t j = 0; j + kChunkBox <= framedRows; ++j) {
+        float* row = &squareTop[j * framedStride];
+        for (int k = 1; k < kChunkBox; ++k) {
+            const float* below = row + static_cast<size_t>(k) * framedStride;
+            for (int i = 0; i < framedStride; ++i)
                 row[i] = std::max(row[i], below[i]);
         }
     }
@@ -892,9 +912,9 @@ void ShadowCaster::ListNearCells()
     const RayPath ray{0.0, 0.0, 0.0, direction.x, direction.y, direction.z};
     const double along = std::max(std::fabs(ray.dx), std::fabs(ray.dz));
     nearEnd = kNearSteps / along;
-    const int reach = static_cast<int>(kNearSteps) + 1;
+    const int reach = kNearReach;
     ray.Walk(1.0, -reach, reach, -reach, reach, 0.0, nearEnd, [&](int i, int j, double t0, double t1) {
-        nearCells.push_back({i, j, i + j * cellsX, t0, t1, ray.dy * t0});
+        nearCells.push_back({i, j, i + j * framedStride, t0, t1, ray.dy * t0});
         return false;
     });
     std::stable_sort(nearCells.begin(), nearCells.end(),
@@ -911,7 +931,7 @@ void ShadowCaster::ListNearCells()
                 break;
             iLow = i0, iHigh = i1, jLow = j0, jHigh = j1;
         }
-        nearChunks.push_back({begin, end, iLow + jLow * cellsX, nearCells[begin].t0, nearCells[begin].rise});
+        nearChunks.push_back({begin, end, iLow + jLow * framedStride, nearCells[begin].t0, nearCells[begin].rise});
         begin = end;
     }
 
@@ -978,13 +998,11 @@ bool ShadowCaster::WalkBlocks(const D3DXVECTOR3& origin)
         gridX <= cellsX && gridZ <= cellsZ) {
         const double nearHighest = nearTop[static_cast<size_t>(std::min(gridZ / kBlockSize, blocksZ - 1)) * blocksX +
                                            static_cast<size_t>(std::min(gridX / kBlockSize, blocksX - 1))];
-        const int reach = static_cast<int>(kNearSteps) + 1;
-        const bool inside = gridX >= reach && gridZ >= reach && gridX + reach < cellsX && gridZ + reach < cellsZ;
-        if (inside && ray.dy > 0.0) {
-            // The common case, kept lean: every listed cell is on the grid, and a rising ray's
+        if (ray.dy > 0.0) {
+            // The common case, kept lean: the frame holds every listed cell, and a rising ray's
             // lowest point over a cell is where it comes near it.
-            const size_t base = static_cast<size_t>(gridZ) * cellsX + gridX;
-            const float* tops = &cellTop[base];
+            const size_t base = FramedCell(gridX, gridZ);
+            const float* tops = &framedTop[base];
             const float* squares = &squareTop[base];
             for (const NearChunk& chunk : nearChunks) {
                 if (chunk.t0 > tEnd)

@@ -92,6 +92,7 @@ private:
         std::vector<float> cellTop;
         std::vector<float> blockTop;
         std::vector<float> aheadTop;
+        std::vector<float> framedTop;
         std::vector<float> squareTop;
         std::vector<float> ground;
         std::vector<Placement> placements;
@@ -135,7 +136,8 @@ private:
     bool CellBlocks(int cell, const D3DXVECTOR3& origin);
     void GatherAheadTops();
     void ListNearCells();
-    void GatherSquareTops();
+    void FrameTops();
+    size_t FramedCell(int i, int j) const;
     bool WalkBlocks(const D3DXVECTOR3& origin);
     bool BlockedByEveryPatch(const D3DXVECTOR3& origin) const;
 
@@ -177,7 +179,9 @@ private:
         double t0, rise;
     };
     std::vector<NearChunk> nearChunks;
-    std::vector<float> squareTop;         // per cell: the highest top of the kChunkBox square from it on
+    int framedStride = 0;
+    std::vector<float> framedTop;         // cellTop in a frame of empty cells, framedStride cells a row
+    std::vector<float> squareTop;         // per framed cell: the highest top of the kChunkBox square from it on
     double nearEnd;                       // how far along the ray nearCells reach
     std::vector<float> nearTop;           // per block: the highest cell top a ray from it can list
     std::vector<unsigned> probeStamp;     // per patch: the ray its cached probe answer belongs to
