@@ -673,51 +673,48 @@ void ShadowCaster::CastDownwardRays()
     }
 }
 
-// Four cells of a row at a time: one lane call per face and corner, each lane a cell.
+// Four cells of a row at a time, one cell a lane, loaded straight into registers: per face and
+// corner one four-lane test.
 void ShadowCaster::CastGridDownwardRays()
 {
+    using lanes::Float4;
+    using lanes::Load;
     const D3DXVECTOR3 down(0.0f, -1.0f, 0.0f);
-    // Per face, per corner: which height column and which grid offset.
-    static const int kCornerX[2][3] = {{0, 0, 1}, {0, 1, 1}};
-    static const int kCornerZ[2][3] = {{0, 1, 0}, {1, 1, 0}};
-    const std::vector<float>* const kHeights[2][3] = {{&grid.h00, &grid.h01, &grid.h10},
-                                                      {&grid.h01, &grid.h11, &grid.h10}};
-    TriangleLanes lanes;
-    float* const laneColumns[3][3] = {{lanes.p0x, lanes.p0y, lanes.p0z},
-                                      {lanes.p1x, lanes.p1y, lanes.p1z},
-                                      {lanes.p2x, lanes.p2y, lanes.p2z}};
-    PointLanes origins;
-    origins.SetAll(D3DXVECTOR3(0.0f, kDownRayStartHeight, 0.0f));
-    constexpr size_t kLaneBytes = sizeof(float) * TriangleLanes::kLanes;
+    const Float4 startY = lanes::Broadcast(kDownRayStartHeight);
+    constexpr int kLanes = lanes::kCount;
     for (int j = 0; j < cellsZ; ++j) {
-        for (int i = 0; i < cellsX; i += TriangleLanes::kLanes) {
+        const Float4 z0 = lanes::Broadcast(grid.rowZ[static_cast<size_t>(j)]);
+        const Float4 z1 = lanes::Broadcast(grid.rowZ[static_cast<size_t>(j) + 1]);
+        for (int i = 0; i < cellsX; i += kLanes) {
             const size_t first = static_cast<size_t>(j) * cellsX + i;
-            const int count = std::min(TriangleLanes::kLanes, cellsX - i);
+            const int count = std::min(kLanes, cellsX - i);
+            unsigned masks[kLanes] = {};
             unsigned any = 0;
             for (int lane = 0; lane < count; ++lane)
-                any |= gridDown[first + lane];
+                any |= masks[lane] = gridDown[first + lane];
             if (!any)
                 continue;
+            const Float4 x0 = Load(&grid.columnX[static_cast<size_t>(i)]);
+            const Float4 x1 = Load(&grid.columnX[static_cast<size_t>(i) + 1]);
+            const Float4 h00 = Load(&grid.h00[first]), h01 = Load(&grid.h01[first]);
+            const Float4 h10 = Load(&grid.h10[first]), h11 = Load(&grid.h11[first]);
+            // The faces in mesh order, and their corners' grid points as offsets from (i, j).
+            const lanes::Triangles faces[2] = {{x0, h00, z0, x0, h01, z1, x1, h10, z0},
+                                               {x0, h01, z1, x1, h11, z1, x1, h10, z0}};
+            static const int kCornerX[2][3] = {{0, 0, 1}, {0, 1, 1}};
+            static const int kCornerZ[2][3] = {{0, 1, 0}, {1, 1, 0}};
             for (int face = 0; face < 2; ++face) {
                 for (int corner = 0; corner < 3; ++corner) {
-                    float* const* column = laneColumns[corner];
-                    std::memcpy(column[0], &grid.columnX[static_cast<size_t>(i + kCornerX[face][corner])], kLaneBytes);
-                    std::memcpy(column[1], &(*kHeights[face][corner])[first], kLaneBytes);
-                    const float z = grid.rowZ[static_cast<size_t>(j + kCornerZ[face][corner])];
-                    for (int lane = 0; lane < TriangleLanes::kLanes; ++lane)
-                        column[2][lane] = z;
-                }
-                for (int corner = 0; corner < 3; ++corner) {
-                    const unsigned bit = 1u << (3 * face + corner);
+                    const int bit = 3 * face + corner;
                     unsigned wanted = 0;
                     for (int lane = 0; lane < count; ++lane)
-                        wanted |= ((gridDown[first + lane] & bit) ? 1u : 0u) << lane;
+                        wanted |= ((masks[lane] >> bit) & 1u) << lane;
                     if (!wanted)
                         continue;
-                    std::memcpy(origins.x, laneColumns[corner][0], kLaneBytes);
-                    std::memcpy(origins.z, laneColumns[corner][2], kLaneBytes);
-                    float distance[TriangleLanes::kLanes];
-                    const unsigned hits = wanted & IntersectTriLanes(lanes, count, origins, down, distance);
+                    const lanes::Points origins{kCornerX[face][corner] ? x1 : x0, startY,
+                                                kCornerZ[face][corner] ? z1 : z0};
+                    Float4 distance;
+                    const unsigned hits = wanted & lanes::Bits(lanes::Intersect(faces[face], origins, down, distance));
                     const int point = (j + kCornerZ[face][corner]) * width + i + kCornerX[face][corner];
                     for (int lane = 0; lane < count; ++lane) {
                         if ((hits >> lane) & 1u)
