@@ -450,9 +450,6 @@ void ShadowCaster::SortGridFaces()
     const double lightLength2 = lx * lx + ly * ly + lz * lz;
     const double shadowFactor2 = ErrorReachSquared(1.0, 1.0, lightLength2, shadowScale);
     const double downFactor2 = ErrorReachSquared(1.0, 1.0, 1.0, downScale);
-    // Corner grid points of each face in mesh order, as offsets from the cell's first corner.
-    static const int kCornerX[2][3] = {{0, 0, 1}, {0, 1, 1}};
-    static const int kCornerZ[2][3] = {{0, 1, 0}, {1, 1, 0}};
     for (int j = 0; j < cellsZ; ++j) {
         for (int i = 0; i < cellsX; ++i) {
             const size_t cell = static_cast<size_t>(j) * cellsX + i;
@@ -464,6 +461,12 @@ void ShadowCaster::SortGridFaces()
             const double edges[2] = {(1.0 + sz[0] * sz[0]) * (1.0 + sx[0] * sx[0]),
                                      (1.0 + sx[1] * sx[1]) * (2.0 + (h10 - h01) * (h10 - h01))};
             const double top[2] = {std::max({h00, h01, h10}), std::max({h01, h11, h10})};
+            // Which corners stand on the face's own patch, in mesh order; a corner ray on another
+            // patch's ground never looks at the face.
+            const size_t point = static_cast<size_t>(j) * width + i;
+            const unsigned on00 = patchUnder[point] == patch, on10 = patchUnder[point + 1] == patch;
+            const unsigned on01 = patchUnder[point + width] == patch, on11 = patchUnder[point + width + 1] == patch;
+            const unsigned ownCorners[2] = {on00 | on01 << 1 | on10 << 2, on01 | on11 << 1 | on10 << 2};
             for (int face = 0; face < 2; ++face) {
                 const double facing = std::fabs(ly - lx * sx[face] - lz * sz[face]);
                 // NaN heights fail every comparison below and send the face to the bins.
@@ -485,13 +488,7 @@ void ShadowCaster::SortGridFaces()
                 const double slope2 = 1.0 + sx[face] * sx[face] + sz[face] * sz[face];
                 gridMargin[2 * cell + static_cast<size_t>(face)] = static_cast<float>(reach2 * slope2 * kClearanceSpare);
                 cellTop[cell] = std::max(cellTop[cell], static_cast<float>(top[face] + std::sqrt(reach2) * kClearanceSpare));
-                for (int corner = 0; corner < 3; ++corner) {
-                    const size_t point = static_cast<size_t>(j + kCornerZ[face][corner]) * width +
-                                         static_cast<size_t>(i + kCornerX[face][corner]);
-                    // A corner ray on another patch's ground never looks at this face.
-                    if (patchUnder[point] == patch)
-                        gridDown[cell] |= static_cast<std::uint8_t>(1u << (3 * face + corner));
-                }
+                gridDown[cell] |= static_cast<std::uint8_t>(ownCorners[face] << (3 * face));
             }
         }
     }
@@ -974,7 +971,7 @@ bool ShadowCaster::WalkBlocks(const D3DXVECTOR3& origin)
         const int cell = j * cellsX + i;
         if (ray.LowestY(t0, t1) > double(cellTop[static_cast<size_t>(cell)]))
             return false;
-        return GridCellBlocks(i, j, t0, t1, origin) || CellBlocks(cell, origin);
+        return GridCellBlocks(i, j, t0, t1, origin) || (HasBinned(cell) && CellBlocks(cell, origin));
     };
 
     if (ray.dx == 0.0 && ray.dz == 0.0) {
@@ -1018,7 +1015,7 @@ bool ShadowCaster::WalkBlocks(const D3DXVECTOR3& origin)
                         continue;
                     const int i = gridX + near.di, j = gridZ + near.dj;
                     if (GridCellBlocks(i, j, near.t0, std::min(near.t1, tEnd), origin) ||
-                        CellBlocks(j * cellsX + i, origin))
+                        (HasBinned(j * cellsX + i) && CellBlocks(j * cellsX + i, origin)))
                         return true;
                 }
             }

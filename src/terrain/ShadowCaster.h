@@ -133,6 +133,7 @@ private:
     void LowerGround(int gridPoint, float distance);
     bool BoxAccepts(int patch, const D3DXVECTOR3& origin);
     bool GridCellBlocks(int i, int j, double t0, double t1, const D3DXVECTOR3& origin);
+    bool HasBinned(int cell) const { return cellStart[static_cast<size_t>(cell)] != cellStart[static_cast<size_t>(cell) + 1]; }
     bool CellBlocks(int cell, const D3DXVECTOR3& origin);
     void GatherAheadTops();
     void ListNearCells();
