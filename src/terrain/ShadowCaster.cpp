@@ -647,7 +647,8 @@ void ShadowCaster::LowerGround(int gridPoint, float distance)
 
 void ShadowCaster::CastDownwardRays()
 {
-    ground.assign(static_cast<size_t>(width) * height, std::numeric_limits<float>::quiet_NaN());
+    // A lane's worth of padding: the last four-point group of a row may reach past the grid.
+    ground.assign(static_cast<size_t>(width) * height + lanes::kCount, std::numeric_limits<float>::quiet_NaN());
     CastGridDownwardRays();
     CastBinnedDownwardRays();
 
@@ -670,54 +671,62 @@ void ShadowCaster::CastDownwardRays()
     }
 }
 
-// Four cells of a row at a time, one cell a lane, loaded straight into registers: per face and
-// corner one four-lane test.
+// Four cells of a row at a time, one cell a lane, loaded straight into registers: each face is
+// prepared once and tested from its three corners, and the distances go into the ground four
+// grid points at a time.
 void ShadowCaster::CastGridDownwardRays()
 {
     using lanes::Float4;
     using lanes::Load;
+    using lanes::Mask4;
     const D3DXVECTOR3 down(0.0f, -1.0f, 0.0f);
     const Float4 startY = lanes::Broadcast(kDownRayStartHeight);
     constexpr int kLanes = lanes::kCount;
+    // Lowers the ground at four grid points from `point` on where `take` is set.
+    auto lower = [&](size_t point, const Mask4& take, const Float4& distance) {
+        float* nearest = &ground[point];
+        const Float4 current = Load(nearest);
+        // NaN (no hit yet) is the one value unequal to itself.
+        const Mask4 lowers = take & ((current != current) | (distance < current));
+        // Vector casts keep the bits.
+        const Mask4 chosen = (lowers & (Mask4)distance) | (~lowers & (Mask4)current);
+        std::memcpy(nearest, &chosen, sizeof chosen);
+    };
     for (int j = 0; j < cellsZ; ++j) {
         const Float4 z0 = lanes::Broadcast(grid.rowZ[static_cast<size_t>(j)]);
         const Float4 z1 = lanes::Broadcast(grid.rowZ[static_cast<size_t>(j) + 1]);
+        const size_t row0 = static_cast<size_t>(j) * width, row1 = row0 + width;
         for (int i = 0; i < cellsX; i += kLanes) {
             const size_t first = static_cast<size_t>(j) * cellsX + i;
             const int count = std::min(kLanes, cellsX - i);
-            unsigned masks[kLanes] = {};
-            unsigned any = 0;
+            Mask4 wanted{};
+            int any = 0;
             for (int lane = 0; lane < count; ++lane)
-                any |= masks[lane] = gridDown[first + lane];
+                any |= wanted[lane] = gridDown[first + lane];
             if (!any)
                 continue;
             const Float4 x0 = Load(&grid.columnX[static_cast<size_t>(i)]);
             const Float4 x1 = Load(&grid.columnX[static_cast<size_t>(i) + 1]);
             const Float4 h00 = Load(&grid.h00[first]), h01 = Load(&grid.h01[first]);
             const Float4 h10 = Load(&grid.h10[first]), h11 = Load(&grid.h11[first]);
-            // The faces in mesh order, and their corners' grid points as offsets from (i, j).
-            const lanes::Triangles faces[2] = {{x0, h00, z0, x0, h01, z1, x1, h10, z0},
-                                               {x0, h01, z1, x1, h11, z1, x1, h10, z0}};
-            static const int kCornerX[2][3] = {{0, 0, 1}, {0, 1, 1}};
-            static const int kCornerZ[2][3] = {{0, 1, 0}, {1, 1, 0}};
-            for (int face = 0; face < 2; ++face) {
-                for (int corner = 0; corner < 3; ++corner) {
-                    const int bit = 3 * face + corner;
-                    unsigned wanted = 0;
-                    for (int lane = 0; lane < count; ++lane)
-                        wanted |= ((masks[lane] >> bit) & 1u) << lane;
-                    if (!wanted)
-                        continue;
-                    const lanes::Points origins{kCornerX[face][corner] ? x1 : x0, startY,
-                                                kCornerZ[face][corner] ? z1 : z0};
-                    Float4 distance;
-                    const unsigned hits = wanted & lanes::Bits(lanes::Intersect(faces[face], origins, down, distance));
-                    const int point = (j + kCornerZ[face][corner]) * width + i + kCornerX[face][corner];
-                    for (int lane = 0; lane < count; ++lane) {
-                        if ((hits >> lane) & 1u)
-                            LowerGround(point + lane, distance[lane]);
-                    }
-                }
+            // The faces in mesh order; bit 3 * face + corner of gridDown asks for a corner's ray.
+            const lanes::Prepared face0 = lanes::Prepare({x0, h00, z0, x0, h01, z1, x1, h10, z0}, down);
+            const lanes::Prepared face1 = lanes::Prepare({x0, h01, z1, x1, h11, z1, x1, h10, z0}, down);
+            struct Corner {
+                const lanes::Prepared& face;
+                int bit;
+                const Float4& x;
+                const Float4& z;
+                size_t point;
+            };
+            const Corner corners[6] = {{face0, 0, x0, z0, row0 + i},     {face0, 1, x0, z1, row1 + i},
+                                       {face0, 2, x1, z0, row0 + i + 1}, {face1, 3, x0, z1, row1 + i},
+                                       {face1, 4, x1, z1, row1 + i + 1}, {face1, 5, x1, z0, row0 + i + 1}};
+            for (const Corner& corner : corners) {
+                const Mask4 asked = (wanted & (1 << corner.bit)) != 0;
+                Float4 distance;
+                const Mask4 hit = lanes::Intersect(corner.face, {corner.x, startY, corner.z}, distance);
+                lower(corner.point, asked & hit, distance);
             }
         }
     }

@@ -39,28 +39,45 @@ struct Points {
     Float4 x, y, z;
 };
 
-// All ones in the lanes that hit; distance holds their distances.
-inline Mask4 Intersect(const Triangles& t, const Points& rayPos, const D3DXVECTOR3& rayDir, Float4& distance)
-{
-    const Float4 e1x = t.p1x - t.p0x, e1y = t.p1y - t.p0y, e1z = t.p1z - t.p0z;
-    const Float4 e2x = t.p2x - t.p0x, e2y = t.p2y - t.p0y, e2z = t.p2z - t.p0z;
-    const Float4 dx = Broadcast(rayDir.x), dy = Broadcast(rayDir.y), dz = Broadcast(rayDir.z);
+// A triangle per lane with everything its test computes before the ray's origin comes in, for
+// testing one set of triangles against several origins.
+struct Prepared {
+    Float4 p0x, p0y, p0z, e1x, e1y, e1z, e2x, e2y, e2z, pvx, pvy, pvz, det, inv, dx, dy, dz;
+};
 
-    const Float4 pvx = dy * e2z - dz * e2y;
-    const Float4 pvy = dz * e2x - dx * e2z;
-    const Float4 pvz = dx * e2y - dy * e2x;
-    const Float4 det = e1x * pvx + e1y * pvy + e1z * pvz;
-    const Float4 inv = Broadcast(1.0f) / det;
-    const Float4 tx = rayPos.x - t.p0x, ty = rayPos.y - t.p0y, tz = rayPos.z - t.p0z;
-    const Float4 u = (tx * pvx + ty * pvy + tz * pvz) * inv;
-    const Float4 qx = ty * e1z - tz * e1y;
-    const Float4 qy = tz * e1x - tx * e1z;
-    const Float4 qz = tx * e1y - ty * e1x;
-    const Float4 v = (dx * qx + dy * qy + dz * qz) * inv;
-    distance = (e2x * qx + e2y * qy + e2z * qz) * inv;
+inline Prepared Prepare(const Triangles& t, const D3DXVECTOR3& rayDir)
+{
+    Prepared f;
+    f.p0x = t.p0x, f.p0y = t.p0y, f.p0z = t.p0z;
+    f.e1x = t.p1x - t.p0x, f.e1y = t.p1y - t.p0y, f.e1z = t.p1z - t.p0z;
+    f.e2x = t.p2x - t.p0x, f.e2y = t.p2y - t.p0y, f.e2z = t.p2z - t.p0z;
+    f.dx = Broadcast(rayDir.x), f.dy = Broadcast(rayDir.y), f.dz = Broadcast(rayDir.z);
+    f.pvx = f.dy * f.e2z - f.dz * f.e2y;
+    f.pvy = f.dz * f.e2x - f.dx * f.e2z;
+    f.pvz = f.dx * f.e2y - f.dy * f.e2x;
+    f.det = f.e1x * f.pvx + f.e1y * f.pvy + f.e1z * f.pvz;
+    f.inv = Broadcast(1.0f) / f.det;
+    return f;
+}
+
+// All ones in the lanes that hit; distance holds their distances.
+inline Mask4 Intersect(const Prepared& f, const Points& rayPos, Float4& distance)
+{
+    const Float4 tx = rayPos.x - f.p0x, ty = rayPos.y - f.p0y, tz = rayPos.z - f.p0z;
+    const Float4 u = (tx * f.pvx + ty * f.pvy + tz * f.pvz) * f.inv;
+    const Float4 qx = ty * f.e1z - tz * f.e1y;
+    const Float4 qy = tz * f.e1x - tx * f.e1z;
+    const Float4 qz = tx * f.e1y - ty * f.e1x;
+    const Float4 v = (f.dx * qx + f.dy * qy + f.dz * qz) * f.inv;
+    distance = (f.e2x * qx + f.e2y * qy + f.e2z * qz) * f.inv;
 
     const Float4 zero = Broadcast(0.0f), one = Broadcast(1.0f);
-    return (det != zero) & (u >= zero) & (u <= one) & (v >= zero) & (u + v <= one) & (distance >= zero);
+    return (f.det != zero) & (u >= zero) & (u <= one) & (v >= zero) & (u + v <= one) & (distance >= zero);
+}
+
+inline Mask4 Intersect(const Triangles& t, const Points& rayPos, const D3DXVECTOR3& rayDir, Float4& distance)
+{
+    return Intersect(Prepare(t, rayDir), rayPos, distance);
 }
 
 // Bit k set for each lane k that is all ones.
