@@ -154,22 +154,6 @@ bool SlabSpan(double origin, double direction, double reciprocal, int k, double 
     return true;
 }
 
-// One face of a grid cell as a plane y = y0 + sx (x - x0) + sz (z - z0) through its corner
-// (x0, y0, z0).
-struct FacePlane {
-    double x0, y0, z0, sx, sz;
-};
-
-// The two faces of cell (i, j), in the mesh's order.
-FacePlane GridFacePlane(const GridCells& grid, int face, int i, int j, size_t cell)
-{
-    if (face == 0)
-        return {grid.columnX[static_cast<size_t>(i)], grid.h00[cell], grid.rowZ[static_cast<size_t>(j)],
-                double(grid.h10[cell]) - grid.h00[cell], double(grid.h01[cell]) - grid.h00[cell]};
-    return {grid.columnX[static_cast<size_t>(i) + 1], grid.h11[cell], grid.rowZ[static_cast<size_t>(j) + 1],
-            double(grid.h11[cell]) - grid.h01[cell], double(grid.h11[cell]) - grid.h10[cell]};
-}
-
 }  // namespace
 
 // A ray in grid coordinates (x and z in grid steps from the grid's first point).
@@ -795,33 +779,35 @@ bool ShadowCaster::BoxAccepts(int patch, const D3DXVECTOR3& origin)
 // the plane than the face's margin cannot be reported to hit the face.
 bool ShadowCaster::GridCellBlocks(int i, int j, double t0, double t1, const D3DXVECTOR3& origin)
 {
+    // Lane 0 the cell's first face, lane 1 its second, as planes y = y0 + sx (x - x0) + sz (z - z0)
+    // through a corner of each.
+    typedef double Double2 __attribute__((vector_size(16)));
+    typedef long long Mask2 __attribute__((vector_size(16)));
     const size_t cell = static_cast<size_t>(j) * cellsX + i;
-    const unsigned faces = gridFaces[cell];
-    unsigned near = 0;
-    for (int face = 0; face < 2; ++face) {
-        if (!((faces >> face) & 1u))
-            continue;
-        const FacePlane plane = GridFacePlane(grid, face, i, j, cell);
-        const double start = origin.y - plane.y0 - plane.sx * (origin.x - plane.x0) - plane.sz * (origin.z - plane.z0);
-        const double rise = direction.y - plane.sx * direction.x - plane.sz * direction.z;
-        const double low = start + rise * (rise >= 0.0 ? t0 : t1);
-        const double high = start + rise * (rise >= 0.0 ? t1 : t0);
-        const double margin = gridMargin[2 * cell + static_cast<size_t>(face)];
-        const bool clear = (low > 0.0 && low * low > margin) || (high < 0.0 && high * high > margin);
-        if (!clear)
-            near |= 1u << face;
-    }
+    const Mask2 faces = Mask2{gridFaces[cell] & 1, gridFaces[cell] & 2} != 0;
+    const double h00 = grid.h00[cell], h01 = grid.h01[cell], h10 = grid.h10[cell], h11 = grid.h11[cell];
+    const Double2 x0{grid.columnX[static_cast<size_t>(i)], grid.columnX[static_cast<size_t>(i) + 1]};
+    const Double2 z0{grid.rowZ[static_cast<size_t>(j)], grid.rowZ[static_cast<size_t>(j) + 1]};
+    const Double2 y0{h00, h11}, sx{h10 - h00, h11 - h01}, sz{h01 - h00, h11 - h10};
+    const Double2 start = origin.y - y0 - sx * (origin.x - x0) - sz * (origin.z - z0);
+    const Double2 rise = direction.y - sx * direction.x - sz * direction.z;
+    const Mask2 rising = rise >= 0.0;
+    const Double2 atStart = start + rise * t0, atEnd = start + rise * t1;
+    const Double2 low = rising ? atStart : atEnd, high = rising ? atEnd : atStart;
+    const Double2 margin{gridMargin[2 * cell], gridMargin[2 * cell + 1]};
+    const Mask2 clear = ((low > 0.0) & (low * low > margin)) | ((high < 0.0) & (high * high > margin));
+    const unsigned near = (faces[0] & ~clear[0] ? 1u : 0u) | (faces[1] & ~clear[1] ? 2u : 0u);
     if (!near || !BoxAccepts(grid.patch[cell], origin))
         return false;
-    const float x0 = grid.columnX[static_cast<size_t>(i)], x1 = grid.columnX[static_cast<size_t>(i) + 1];
-    const float z0 = grid.rowZ[static_cast<size_t>(j)], z1 = grid.rowZ[static_cast<size_t>(j) + 1];
-    const D3DXVECTOR3 p00(x0, grid.h00[cell], z0), p01(x0, grid.h01[cell], z1);
-    const D3DXVECTOR3 p10(x1, grid.h10[cell], z0), p11(x1, grid.h11[cell], z1);
-    TriangleLanes lanes;
-    lanes.Set(0, p00, p01, p10);
-    lanes.Set(1, p01, p11, p10);
-    float distance[TriangleLanes::kLanes];
-    return (near & IntersectTriLanes(lanes, 2, rayOrigin, direction, distance)) != 0;
+    const float fx0 = grid.columnX[static_cast<size_t>(i)], fx1 = grid.columnX[static_cast<size_t>(i) + 1];
+    const float fz0 = grid.rowZ[static_cast<size_t>(j)], fz1 = grid.rowZ[static_cast<size_t>(j) + 1];
+    const float f00 = grid.h00[cell], f01 = grid.h01[cell], f10 = grid.h10[cell], f11 = grid.h11[cell];
+    // Lanes 2 and 3 repeat the faces and are not counted.
+    const lanes::Triangles cellFaces{{fx0, fx0, fx0, fx0}, {f00, f01, f00, f01}, {fz0, fz1, fz0, fz1},
+                                     {fx0, fx1, fx0, fx1}, {f01, f11, f01, f11}, {fz1, fz1, fz1, fz1},
+                                     {fx1, fx1, fx1, fx1}, {f10, f10, f10, f10}, {fz0, fz0, fz0, fz0}};
+    lanes::Float4 distance;
+    return (near & lanes::Bits(lanes::Intersect(cellFaces, rayOrigin, direction, distance))) != 0;
 }
 
 bool ShadowCaster::CellBlocks(int cell, const D3DXVECTOR3& origin)
@@ -842,7 +828,7 @@ bool ShadowCaster::CellBlocks(int cell, const D3DXVECTOR3& origin)
         for (size_t c = 0; c < 9; ++c)
             std::memcpy(columns[c], &entries.coordinate[c][static_cast<size_t>(first)], sizeof lanes.p0x);
         float distance[TriangleLanes::kLanes];
-        if (accepted & IntersectTriLanes(lanes, count, rayOrigin, direction, distance))
+        if (accepted & IntersectTriLanes(lanes, count, rayLanes, direction, distance))
             return true;
     }
     return false;
@@ -1071,7 +1057,8 @@ bool ShadowCaster::IsBlocked(const D3DXVECTOR3& origin)
         std::fill(probeStamp.begin(), probeStamp.end(), 0u);
         rayStamp = 1;
     }
-    rayOrigin.SetAll(origin);
+    rayLanes.SetAll(origin);
+    rayOrigin = {lanes::Broadcast(origin.x), lanes::Broadcast(origin.y), lanes::Broadcast(origin.z)};
     if (WalkBlocks(origin))
         return true;
     for (const PatchTriangle& triangle : alwaysShadow) {

@@ -188,7 +188,8 @@ private:
     std::vector<unsigned> probeStamp;     // per patch: the ray its cached probe answer belongs to
     std::vector<char> probeAnswer;
     unsigned rayStamp;
-    PointLanes rayOrigin;                 // the shadow ray's origin in every lane
+    PointLanes rayLanes;                  // the shadow ray's origin in every lane
+    lanes::Points rayOrigin;              // the same in registers
 };
 
 // The ray pass of the light map: on a surface already set to lit, writes the shadowed value for
