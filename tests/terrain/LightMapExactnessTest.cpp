@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 
 #include "DemoTerrains.h"
 #include "ReferenceLightMap.h"
 #include "TerrainTestSupport.h"
 #include "terrain/ShadowCaster.h"
+#include "terrain/TerrainVertex.h"
 
 using namespace terrain_test;
 
@@ -135,6 +137,99 @@ TEST_P(ShapedTerrain, MatchesTheLiteralLightMapUnderEveryDirection)
 
 INSTANTIATE_TEST_SUITE_P(LightMapExactness, ShapedTerrain, ::testing::ValuesIn(kShapes),
                          [](const ::testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
+
+// Patch meshes changed after cutting, so that some or all of their faces are no longer the
+// grid's own: corners off the grid points, the other diagonal, the other winding, steep walls, a
+// face naming a vertex the mesh lacks. Every other patch is changed; the rest stay grid-cut.
+struct MeshChange {
+    const char* name;
+    void (*apply)(std::vector<TerrainVertex>& vertices, std::vector<WORD>& indices, int patch);
+};
+
+const MeshChange kMeshChanges[] = {
+    {"corners_off_the_grid",
+     [](std::vector<TerrainVertex>& vertices, std::vector<WORD>&, int patch) {
+         std::mt19937 random(static_cast<unsigned>(patch));
+         std::uniform_real_distribution<float> shift(-0.3f, 0.3f);
+         for (TerrainVertex& vertex : vertices) {
+             vertex.position.x += shift(random);
+             vertex.position.z += shift(random);
+         }
+     }},
+    {"corners_a_hair_off",
+     [](std::vector<TerrainVertex>& vertices, std::vector<WORD>&, int) {
+         for (size_t v = 0; v < vertices.size(); v += 3)
+             vertices[v].position.x = std::nextafter(vertices[v].position.x, 1000.0f);
+     }},
+    {"other_diagonal",
+     [](std::vector<TerrainVertex>&, std::vector<WORD>& indices, int) {
+         // Faces (a, b, a + 1) and (b, b + 1, a + 1) become (a, b, b + 1) and (a, b + 1, a + 1).
+         for (size_t face = 0; face + 1 < indices.size() / 3; face += 2) {
+             WORD* cell = &indices[3 * face];
+             const WORD a = cell[0], b = cell[1], b1 = cell[4], a1 = cell[2];
+             const WORD changed[6] = {a, b, b1, a, b1, a1};
+             std::copy(changed, changed + 6, cell);
+         }
+     }},
+    {"other_winding",
+     [](std::vector<TerrainVertex>&, std::vector<WORD>& indices, int) {
+         for (size_t face = 0; face < indices.size() / 3; ++face)
+             std::swap(indices[3 * face + 1], indices[3 * face + 2]);
+     }},
+    {"steep_walls",
+     [](std::vector<TerrainVertex>& vertices, std::vector<WORD>&, int patch) {
+         for (size_t v = static_cast<size_t>(patch) % 4; v < vertices.size(); v += 4)
+             vertices[v].position.y += 40.0f;
+     }},
+    {"face_naming_a_missing_vertex",
+     [](std::vector<TerrainVertex>& vertices, std::vector<WORD>& indices, int) {
+         indices[indices.size() / 2] = static_cast<WORD>(vertices.size() + 5);
+     }},
+};
+
+void ChangeMesh(ID3DXMesh* mesh, const MeshChange& change, int patch)
+{
+    const DWORD vertexCount = mesh->GetNumVertices(), indexCount = 3 * mesh->GetNumFaces();
+    void* vertexData = nullptr;
+    void* indexData = nullptr;
+    ASSERT_TRUE(SUCCEEDED(mesh->LockVertexBuffer(0, &vertexData)));
+    ASSERT_TRUE(SUCCEEDED(mesh->LockIndexBuffer(0, &indexData)));
+    auto* vertexBytes = static_cast<TerrainVertex*>(vertexData);
+    auto* indexWords = static_cast<WORD*>(indexData);
+    std::vector<TerrainVertex> vertices(vertexBytes, vertexBytes + vertexCount);
+    std::vector<WORD> indices(indexWords, indexWords + indexCount);
+    change.apply(vertices, indices, patch);
+    std::copy(vertices.begin(), vertices.end(), vertexBytes);
+    std::copy(indices.begin(), indices.end(), indexWords);
+    mesh->UnlockIndexBuffer();
+    mesh->UnlockVertexBuffer();
+}
+
+class ChangedMeshes : public ::testing::TestWithParam<MeshChange> {};
+
+TEST_P(ChangedMeshes, MatchTheLiteralLightMapUnderEveryDirection)
+{
+    DevicePtr device = MakeNullDevice();
+    auto map = MakeHeightMap(24, 24, [](int x, int z) { return 15.0f + 14.0f * std::sin(0.9f * x) * std::sin(0.35f * z); });
+    Outcome outcome;
+    for (const D3DXVECTOR3& toLight : kDirections) {
+        Terrain terrain;
+        CutTerrain(terrain, device.get(), map.get(), toLight, 4);
+        for (size_t p = 0; p < terrain.patches.size(); p += 2) {
+            ChangeMesh(terrain.patches[p]->mesh, GetParam(), static_cast<int>(p));
+            if (HasFatalFailure())
+                return;
+        }
+        ExpectMatchesReference(terrain, std::string(GetParam().name) + " " + DirectionLabel(toLight), outcome);
+        if (HasFatalFailure())
+            return;
+    }
+    EXPECT_GT(outcome.shadowed, 0);
+    EXPECT_GT(outcome.lit, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(LightMapExactness, ChangedMeshes, ::testing::ValuesIn(kMeshChanges),
+                         [](const ::testing::TestParamInfo<MeshChange>& info) { return std::string(info.param.name); });
 
 // Seeds [first, first + count) of the demo's recipe on small maps, cycling the directions.
 class CombinedSeeds : public ::testing::TestWithParam<int> {};
