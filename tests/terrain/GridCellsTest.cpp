@@ -1,0 +1,114 @@
+// Which patch meshes the light map may read as grid cells: the terrain's own cut is taken, with
+// each cell's corner heights as its mesh holds them; any other mesh, and a second patch over the
+// same cells, is left to the general path.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "TerrainTestSupport.h"
+#include "terrain/GridCells.h"
+#include "terrain/Patch.h"
+
+using namespace terrain_test;
+
+namespace {
+
+// Locks every patch mesh for reading while it lives, as the light map does.
+class LockedViews {
+public:
+    explicit LockedViews(const std::vector<Patch*>& patches) : patches(patches)
+    {
+        for (const Patch* patch : patches) {
+            GridCells::MeshView view;
+            view.x0 = patch->x0, view.z0 = patch->z0, view.x1 = patch->x1, view.z1 = patch->z1;
+            void* vertices = nullptr;
+            void* indices = nullptr;
+            patch->mesh->LockVertexBuffer(D3DLOCK_READONLY, &vertices);
+            patch->mesh->LockIndexBuffer(D3DLOCK_READONLY, &indices);
+            view.vertices = static_cast<const BYTE*>(vertices);
+            view.indices = indices;
+            view.stride = patch->mesh->GetNumBytesPerVertex();
+            view.numVertices = patch->mesh->GetNumVertices();
+            view.numFaces = patch->mesh->GetNumFaces();
+            views.push_back(view);
+        }
+    }
+    ~LockedViews()
+    {
+        for (const Patch* patch : patches) {
+            patch->mesh->UnlockIndexBuffer();
+            patch->mesh->UnlockVertexBuffer();
+        }
+    }
+
+    std::vector<Patch*> patches;
+    std::vector<GridCells::MeshView> views;
+};
+
+float Height(const HeightMap& map, int x, int z)
+{
+    return map.heights[static_cast<size_t>(z) * map.width + x];
+}
+
+}  // namespace
+
+TEST(GridCells, TakesTheTerrainsOwnCutWithTheMeshesHeights)
+{
+    DevicePtr device = MakeNullDevice();
+    auto map = MakeHeightMap(13, 11, [](int x, int z) { return 0.5f * x + 0.25f * z * z; });
+    Terrain terrain;
+    CutTerrain(terrain, device.get(), map.get(), D3DXVECTOR3(0.0f, 1.0f, 0.0f), 3);
+    LockedViews locked(terrain.patches);
+    GridCells grid;
+    grid.Build(locked.views, 13, 11);
+
+    ASSERT_EQ(grid.cellsX, 12);
+    ASSERT_EQ(grid.cellsZ, 10);
+    for (size_t p = 0; p < terrain.patches.size(); ++p)
+        EXPECT_TRUE(grid.IsGridPatch(p)) << "patch " << p;
+    for (int j = 0; j < grid.cellsZ; ++j) {
+        for (int i = 0; i < grid.cellsX; ++i) {
+            const size_t cell = static_cast<size_t>(j) * grid.cellsX + i;
+            const Patch* owner = terrain.patches[static_cast<size_t>(grid.patch[cell])];
+            EXPECT_TRUE(owner->x0 <= i && i < owner->x1 && owner->z0 <= j && j < owner->z1) << i << "," << j;
+            EXPECT_EQ(grid.h00[cell], Height(*map, i, j));
+            EXPECT_EQ(grid.h01[cell], Height(*map, i, j + 1));
+            EXPECT_EQ(grid.h10[cell], Height(*map, i + 1, j));
+            EXPECT_EQ(grid.h11[cell], Height(*map, i + 1, j + 1));
+        }
+    }
+    EXPECT_EQ(grid.columnX[0], -6.5f);
+    EXPECT_EQ(grid.rowZ[10], 4.5f);
+}
+
+TEST(GridCells, LeavesOtherMeshesAndSecondClaimsOut)
+{
+    DevicePtr device = MakeNullDevice();
+    auto map = MakeHeightMap(9, 9, [](int x, int z) { return float(x * z); });
+    Terrain terrain;
+    CutTerrain(terrain, device.get(), map.get(), D3DXVECTOR3(0.0f, 1.0f, 0.0f), 2);
+    ASSERT_EQ(terrain.patches.size(), 4u);
+    {
+        // Patch 1's first face in the other winding; patch 2's first corner off its grid point.
+        void* data = nullptr;
+        terrain.patches[1]->mesh->LockIndexBuffer(0, &data);
+        std::swap(static_cast<WORD*>(data)[1], static_cast<WORD*>(data)[2]);
+        terrain.patches[1]->mesh->UnlockIndexBuffer();
+        terrain.patches[2]->mesh->LockVertexBuffer(0, &data);
+        static_cast<D3DXVECTOR3*>(data)->x += 0.125f;
+        terrain.patches[2]->mesh->UnlockVertexBuffer();
+    }
+    std::vector<Patch*> withSecondClaim = terrain.patches;
+    withSecondClaim.push_back(terrain.patches[3]);
+    LockedViews locked(withSecondClaim);
+    GridCells grid;
+    grid.Build(locked.views, 9, 9);
+
+    EXPECT_TRUE(grid.IsGridPatch(0));
+    EXPECT_FALSE(grid.IsGridPatch(1));
+    EXPECT_FALSE(grid.IsGridPatch(2));
+    EXPECT_TRUE(grid.IsGridPatch(3));
+    EXPECT_FALSE(grid.IsGridPatch(4));
+    for (const Patch* patch : {terrain.patches[1], terrain.patches[2]})
+        EXPECT_EQ(grid.patch[static_cast<size_t>(patch->z0) * grid.cellsX + patch->x0], -1);
+}
