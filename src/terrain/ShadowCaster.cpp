@@ -135,6 +135,26 @@ bool IsCellHalf(const int xs[3], const int zs[3], double reach)
            std::max({zs[0], zs[1], zs[2]}) - std::min({zs[0], zs[1], zs[2]}) == 1;
 }
 
+// Whether the ray from `origin` along a direction whose components have the reciprocals `across`
+// meets the box [low, high], worked out in double precision; a box grown by a little more than the
+// rounding of the sums keeps the answer on the safe side. NaN anywhere counts as meeting it.
+bool RayMeetsBox(const D3DXVECTOR3& origin, const double across[3], const double low[3], const double high[3])
+{
+    double enter = 0.0, leave = kInfinity;
+    for (int axis = 0; axis < 3; ++axis) {
+        const double o = (&origin.x)[axis];
+        if (std::isinf(across[axis])) {
+            if (o < low[axis] || o > high[axis])
+                return false;
+            continue;
+        }
+        const double a = (low[axis] - o) * across[axis], b = (high[axis] - o) * across[axis];
+        enter = std::max(enter, std::min(a, b));
+        leave = std::min(leave, std::max(a, b));
+    }
+    return !(enter > leave);
+}
+
 // The part of the ray's parameter range where it is within kWalkSlack of [k * size, (k + 1) *
 // size] along one axis, given the reciprocal of the ray's direction on that axis; false when it
 // never is.
@@ -221,6 +241,7 @@ ShadowCaster::ShadowCaster(const std::vector<Patch*>& patches, int gridWidth, in
       blocksX((cellsX + kBlockSize - 1) / kBlockSize),
       blocksZ((cellsZ + kBlockSize - 1) / kBlockSize),
       direction(dirToLight),
+      across{1.0 / double(dirToLight.x), 1.0 / double(dirToLight.y), 1.0 / double(dirToLight.z)},
       shadowScale(1.0),
       downScale(1.0),
       nearEnd(0.0),
@@ -283,7 +304,7 @@ void ShadowCaster::ExchangeBuffers(Buffers& other)
 // The padding lets a lane group start at any entry: lanes past the end read zeros and are masked.
 void ShadowCaster::Entries::Resize(size_t count)
 {
-    const size_t padded = count + TriangleLanes::kLanes;
+    const size_t padded = count + lanes::kCount;
     for (std::vector<float>& column : coordinate)
         column.assign(padded, 0.0f);
     patch.assign(padded, -1);
@@ -507,7 +528,17 @@ void ShadowCaster::BinTriangle(int patch, const Corners& t)
                           cellsZ <= kMaxCells && minX >= 0.0 && maxX <= cellsX && minZ >= 0.0 && maxZ <= cellsZ;
     const std::uint8_t downCorners = downListed ? ListDownwardRays(patch, t, downReach, binnable) : 0;
     if (!binnable) {
-        alwaysShadow.push_back({t, patch});
+        PatchTriangle triangle{t, patch, {-kInfinity, -kInfinity, -kInfinity}, {kInfinity, kInfinity, kInfinity}};
+        const double grown = shadowReach * kClearanceSpare;
+        if (std::isfinite(grown)) {
+            const Vec corners[3] = {p0, p1, p2};
+            for (int axis = 0; axis < 3; ++axis) {
+                const double a = (&corners[0].x)[axis], b = (&corners[1].x)[axis], c = (&corners[2].x)[axis];
+                triangle.low[axis] = std::min({a, b, c}) - grown;
+                triangle.high[axis] = std::max({a, b, c}) + grown;
+            }
+        }
+        alwaysShadow.push_back(triangle);
         return;
     }
     const int i0 = ClampedFloor(minX, 0, cellsX - 1);
@@ -722,40 +753,44 @@ void ShadowCaster::CastBinnedDownwardRays()
 {
     const D3DXVECTOR3 down(0.0f, -1.0f, 0.0f);
     const float halfWidth = static_cast<float>(width) * 0.5f, halfHeight = static_cast<float>(height) * 0.5f;
-    const size_t count = entries.patch.size() - TriangleLanes::kLanes;
-    TriangleLanes lanes;
-    PointLanes origins;
-    origins.SetAll(D3DXVECTOR3(0.0f, kDownRayStartHeight, 0.0f));
-    float* const columns[9] = {lanes.p0x, lanes.p0y, lanes.p0z, lanes.p1x, lanes.p1y,
-                               lanes.p1z, lanes.p2x, lanes.p2y, lanes.p2z};
-    for (size_t first = 0; first < count; first += TriangleLanes::kLanes) {
+    const lanes::Float4 startY = lanes::Broadcast(kDownRayStartHeight);
+    const size_t count = entries.patch.size() - lanes::kCount;
+    for (size_t first = 0; first < count; first += lanes::kCount) {
         const std::uint8_t* masks = &entries.downCorners[first];
         unsigned any = 0;
-        for (int lane = 0; lane < TriangleLanes::kLanes; ++lane)
+        for (int lane = 0; lane < lanes::kCount; ++lane)
             any |= masks[lane];
         if (!any)
             continue;
-        for (size_t c = 0; c < 9; ++c)
-            std::memcpy(columns[c], &entries.coordinate[c][first], sizeof lanes.p0x);
+        const lanes::Triangles triangles = EntryLanes(first);
+        const lanes::Float4* cornerX[3] = {&triangles.p0x, &triangles.p1x, &triangles.p2x};
+        const lanes::Float4* cornerZ[3] = {&triangles.p0z, &triangles.p1z, &triangles.p2z};
+        const lanes::Prepared prepared = lanes::Prepare(triangles, down);
         for (int corner = 0; corner < 3; ++corner) {
             unsigned wanted = 0;
-            for (int lane = 0; lane < TriangleLanes::kLanes; ++lane)
+            for (int lane = 0; lane < lanes::kCount; ++lane)
                 wanted |= ((masks[lane] >> corner) & 1u) << lane;
             if (!wanted)
                 continue;
-            std::memcpy(origins.x, columns[3 * corner], sizeof origins.x);
-            std::memcpy(origins.z, columns[3 * corner + 2], sizeof origins.z);
-            float distance[TriangleLanes::kLanes];
-            const unsigned hits = wanted & IntersectTriLanes(lanes, TriangleLanes::kLanes, origins, down, distance);
-            for (int lane = 0; lane < TriangleLanes::kLanes; ++lane) {
+            lanes::Float4 distance;
+            const unsigned hits =
+                wanted & lanes::Bits(lanes::Intersect(prepared, {*cornerX[corner], startY, *cornerZ[corner]}, distance));
+            for (int lane = 0; lane < lanes::kCount; ++lane) {
                 if (!((hits >> lane) & 1u))
                     continue;
-                const int x = static_cast<int>(origins.x[lane] + halfWidth);
-                const int z = static_cast<int>(origins.z[lane] + halfHeight);
+                const int x = static_cast<int>((*cornerX[corner])[lane] + halfWidth);
+                const int z = static_cast<int>((*cornerZ[corner])[lane] + halfHeight);
                 LowerGround(z * width + x, distance[lane]);
             }
         }
     }
+}
+
+// Four binned triangles from `first` on, straight from the columns.
+lanes::Triangles ShadowCaster::EntryLanes(size_t first) const
+{
+    const auto column = [&](size_t c) { return lanes::Load(&entries.coordinate[c][first]); };
+    return {column(0), column(1), column(2), column(3), column(4), column(5), column(6), column(7), column(8)};
 }
 
 bool ShadowCaster::BoxAccepts(int patch, const D3DXVECTOR3& origin)
@@ -813,8 +848,8 @@ bool ShadowCaster::GridCellBlocks(int i, int j, double t0, double t1, const D3DX
 bool ShadowCaster::CellBlocks(int cell, const D3DXVECTOR3& origin)
 {
     const int end = cellStart[static_cast<size_t>(cell) + 1];
-    for (int first = cellStart[static_cast<size_t>(cell)]; first < end; first += TriangleLanes::kLanes) {
-        const int count = std::min(end - first, TriangleLanes::kLanes);
+    for (int first = cellStart[static_cast<size_t>(cell)]; first < end; first += lanes::kCount) {
+        const int count = std::min(end - first, lanes::kCount);
         unsigned accepted = 0;
         for (int lane = 0; lane < count; ++lane) {
             if (BoxAccepts(entries.patch[static_cast<size_t>(first + lane)], origin))
@@ -822,13 +857,8 @@ bool ShadowCaster::CellBlocks(int cell, const D3DXVECTOR3& origin)
         }
         if (!accepted)
             continue;
-        TriangleLanes lanes;
-        float* columns[9] = {lanes.p0x, lanes.p0y, lanes.p0z, lanes.p1x, lanes.p1y,
-                             lanes.p1z, lanes.p2x, lanes.p2y, lanes.p2z};
-        for (size_t c = 0; c < 9; ++c)
-            std::memcpy(columns[c], &entries.coordinate[c][static_cast<size_t>(first)], sizeof lanes.p0x);
-        float distance[TriangleLanes::kLanes];
-        if (accepted & IntersectTriLanes(lanes, count, rayLanes, direction, distance))
+        lanes::Float4 distance;
+        if (accepted & lanes::Bits(lanes::Intersect(EntryLanes(static_cast<size_t>(first)), rayOrigin, direction, distance)))
             return true;
     }
     return false;
@@ -1057,14 +1087,15 @@ bool ShadowCaster::IsBlocked(const D3DXVECTOR3& origin)
         std::fill(probeStamp.begin(), probeStamp.end(), 0u);
         rayStamp = 1;
     }
-    rayLanes.SetAll(origin);
     rayOrigin = {lanes::Broadcast(origin.x), lanes::Broadcast(origin.y), lanes::Broadcast(origin.z)};
     if (WalkBlocks(origin))
         return true;
+    // The box probe costs more than the triangle test, which seldom hits these.
     for (const PatchTriangle& triangle : alwaysShadow) {
         const Corners& t = triangle.corners;
-        if (BoxAccepts(triangle.patch, origin) &&
-            D3DXIntersectTri(t.p0, t.p1, t.p2, &origin, &direction, nullptr, nullptr, nullptr))
+        if (RayMeetsBox(origin, across, triangle.low, triangle.high) &&
+            D3DXIntersectTri(t.p0, t.p1, t.p2, &origin, &direction, nullptr, nullptr, nullptr) &&
+            BoxAccepts(triangle.patch, origin))
             return true;
     }
     return false;

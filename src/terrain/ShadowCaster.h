@@ -65,9 +65,12 @@ private:
         float top;
         std::uint8_t downCorners;
     };
+    // A triangle every shadow ray may meet, with a box it cannot be hit outside of: its corners'
+    // box grown by its reach, or everything when that is not finite.
     struct PatchTriangle {
         Corners corners;
         int patch;
+        double low[3], high[3];
     };
     // A downward ray that a triangle must be tested against outside the four-lane corner passes.
     struct DownPair {
@@ -133,6 +136,7 @@ private:
     void LowerGround(int gridPoint, float distance);
     bool BoxAccepts(int patch, const D3DXVECTOR3& origin);
     bool GridCellBlocks(int i, int j, double t0, double t1, const D3DXVECTOR3& origin);
+    lanes::Triangles EntryLanes(size_t first) const;
     bool HasBinned(int cell) const { return cellStart[static_cast<size_t>(cell)] != cellStart[static_cast<size_t>(cell) + 1]; }
     bool CellBlocks(int cell, const D3DXVECTOR3& origin);
     void GatherAheadTops();
@@ -149,6 +153,7 @@ private:
     int blocksX;
     int blocksZ;
     D3DXVECTOR3 direction;
+    double across[3];                     // reciprocals of the direction's components
     double shadowScale;                   // bound on coordinates and ray-to-vertex distances
     double downScale;                     // the same for the downward rays
     std::vector<Patch*> patchList;
@@ -188,8 +193,7 @@ private:
     std::vector<unsigned> probeStamp;     // per patch: the ray its cached probe answer belongs to
     std::vector<char> probeAnswer;
     unsigned rayStamp;
-    PointLanes rayLanes;                  // the shadow ray's origin in every lane
-    lanes::Points rayOrigin;              // the same in registers
+    lanes::Points rayOrigin;              // the shadow ray's origin in every lane
 };
 
 // The ray pass of the light map: on a surface already set to lit, writes the shadowed value for

@@ -5,8 +5,7 @@
 // rayDir) reports: the vector operations are the scalar ones lane by lane, and only the early
 // exits differ, as every lane runs to the end and the exits become masks.
 //
-// Two forms: lanes in registers (namespace lanes), inline so a caller that loads its lanes
-// straight from arrays keeps them there, and lanes in memory (IntersectTriLanes).
+// Inline, so that a caller loading its lanes straight from arrays keeps them in registers.
 #pragma once
 
 #include <cstring>
@@ -90,35 +89,3 @@ inline unsigned Bits(const Mask4& mask)
 }
 
 }  // namespace lanes
-
-struct TriangleLanes {
-    static constexpr int kLanes = lanes::kCount;
-
-    float p0x[kLanes], p0y[kLanes], p0z[kLanes];
-    float p1x[kLanes], p1y[kLanes], p1z[kLanes];
-    float p2x[kLanes], p2y[kLanes], p2z[kLanes];
-
-    void Set(int lane, const D3DXVECTOR3& p0, const D3DXVECTOR3& p1, const D3DXVECTOR3& p2)
-    {
-        p0x[lane] = p0.x, p0y[lane] = p0.y, p0z[lane] = p0.z;
-        p1x[lane] = p1.x, p1y[lane] = p1.y, p1z[lane] = p1.z;
-        p2x[lane] = p2.x, p2y[lane] = p2.y, p2z[lane] = p2.z;
-    }
-};
-
-struct PointLanes {
-    float x[TriangleLanes::kLanes], y[TriangleLanes::kLanes], z[TriangleLanes::kLanes];
-
-    void Set(int lane, const D3DXVECTOR3& p) { x[lane] = p.x, y[lane] = p.y, z[lane] = p.z; }
-    void SetAll(const D3DXVECTOR3& p)
-    {
-        for (int lane = 0; lane < TriangleLanes::kLanes; ++lane)
-            Set(lane, p);
-    }
-};
-
-// Tests lanes 0 .. count - 1 (count at most kLanes; the other lanes are ignored) and returns the
-// hits as a bit mask, bit k for lane k. distance[k] is written for every lane and means
-// something for hit lanes only.
-unsigned IntersectTriLanes(const TriangleLanes& triangles, int count, const PointLanes& rayPos,
-                           const D3DXVECTOR3& rayDir, float distance[TriangleLanes::kLanes]);

@@ -21,35 +21,46 @@ struct Ray {
     D3DXVECTOR3 origin, dir;
 };
 
-// Tests triangles[k] against rays[k] four at a time (the last group may be short; all rays share
-// the first ray's direction) and compares each lane with D3DXIntersectTri; returns how many lanes
-// hit, so callers can show their cases hit at all.
+// Tests triangles[k] against rays from origins[k] along `dir` four at a time, in both forms of the
+// lane test, and compares each lane with D3DXIntersectTri; returns how many lanes hit, so callers
+// can show their cases hit at all.
 int ExpectLanesMatch(const std::vector<Triangle>& triangles, const std::vector<D3DXVECTOR3>& origins,
                      const D3DXVECTOR3& dir)
 {
     int hits = 0;
-    for (size_t first = 0; first < triangles.size(); first += TriangleLanes::kLanes) {
-        const int count = static_cast<int>(std::min<size_t>(TriangleLanes::kLanes, triangles.size() - first));
-        TriangleLanes lanes{};
-        PointLanes starts{};
-        for (int k = 0; k < count; ++k) {
-            lanes.Set(k, triangles[first + k].p0, triangles[first + k].p1, triangles[first + k].p2);
-            starts.Set(k, origins[first + k]);
+    for (size_t first = 0; first < triangles.size(); first += lanes::kCount) {
+        const int count = static_cast<int>(std::min<size_t>(lanes::kCount, triangles.size() - first));
+        // Unused lanes repeat the group's first triangle.
+        lanes::Triangles t{};
+        lanes::Points starts{};
+        for (int k = 0; k < lanes::kCount; ++k) {
+            const size_t from = first + static_cast<size_t>(k < count ? k : 0);
+            const Triangle& triangle = triangles[from];
+            t.p0x[k] = triangle.p0.x, t.p0y[k] = triangle.p0.y, t.p0z[k] = triangle.p0.z;
+            t.p1x[k] = triangle.p1.x, t.p1y[k] = triangle.p1.y, t.p1z[k] = triangle.p1.z;
+            t.p2x[k] = triangle.p2.x, t.p2y[k] = triangle.p2.y, t.p2z[k] = triangle.p2.z;
+            starts.x[k] = origins[from].x, starts.y[k] = origins[from].y, starts.z[k] = origins[from].z;
         }
-        float distance[TriangleLanes::kLanes];
-        const unsigned mask = IntersectTriLanes(lanes, count, starts, dir, distance);
-        EXPECT_EQ(mask >> count, 0u) << "lanes past the count must not report";
+        lanes::Float4 distance;
+        const unsigned mask = lanes::Bits(lanes::Intersect(t, starts, dir, distance));
+        // The prepared form must agree with the one-step form lane for lane.
+        lanes::Float4 preparedDistance;
+        const unsigned preparedMask =
+            lanes::Bits(lanes::Intersect(lanes::Prepare(t, dir), starts, preparedDistance));
+        EXPECT_EQ(preparedMask, mask);
         for (int k = 0; k < count; ++k) {
-            const Triangle& t = triangles[first + k];
+            const Triangle& triangle = triangles[first + k];
             float expected = -1.0f;
-            const bool hit =
-                D3DXIntersectTri(&t.p0, &t.p1, &t.p2, &origins[first + k], &dir, nullptr, nullptr, &expected);
+            const bool hit = D3DXIntersectTri(&triangle.p0, &triangle.p1, &triangle.p2, &origins[first + k], &dir,
+                                              nullptr, nullptr, &expected);
             const bool laneHit = (mask >> k) & 1u;
             EXPECT_EQ(laneHit, hit) << "triangle " << first + k;
             if (hit && laneHit) {
                 ++hits;
-                EXPECT_EQ(std::memcmp(&distance[k], &expected, sizeof expected), 0)
-                    << "triangle " << first + k << ": " << distance[k] << " against " << expected;
+                const float got = distance[k], prepared = preparedDistance[k];
+                EXPECT_EQ(std::memcmp(&got, &expected, sizeof expected), 0)
+                    << "triangle " << first + k << ": " << got << " against " << expected;
+                EXPECT_EQ(std::memcmp(&prepared, &expected, sizeof expected), 0);
             }
         }
     }
