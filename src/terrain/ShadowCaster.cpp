@@ -809,17 +809,13 @@ bool ShadowCaster::BoxAccepts(int patch, const D3DXVECTOR3& origin)
     return probeAnswer[p] != 0;
 }
 
-// The faces a grid cell holds itself. While the ray is near the cell (t0 to t1) its height above
-// a face's plane changes linearly, so its ends bound it; a ray that stays further above or below
-// the plane than the face's margin cannot be reported to hit the face.
-bool ShadowCaster::GridCellBlocks(int i, int j, double t0, double t1, const D3DXVECTOR3& origin)
+unsigned ShadowCaster::NearGridFaces(int i, int j, double t0, double t1, const D3DXVECTOR3& origin) const
 {
     // Lane 0 the cell's first face, lane 1 its second, as planes y = y0 + sx (x - x0) + sz (z - z0)
-    // through a corner of each.
+    // through a corner of each. No branches: a walk works out several cells before it looks.
     typedef double Double2 __attribute__((vector_size(16)));
     typedef long long Mask2 __attribute__((vector_size(16)));
     const size_t cell = static_cast<size_t>(j) * cellsX + i;
-    const Mask2 faces = Mask2{gridFaces[cell] & 1, gridFaces[cell] & 2} != 0;
     const double h00 = grid.h00[cell], h01 = grid.h01[cell], h10 = grid.h10[cell], h11 = grid.h11[cell];
     const Double2 x0{grid.columnX[static_cast<size_t>(i)], grid.columnX[static_cast<size_t>(i) + 1]};
     const Double2 z0{grid.rowZ[static_cast<size_t>(j)], grid.rowZ[static_cast<size_t>(j) + 1]};
@@ -831,18 +827,23 @@ bool ShadowCaster::GridCellBlocks(int i, int j, double t0, double t1, const D3DX
     const Double2 low = rising ? atStart : atEnd, high = rising ? atEnd : atStart;
     const Double2 margin{gridMargin[2 * cell], gridMargin[2 * cell + 1]};
     const Mask2 clear = ((low > 0.0) & (low * low > margin)) | ((high < 0.0) & (high * high > margin));
-    const unsigned near = (faces[0] & ~clear[0] ? 1u : 0u) | (faces[1] & ~clear[1] ? 2u : 0u);
-    if (!near || !BoxAccepts(grid.patch[cell], origin))
+    return gridFaces[cell] & ((clear[0] ? 0u : 1u) | (clear[1] ? 0u : 2u));
+}
+
+bool ShadowCaster::GridFacesBlock(int i, int j, unsigned faces, const D3DXVECTOR3& origin)
+{
+    const size_t cell = static_cast<size_t>(j) * cellsX + i;
+    if (!faces || !BoxAccepts(grid.patch[cell], origin))
         return false;
-    const float fx0 = grid.columnX[static_cast<size_t>(i)], fx1 = grid.columnX[static_cast<size_t>(i) + 1];
-    const float fz0 = grid.rowZ[static_cast<size_t>(j)], fz1 = grid.rowZ[static_cast<size_t>(j) + 1];
-    const float f00 = grid.h00[cell], f01 = grid.h01[cell], f10 = grid.h10[cell], f11 = grid.h11[cell];
+    const float x0 = grid.columnX[static_cast<size_t>(i)], x1 = grid.columnX[static_cast<size_t>(i) + 1];
+    const float z0 = grid.rowZ[static_cast<size_t>(j)], z1 = grid.rowZ[static_cast<size_t>(j) + 1];
+    const float h00 = grid.h00[cell], h01 = grid.h01[cell], h10 = grid.h10[cell], h11 = grid.h11[cell];
     // Lanes 2 and 3 repeat the faces and are not counted.
-    const lanes::Triangles cellFaces{{fx0, fx0, fx0, fx0}, {f00, f01, f00, f01}, {fz0, fz1, fz0, fz1},
-                                     {fx0, fx1, fx0, fx1}, {f01, f11, f01, f11}, {fz1, fz1, fz1, fz1},
-                                     {fx1, fx1, fx1, fx1}, {f10, f10, f10, f10}, {fz0, fz0, fz0, fz0}};
+    const lanes::Triangles cellFaces{{x0, x0, x0, x0}, {h00, h01, h00, h01}, {z0, z1, z0, z1},
+                                     {x0, x1, x0, x1}, {h01, h11, h01, h11}, {z1, z1, z1, z1},
+                                     {x1, x1, x1, x1}, {h10, h10, h10, h10}, {z0, z0, z0, z0}};
     lanes::Float4 distance;
-    return (near & lanes::Bits(lanes::Intersect(cellFaces, rayOrigin, direction, distance))) != 0;
+    return (faces & lanes::Bits(lanes::Intersect(cellFaces, rayOrigin, direction, distance))) != 0;
 }
 
 bool ShadowCaster::CellBlocks(int cell, const D3DXVECTOR3& origin)
@@ -996,7 +997,8 @@ bool ShadowCaster::WalkBlocks(const D3DXVECTOR3& origin)
         const int cell = j * cellsX + i;
         if (ray.LowestY(t0, t1) > double(cellTop[static_cast<size_t>(cell)]))
             return false;
-        return GridCellBlocks(i, j, t0, t1, origin) || (HasBinned(cell) && CellBlocks(cell, origin));
+        return GridFacesBlock(i, j, NearGridFaces(i, j, t0, t1, origin), origin) ||
+               (HasBinned(cell) && CellBlocks(cell, origin));
     };
 
     if (ray.dx == 0.0 && ray.dz == 0.0) {
@@ -1023,6 +1025,13 @@ bool ShadowCaster::WalkBlocks(const D3DXVECTOR3& origin)
             const size_t base = FramedCell(gridX, gridZ);
             const float* tops = &framedTop[base];
             const float* squares = &squareTop[base];
+            // A chunk's cells under their tops are worked out first and looked at after, so
+            // that their sums overlap.
+            struct Pending {
+                int i, j;
+                unsigned faces;
+            };
+            Pending pending[kChunkBox * kChunkBox * 2];
             for (const NearChunk& chunk : nearChunks) {
                 if (chunk.t0 > tEnd)
                     return false;
@@ -1031,18 +1040,28 @@ bool ShadowCaster::WalkBlocks(const D3DXVECTOR3& origin)
                     break;
                 if (chunkLowest > double(squares[chunk.offset]))
                     continue;
+                size_t count = 0;
+                bool ended = false;
                 for (size_t k = chunk.begin; k < chunk.end; ++k) {
                     const NearCell& near = nearCells[k];
-                    if (near.t0 > tEnd)
-                        return false;
+                    if (near.t0 > tEnd) {
+                        ended = true;
+                        break;
+                    }
                     const double lowest = ray.oy + near.rise;
                     if (lowest > double(tops[near.offset]))
                         continue;
                     const int i = gridX + near.di, j = gridZ + near.dj;
-                    if (GridCellBlocks(i, j, near.t0, std::min(near.t1, tEnd), origin) ||
-                        (HasBinned(j * cellsX + i) && CellBlocks(j * cellsX + i, origin)))
+                    pending[count++] = {i, j, NearGridFaces(i, j, near.t0, std::min(near.t1, tEnd), origin)};
+                }
+                for (size_t k = 0; k < count; ++k) {
+                    const Pending& cell = pending[k];
+                    if (GridFacesBlock(cell.i, cell.j, cell.faces, origin) ||
+                        (HasBinned(cell.j * cellsX + cell.i) && CellBlocks(cell.j * cellsX + cell.i, origin)))
                         return true;
                 }
+                if (ended)
+                    return false;
             }
         } else {
             for (const NearCell& near : nearCells) {

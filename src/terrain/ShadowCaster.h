@@ -135,7 +135,11 @@ private:
     void CastBinnedDownwardRays();
     void LowerGround(int gridPoint, float distance);
     bool BoxAccepts(int patch, const D3DXVECTOR3& origin);
-    bool GridCellBlocks(int i, int j, double t0, double t1, const D3DXVECTOR3& origin);
+    // The faces of grid cell (i, j) that the ray may come near while t runs from t0 to t1 (bit k
+    // for face k): a ray that stays further above or below a face's plane than the face's margin
+    // cannot be reported to hit it. The height above the plane changes linearly, so its ends bound it.
+    unsigned NearGridFaces(int i, int j, double t0, double t1, const D3DXVECTOR3& origin) const;
+    bool GridFacesBlock(int i, int j, unsigned faces, const D3DXVECTOR3& origin);
     lanes::Triangles EntryLanes(size_t first) const;
     bool HasBinned(int cell) const { return cellStart[static_cast<size_t>(cell)] != cellStart[static_cast<size_t>(cell) + 1]; }
     bool CellBlocks(int cell, const D3DXVECTOR3& origin);
