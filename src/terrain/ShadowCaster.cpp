@@ -36,7 +36,7 @@ constexpr int kBlockSize = 8;
 // ground's blocks, and a list costs less than walking them.
 constexpr double kNearSteps = 16.0;
 // Cells per side of the squares the near list is cut into.
-constexpr int kChunkBox = 4;
+constexpr int kChunkBox = 2;
 // Cells a near list can reach from its grid point, on each axis.
 constexpr int kNearReach = static_cast<int>(kNearSteps) + 1;
 // Width of the frame of empty cells around the framed tops.
