@@ -109,9 +109,17 @@ private:
     // range where the ray passes within the walk's slack of it.
     struct NearCell {
         int di, dj;
-        int offset;    // di + dj * cellsX
+        int offset;    // di + dj * framedStride
         double t0, t1;
         double rise;   // how far a rising ray has climbed at t0
+    };
+    // Runs of consecutive near cells that fit in a square of kChunkBox cells, so a ray can pass
+    // over a whole run at once: its first cell, where the square's corner lies (an offset like
+    // NearCell's), and the first cell's t0 and rise.
+    struct NearChunk {
+        size_t begin, end;
+        int offset;
+        double t0, rise;
     };
 
     static Buffers& Spare();
@@ -140,7 +148,12 @@ private:
     // cannot be reported to hit it. The height above the plane changes linearly, so its ends bound it.
     unsigned NearGridFaces(int i, int j, double t0, double t1, const D3DXVECTOR3& origin) const;
     bool GridFacesBlock(int i, int j, unsigned faces, const D3DXVECTOR3& origin);
-    lanes::Triangles EntryLanes(size_t first) const;
+    // Four binned triangles from `first` on, straight from the columns.
+    lanes::Triangles EntryLanes(size_t first) const
+    {
+        const auto column = [&](size_t c) { return lanes::Load(&entries.coordinate[c][first]); };
+        return {column(0), column(1), column(2), column(3), column(4), column(5), column(6), column(7), column(8)};
+    }
     bool HasBinned(int cell) const { return cellStart[static_cast<size_t>(cell)] != cellStart[static_cast<size_t>(cell) + 1]; }
     bool CellBlocks(int cell, const D3DXVECTOR3& origin);
     void GatherAheadTops();
@@ -160,7 +173,7 @@ private:
     double across[3];                     // reciprocals of the direction's components
     double shadowScale;                   // bound on coordinates and ray-to-vertex distances
     double downScale;                     // the same for the downward rays
-    std::vector<Patch*> patchList;
+    std::vector<Patch*> patchList;        // not owned
     std::vector<AABB> bounds;             // per patch
     std::vector<GridCells::MeshView> views;   // per patch
     GridCells grid;
@@ -180,14 +193,6 @@ private:
     std::vector<int> cellFill;            // scratch while binning
     std::vector<Placement> placements;    // scratch while binning
     std::vector<NearCell> nearCells;      // nearest first
-    // Runs of consecutive near cells that fit in a square of kChunkBox cells, so a ray can pass
-    // over a whole run at once: its first cell, where the square's corner lies (an offset like
-    // NearCell's), and the first cell's t0 and rise.
-    struct NearChunk {
-        size_t begin, end;
-        int offset;
-        double t0, rise;
-    };
     std::vector<NearChunk> nearChunks;
     int framedStride = 0;
     std::vector<float> framedTop;         // cellTop in a frame of empty cells, framedStride cells a row

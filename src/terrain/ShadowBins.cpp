@@ -1,0 +1,200 @@
+// The shadow caster's bins: which faces are read from grid cells, and the cell-by-cell lists
+// of every other face, with the tops that let a ray pass over a cell.
+#include "terrain/ShadowCaster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "terrain/LightMapConstants.h"
+#include "terrain/ShadowCasterMath.h"
+#include "terrain/TriangleHitReach.h"
+
+using namespace shadow_caster;
+
+void ShadowCaster::BinTriangles()
+{
+    alwaysDown.assign(views.size(), {});
+    alwaysShadow.clear();
+    downPairs.clear();
+    placements.clear();
+    cellFill.assign(static_cast<size_t>(cellsX) * cellsZ, 0);
+    cellTop.assign(static_cast<size_t>(cellsX) * cellsZ, -std::numeric_limits<float>::infinity());
+
+    SortGridFaces();
+    for (size_t p = 0; p < views.size(); ++p) {
+        const GridCells::MeshView& view = views[p];
+        if (!view.vertices || grid.IsGridPatch(p))
+            continue;
+        for (size_t face = 0; face < view.numFaces; ++face) {
+            Corners t{};
+            if (CornersOf(view, face, t))
+                BinTriangle(static_cast<int>(p), t);
+        }
+    }
+    FillBins();
+
+    blockTop.assign(static_cast<size_t>(blocksX) * blocksZ, -std::numeric_limits<float>::infinity());
+    for (int j = 0; j < cellsZ; ++j) {
+        for (int i = 0; i < cellsX; ++i) {
+            float& block = blockTop[static_cast<size_t>(j / kBlockSize) * blocksX + i / kBlockSize];
+            block = std::max(block, cellTop[static_cast<size_t>(j) * cellsX + i]);
+        }
+    }
+}
+
+// The faces of grid patches are tested from their cells' corner heights when their reaches are
+// small (the shadow reach within the bin slack, so they need no cell but their own, and the
+// downward reach under half a step, so their corners' rays are the only downward ones); any
+// other face goes to the bins like a face of any mesh.
+//
+// Both faces of a cell have unit steps across the grid: the first has e1 = (0, h01 - h00, 1) and
+// e2 = (1, h10 - h00, 0), the second e1 = (1, h11 - h01, 0) and e2 = (1, h10 - h01, -1), and
+// each normal is (-sx, 1, -sz) for its plane's slopes (see NearGridFaces), so the reaches come
+// without a cross product.
+void ShadowCaster::SortGridFaces()
+{
+    const size_t cells = static_cast<size_t>(cellsX) * cellsZ;
+    gridFaces.assign(cells + GridCells::kPadding, 0);
+    gridDown.assign(cells + GridCells::kPadding, 0);
+    gridMargin.assign(2 * cells, 0.0f);
+    const double lx = direction.x, ly = direction.y, lz = direction.z;
+    const double lightLength2 = lx * lx + ly * ly + lz * lz;
+    const double shadowFactor2 = ErrorReachSquared(1.0, 1.0, lightLength2, shadowScale);
+    const double downFactor2 = ErrorReachSquared(1.0, 1.0, 1.0, downScale);
+    for (int j = 0; j < cellsZ; ++j) {
+        for (int i = 0; i < cellsX; ++i) {
+            const size_t cell = static_cast<size_t>(j) * cellsX + i;
+            const int patch = grid.patch[cell];
+            if (patch < 0)
+                continue;
+            const double h00 = grid.h00[cell], h01 = grid.h01[cell], h10 = grid.h10[cell], h11 = grid.h11[cell];
+            const double sx[2] = {h10 - h00, h11 - h01}, sz[2] = {h01 - h00, h11 - h10};
+            const double edges[2] = {(1.0 + sz[0] * sz[0]) * (1.0 + sx[0] * sx[0]),
+                                     (1.0 + sx[1] * sx[1]) * (2.0 + (h10 - h01) * (h10 - h01))};
+            const double top[2] = {std::max({h00, h01, h10}), std::max({h01, h11, h10})};
+            // Which corners stand on the face's own patch, in mesh order; a corner ray on another
+            // patch's ground never looks at the face.
+            const size_t point = static_cast<size_t>(j) * width + i;
+            const unsigned on00 = patchUnder[point] == patch, on10 = patchUnder[point + 1] == patch;
+            const unsigned on01 = patchUnder[point + width] == patch, on11 = patchUnder[point + width + 1] == patch;
+            const unsigned ownCorners[2] = {on00 | on01 << 1 | on10 << 2, on01 | on11 << 1 | on10 << 2};
+            for (int face = 0; face < 2; ++face) {
+                const double facing = std::fabs(ly - lx * sx[face] - lz * sz[face]);
+                // NaN heights fail every comparison below and send the face to the bins.
+                const bool simple = shadowFactor2 * edges[face] <= kBinSlack * kBinSlack * facing * facing &&
+                                    downFactor2 * edges[face] < 0.25;
+                if (!simple) {
+                    const GridCells::MeshView& view = views[static_cast<size_t>(patch)];
+                    const size_t localCell = static_cast<size_t>(j - view.z0) * static_cast<size_t>(view.x1 - view.x0) +
+                                             static_cast<size_t>(i - view.x0);
+                    Corners t{};
+                    if (CornersOf(view, 2 * localCell + static_cast<size_t>(face), t))
+                        BinTriangle(patch, t);
+                    continue;
+                }
+                const double reach2 = shadowFactor2 * edges[face] / (facing * facing);
+                gridFaces[cell] |= static_cast<std::uint8_t>(1u << face);
+                // The vertical clearance beyond which the ray is further than the reach from the
+                // face's plane: reach * |n| / |n.y|, with n.y = 1.
+                const double slope2 = 1.0 + sx[face] * sx[face] + sz[face] * sz[face];
+                gridMargin[2 * cell + static_cast<size_t>(face)] = static_cast<float>(reach2 * slope2 * kClearanceSpare);
+                cellTop[cell] = std::max(cellTop[cell], static_cast<float>(top[face] + std::sqrt(reach2) * kClearanceSpare));
+                gridDown[cell] |= static_cast<std::uint8_t>(ownCorners[face] << (3 * face));
+            }
+        }
+    }
+}
+
+void ShadowCaster::BinTriangle(int patch, const Corners& t)
+{
+    const double halfWidth = width * 0.5;
+    const double halfHeight = height * 0.5;
+    const Vec toLight = ToVec(direction);
+    const Vec p0 = ToVec(*t.p0), p1 = ToVec(*t.p1), p2 = ToVec(*t.p2);
+    const Vec e1 = Sub(p1, p0), e2 = Sub(p2, p0);
+    const bool finite = IsFinite(*t.p0) && IsFinite(*t.p1) && IsFinite(*t.p2);
+    const Vec normal = Cross(e1, e2);
+    const double edges = Dot(e1, e1) * Dot(e2, e2);
+    const double downReach = finite ? ErrorReach(std::fabs(normal.y), edges, 1.0, downScale, kDownEnough) : kInfinity;
+    const double shadowReach =
+        finite ? ErrorReach(std::fabs(Dot(toLight, normal)), edges, Dot(toLight, toLight), shadowScale, kBinSlack)
+               : kInfinity;
+    const bool downListed = downReach <= kMaxDownReach;
+    if (!downListed)
+        alwaysDown[static_cast<size_t>(patch)].push_back(t);
+
+    const double grow = std::max(0.0, shadowReach - kBinSlack);
+    const double minX = std::min({p0.x, p1.x, p2.x}) + halfWidth - grow;
+    const double maxX = std::max({p0.x, p1.x, p2.x}) + halfWidth + grow;
+    const double minZ = std::min({p0.z, p1.z, p2.z}) + halfHeight - grow;
+    const double maxZ = std::max({p0.z, p1.z, p2.z}) + halfHeight + grow;
+    // Off the grid the walk never looks, and a reach this long would fill too many cells: such a
+    // triangle is tried by every ray.
+    const bool binnable = shadowReach <= kMaxBinReach && cellsX > 0 && cellsZ > 0 && cellsX <= kMaxCells &&
+                          cellsZ <= kMaxCells && minX >= 0.0 && maxX <= cellsX && minZ >= 0.0 && maxZ <= cellsZ;
+    const std::uint8_t downCorners = downListed ? ListDownwardRays(patch, t, downReach, binnable) : 0;
+    if (!binnable) {
+        PatchTriangle triangle{t, patch, {-kInfinity, -kInfinity, -kInfinity}, {kInfinity, kInfinity, kInfinity}};
+        const double grown = shadowReach * kClearanceSpare;
+        if (std::isfinite(grown)) {
+            const Vec corners[3] = {p0, p1, p2};
+            for (int axis = 0; axis < 3; ++axis) {
+                const double a = (&corners[0].x)[axis], b = (&corners[1].x)[axis], c = (&corners[2].x)[axis];
+                triangle.low[axis] = std::min({a, b, c}) - grown;
+                triangle.high[axis] = std::max({a, b, c}) + grown;
+            }
+        }
+        alwaysShadow.push_back(triangle);
+        return;
+    }
+    const int i0 = ClampedFloor(minX, 0, cellsX - 1);
+    const int i1 = std::max(i0, ClampedCeil(maxX, 1, cellsX) - 1);
+    const int j0 = ClampedFloor(minZ, 0, cellsZ - 1);
+    const int j1 = std::max(j0, ClampedCeil(maxZ, 1, cellsZ) - 1);
+    const Placement placement{t,
+                              patch,
+                              static_cast<std::uint16_t>(i0),
+                              static_cast<std::uint16_t>(i1),
+                              static_cast<std::uint16_t>(j0),
+                              static_cast<std::uint16_t>(j1),
+                              static_cast<float>(std::max({p0.y, p1.y, p2.y}) + shadowReach),
+                              downCorners};
+    for (int j = placement.j0; j <= placement.j1; ++j)
+        for (int i = placement.i0; i <= placement.i1; ++i)
+            ++cellFill[static_cast<size_t>(j) * cellsX + i];
+    placements.push_back(placement);
+}
+
+// Lays the binned triangles out cell after cell, counted by cellFill.
+void ShadowCaster::FillBins()
+{
+    const size_t cells = static_cast<size_t>(cellsX) * cellsZ;
+    cellStart.assign(cells + 1, 0);
+    for (size_t c = 0; c < cells; ++c)
+        cellStart[c + 1] = cellStart[c] + cellFill[c];
+    entries.Resize(static_cast<size_t>(cellStart[cells]));
+    std::vector<int>& next = cellFill;
+    std::copy(cellStart.begin(), cellStart.end() - 1, next.begin());
+    for (const Placement& placement : placements) {
+        const D3DXVECTOR3* points[3] = {placement.corners.p0, placement.corners.p1, placement.corners.p2};
+        // The corners' downward rays are cast once, from the triangle's first cell.
+        std::uint8_t downCorners = placement.downCorners;
+        for (int j = placement.j0; j <= placement.j1; ++j) {
+            for (int i = placement.i0; i <= placement.i1; ++i) {
+                const size_t cell = static_cast<size_t>(j) * cellsX + i;
+                const size_t entry = static_cast<size_t>(next[cell]++);
+                for (size_t corner = 0; corner < 3; ++corner) {
+                    entries.coordinate[3 * corner][entry] = points[corner]->x;
+                    entries.coordinate[3 * corner + 1][entry] = points[corner]->y;
+                    entries.coordinate[3 * corner + 2][entry] = points[corner]->z;
+                }
+                entries.patch[entry] = placement.patch;
+                entries.downCorners[entry] = downCorners;
+                downCorners = 0;
+                cellTop[cell] = std::max(cellTop[cell], placement.top);
+            }
+        }
+    }
+}
+

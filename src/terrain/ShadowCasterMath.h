@@ -1,0 +1,91 @@
+// Tuning and small sums shared by the light map's shadow caster files. Internal to the caster.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/gfx/D3DX9.h"
+
+namespace shadow_caster {
+
+inline constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// Rays visit the cells they pass within this many grid steps of.
+inline constexpr double kWalkSlack = 1.0 / 16.0;
+// Triangles are binned into the cells within their error reach less this, so half the walk's
+// slack is left over for the walk's own rounding.
+inline constexpr double kBinSlack = kWalkSlack / 2.0;
+// A triangle whose error reach exceeds this is not binned but tested by every ray.
+inline constexpr double kMaxBinReach = 4.0;
+// For the vertical downward rays an error reach up to this is worked out exactly; a triangle
+// whose reach exceeds kMaxDownReach is tested by every downward ray on its patch.
+inline constexpr double kDownEnough = 1.0 / 16.0;
+inline constexpr double kMaxDownReach = 4.0;
+// Cells per side of the blocks that let a ray skip the ground far below it.
+inline constexpr int kBlockSize = 8;
+// Rays from grid points first go through a list of the cells near them, this many grid steps
+// long along the ray's dominant horizontal axis: near its start a ray is seldom above the
+// ground's blocks, and a list costs less than walking them.
+inline constexpr double kNearSteps = 16.0;
+// Cells per side of the squares the near list is cut into.
+inline constexpr int kChunkBox = 2;
+// Cells a near list can reach from its grid point, on each axis.
+inline constexpr int kNearReach = static_cast<int>(kNearSteps) + 1;
+// Width of the frame of empty cells around the framed tops.
+inline constexpr int kFrame = kNearReach + kChunkBox;
+// Bins keep cell indices in 16 bits; wider grids go without them.
+inline constexpr int kMaxCells = 65535;
+// Squared clearances are compared with a thousandth to spare for the rounding of the sums.
+inline constexpr double kClearanceSpare = 1.001;
+
+struct Vec {
+    double x, y, z;
+};
+
+inline Vec ToVec(const D3DXVECTOR3& v)
+{
+    return {v.x, v.y, v.z};
+}
+inline Vec Sub(const Vec& a, const Vec& b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline Vec Cross(const Vec& a, const Vec& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline double Dot(const Vec& a, const Vec& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+inline bool IsFinite(const D3DXVECTOR3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// floor(value) clamped to [low, high]; NaN gives low. Without the library's floor, which is a
+// call on the baseline instruction set.
+inline int ClampedFloor(double value, int low, int high)
+{
+    if (!(value >= low))
+        return low;
+    if (value >= high)
+        return high;
+    const int truncated = static_cast<int>(value);
+    return truncated > value ? truncated - 1 : truncated;
+}
+
+// ceil(value) clamped to [low, high]; NaN gives low.
+inline int ClampedCeil(double value, int low, int high)
+{
+    if (!(value > low))
+        return low;
+    if (value >= high)
+        return high;
+    const int truncated = static_cast<int>(value);
+    return truncated < value ? truncated + 1 : truncated;
+}
+
+
+}  // namespace shadow_caster
