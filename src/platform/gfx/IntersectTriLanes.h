@@ -82,10 +82,8 @@ inline Mask4 Intersect(const Triangles& t, const Points& rayPos, const D3DXVECTO
 // Bit k set for each lane k that is all ones.
 inline unsigned Bits(const Mask4& mask)
 {
-    unsigned bits = 0;
-    for (int lane = 0; lane < kCount; ++lane)
-        bits |= (mask[lane] != 0 ? 1u : 0u) << lane;
-    return bits;
+    static_assert(kCount == 4, "one bit per lane below");
+    return (mask[0] != 0 ? 1u : 0u) | (mask[1] != 0 ? 2u : 0u) | (mask[2] != 0 ? 4u : 0u) | (mask[3] != 0 ? 8u : 0u);
 }
 
 }  // namespace lanes
