@@ -57,22 +57,55 @@ void ShadowCaster::SortGridFaces()
     const size_t cells = static_cast<size_t>(cellsX) * cellsZ;
     gridFaces.assign(cells + GridCells::kPadding, 0);
     gridDown.assign(cells + GridCells::kPadding, 0);
-    gridMargin.assign(2 * cells, 0.0f);
+    gridMargin.resize(2 * cells);
+    gridTop.resize(2 * cells);
     const double lx = direction.x, ly = direction.y, lz = direction.z;
     const double lightLength2 = lx * lx + ly * ly + lz * lz;
     const double shadowFactor2 = ErrorReachSquared(1.0, 1.0, lightLength2, shadowScale);
     const double downFactor2 = ErrorReachSquared(1.0, 1.0, 1.0, downScale);
+
+    // First every face's numbers, without a branch, so the divisions of many faces overlap; a face
+    // found not simple below ignores them. The reach wants sqrt(edges); the mean of the two
+    // factors bounds it from above without a root, and the faces' gentle slopes keep it close.
+    const double shadowFactor = std::sqrt(shadowFactor2);
+    // Plain pointers: stores through them cannot alias the vectors' own, which stay in registers.
+    const float *heights00 = grid.h00.data(), *heights01 = grid.h01.data();
+    const float *heights10 = grid.h10.data(), *heights11 = grid.h11.data();
+    float* margins = gridMargin.data();
+    float* tops = gridTop.data();
+    std::uint8_t* simpleFaces = gridFaces.data();
+    for (size_t cell = 0; cell < cells; ++cell) {
+        const double h00 = heights00[cell], h01 = heights01[cell], h10 = heights10[cell], h11 = heights11[cell];
+        const double sx[2] = {h10 - h00, h11 - h01}, sz[2] = {h01 - h00, h11 - h10};
+        const double e1[2] = {1.0 + sz[0] * sz[0], 1.0 + sx[1] * sx[1]};
+        const double e2[2] = {1.0 + sx[0] * sx[0], 2.0 + (h10 - h01) * (h10 - h01)};
+        const double top[2] = {std::max({h00, h01, h10}), std::max({h01, h11, h10})};
+        std::uint8_t simple = 0;
+        for (int face = 0; face < 2; ++face) {
+            const double edges = e1[face] * e2[face];
+            const double facing = std::fabs(ly - lx * sx[face] - lz * sz[face]);
+            // NaN heights fail every comparison here and send the face to the bins.
+            const bool small = shadowFactor2 * edges <= kBinSlack * kBinSlack * facing * facing &&
+                               downFactor2 * edges < 0.25;
+            simple |= static_cast<std::uint8_t>((small ? 1u : 0u) << face);
+            const double reach = shadowFactor * 0.5 * (e1[face] + e2[face]) / facing * kClearanceSpare;
+            // The vertical clearance beyond which the ray is further than the reach from the
+            // face's plane: reach * |n| / |n.y|, with n.y = 1.
+            const double slope2 = 1.0 + sx[face] * sx[face] + sz[face] * sz[face];
+            margins[2 * cell + static_cast<size_t>(face)] = static_cast<float>(reach * reach * slope2);
+            tops[2 * cell + static_cast<size_t>(face)] = static_cast<float>(top[face] + reach);
+        }
+        simpleFaces[cell] = simple;
+    }
+
     for (int j = 0; j < cellsZ; ++j) {
         for (int i = 0; i < cellsX; ++i) {
             const size_t cell = static_cast<size_t>(j) * cellsX + i;
             const int patch = grid.patch[cell];
-            if (patch < 0)
+            if (patch < 0) {
+                gridFaces[cell] = 0;
                 continue;
-            const double h00 = grid.h00[cell], h01 = grid.h01[cell], h10 = grid.h10[cell], h11 = grid.h11[cell];
-            const double sx[2] = {h10 - h00, h11 - h01}, sz[2] = {h01 - h00, h11 - h10};
-            const double edges[2] = {(1.0 + sz[0] * sz[0]) * (1.0 + sx[0] * sx[0]),
-                                     (1.0 + sx[1] * sx[1]) * (2.0 + (h10 - h01) * (h10 - h01))};
-            const double top[2] = {std::max({h00, h01, h10}), std::max({h01, h11, h10})};
+            }
             // Which corners stand on the face's own patch, in mesh order; a corner ray on another
             // patch's ground never looks at the face.
             const size_t point = static_cast<size_t>(j) * width + i;
@@ -80,27 +113,17 @@ void ShadowCaster::SortGridFaces()
             const unsigned on01 = patchUnder[point + width] == patch, on11 = patchUnder[point + width + 1] == patch;
             const unsigned ownCorners[2] = {on00 | on01 << 1 | on10 << 2, on01 | on11 << 1 | on10 << 2};
             for (int face = 0; face < 2; ++face) {
-                const double facing = std::fabs(ly - lx * sx[face] - lz * sz[face]);
-                // NaN heights fail every comparison below and send the face to the bins.
-                const bool simple = shadowFactor2 * edges[face] <= kBinSlack * kBinSlack * facing * facing &&
-                                    downFactor2 * edges[face] < 0.25;
-                if (!simple) {
-                    const GridCells::MeshView& view = views[static_cast<size_t>(patch)];
-                    const size_t localCell = static_cast<size_t>(j - view.z0) * static_cast<size_t>(view.x1 - view.x0) +
-                                             static_cast<size_t>(i - view.x0);
-                    Corners t{};
-                    if (CornersOf(view, 2 * localCell + static_cast<size_t>(face), t))
-                        BinTriangle(patch, t);
+                if (gridFaces[cell] & (1u << face)) {
+                    cellTop[cell] = std::max(cellTop[cell], gridTop[2 * cell + static_cast<size_t>(face)]);
+                    gridDown[cell] |= static_cast<std::uint8_t>(ownCorners[face] << (3 * face));
                     continue;
                 }
-                const double reach2 = shadowFactor2 * edges[face] / (facing * facing);
-                gridFaces[cell] |= static_cast<std::uint8_t>(1u << face);
-                // The vertical clearance beyond which the ray is further than the reach from the
-                // face's plane: reach * |n| / |n.y|, with n.y = 1.
-                const double slope2 = 1.0 + sx[face] * sx[face] + sz[face] * sz[face];
-                gridMargin[2 * cell + static_cast<size_t>(face)] = static_cast<float>(reach2 * slope2 * kClearanceSpare);
-                cellTop[cell] = std::max(cellTop[cell], static_cast<float>(top[face] + std::sqrt(reach2) * kClearanceSpare));
-                gridDown[cell] |= static_cast<std::uint8_t>(ownCorners[face] << (3 * face));
+                const GridCells::MeshView& view = views[static_cast<size_t>(patch)];
+                const size_t localCell = static_cast<size_t>(j - view.z0) * static_cast<size_t>(view.x1 - view.x0) +
+                                         static_cast<size_t>(i - view.x0);
+                Corners t{};
+                if (CornersOf(view, 2 * localCell + static_cast<size_t>(face), t))
+                    BinTriangle(patch, t);
             }
         }
     }

@@ -102,6 +102,7 @@ void ShadowCaster::ExchangeBuffers(Buffers& other)
     gridFaces.swap(other.gridFaces);
     gridDown.swap(other.gridDown);
     gridMargin.swap(other.gridMargin);
+    gridTop.swap(other.gridTop);
     for (size_t c = 0; c < entries.coordinate.size(); ++c)
         entries.coordinate[c].swap(other.entries.coordinate[c]);
     entries.patch.swap(other.entries.patch);

@@ -102,6 +102,7 @@ private:
         std::vector<std::uint8_t> gridFaces;
         std::vector<std::uint8_t> gridDown;
         std::vector<float> gridMargin;
+        std::vector<float> gridTop;
         Entries entries;
         GridCells grid;
     };
@@ -180,6 +181,7 @@ private:
     std::vector<std::uint8_t> gridFaces;  // per cell: bit k when grid face k is tested from the cell's corners
     std::vector<std::uint8_t> gridDown;   // per cell: bit 3 * face + corner for each downward ray to cast
     std::vector<float> gridMargin;        // per cell and face: squared vertical clearance that rules out a hit
+    std::vector<float> gridTop;           // per cell and face: the highest point it can be hit at
     std::vector<int> patchUnder;          // per grid point; -1 outside every patch's cells
     std::vector<int> cellStart;           // cell c's binned triangles: entries [cellStart[c], cellStart[c + 1])
     Entries entries;

@@ -272,19 +272,21 @@ bool ShadowCaster::WalkBlocks(const D3DXVECTOR3& origin)
                       direction.x, direction.y, direction.z};
 
     // Beyond tEnd the ray is off the grid by more than the slack, or above every cell it can reach.
+    // Multiplying by the reciprocals rounds a hair differently from dividing; the slack's spare
+    // half and the tops' spare margins absorb it.
     double tEnd = kInfinity;
     if (ray.dx > 0.0)
-        tEnd = std::min(tEnd, (cellsX + kWalkSlack - ray.ox) / ray.dx);
+        tEnd = std::min(tEnd, (cellsX + kWalkSlack - ray.ox) * across[0]);
     else if (ray.dx < 0.0)
-        tEnd = std::min(tEnd, (-kWalkSlack - ray.ox) / ray.dx);
+        tEnd = std::min(tEnd, (-kWalkSlack - ray.ox) * across[0]);
     if (ray.dz > 0.0)
-        tEnd = std::min(tEnd, (cellsZ + kWalkSlack - ray.oz) / ray.dz);
+        tEnd = std::min(tEnd, (cellsZ + kWalkSlack - ray.oz) * across[2]);
     else if (ray.dz < 0.0)
-        tEnd = std::min(tEnd, (-kWalkSlack - ray.oz) / ray.dz);
+        tEnd = std::min(tEnd, (-kWalkSlack - ray.oz) * across[2]);
     if (ray.dy > 0.0) {
         const int i = ClampedFloor(ray.dx >= 0.0 ? ray.ox - kWalkSlack : ray.ox + kWalkSlack, 0, cellsX - 1);
         const int j = ClampedFloor(ray.dz >= 0.0 ? ray.oz - kWalkSlack : ray.oz + kWalkSlack, 0, cellsZ - 1);
-        tEnd = std::min(tEnd, (double(aheadTop[static_cast<size_t>(j) * cellsX + i]) - ray.oy) / ray.dy);
+        tEnd = std::min(tEnd, (double(aheadTop[static_cast<size_t>(j) * cellsX + i]) - ray.oy) * across[1]);
     }
     if (!(tEnd >= 0.0))
         return false;
