@@ -31,6 +31,17 @@ bool SlabSpan(double origin, double direction, double reciprocal, int k, double 
     return true;
 }
 
+// SlabSpan within [from, to]; false when nothing is left.
+bool ClippedSlabSpan(double origin, double direction, double reciprocal, int k, double size, double from, double to,
+                     double& t0, double& t1)
+{
+    if (!SlabSpan(origin, direction, reciprocal, k, size, t0, t1))
+        return false;
+    t0 = std::max(t0, from);
+    t1 = std::min(t1, to);
+    return !(t0 > t1);
+}
+
 }  // namespace
 
 // A ray in grid coordinates (x and z in grid steps from the grid's first point).
@@ -63,22 +74,14 @@ struct ShadowCaster::RayPath {
         const int kEnd = (du >= 0.0 ? kHigh : kLow) + step;
         for (int k = du >= 0.0 ? kLow : kHigh; k != kEnd; k += step) {
             double c0 = 0.0, c1 = 0.0;
-            if (!SlabSpan(ou, du, ru, k, size, c0, c1))
-                continue;
-            c0 = std::max(c0, tBegin);
-            c1 = std::min(c1, tEnd);
-            if (c0 > c1)
+            if (!ClippedSlabSpan(ou, du, ru, k, size, tBegin, tEnd, c0, c1))
                 continue;
             const double wA = ow + dw * c0, wB = ow + dw * c1;
             const int mLow = ClampedFloor((std::min(wA, wB) - kWalkSlack) * perSize, mMin, mMax);
             const int mHigh = ClampedFloor((std::max(wA, wB) + kWalkSlack) * perSize, mMin, mMax);
             for (int m = mLow; m <= mHigh; ++m) {
                 double r0 = 0.0, r1 = 0.0;
-                if (!SlabSpan(ow, dw, rw, m, size, r0, r1))
-                    continue;
-                r0 = std::max(r0, c0);
-                r1 = std::min(r1, c1);
-                if (r0 > r1)
+                if (!ClippedSlabSpan(ow, dw, rw, m, size, c0, c1, r0, r1))
                     continue;
                 if (alongX ? visit(k, m, r0, r1) : visit(m, k, r0, r1))
                     return true;
