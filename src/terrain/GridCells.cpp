@@ -1,7 +1,10 @@
 #include "terrain/GridCells.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "platform/gfx/D3DX9.h"
 #include "terrain/TerrainGrid.h"
@@ -73,6 +76,9 @@ void GridCells::Build(const std::vector<MeshView>& patches, int width, int heigh
         rowZ[j] = GridToWorld(static_cast<int>(j), height);
 
     gridPatch.assign(patches.size(), 0);
+    low = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+           std::numeric_limits<float>::infinity()};
+    high = {-low.x, -low.y, -low.z};
     for (size_t p = 0; p < patches.size(); ++p) {
         const MeshView& view = patches[p];
         if (!IsGridCut(view, width, height))
@@ -84,6 +90,10 @@ void GridCells::Build(const std::vector<MeshView>& patches, int width, int heigh
         if (!free)
             continue;
         gridPatch[p] = 1;
+        low.x = std::min(low.x, columnX[static_cast<size_t>(view.x0)]);
+        high.x = std::max(high.x, columnX[static_cast<size_t>(view.x1)]);
+        low.z = std::min(low.z, rowZ[static_cast<size_t>(view.z0)]);
+        high.z = std::max(high.z, rowZ[static_cast<size_t>(view.z1)]);
         const size_t cols = static_cast<size_t>(view.x1 - view.x0);
         for (int j = view.z0; j < view.z1; ++j) {
             const size_t row = static_cast<size_t>(j - view.z0) * (cols + 1);
@@ -95,6 +105,12 @@ void GridCells::Build(const std::vector<MeshView>& patches, int width, int heigh
                 h10[cell] = PositionOf(view, a + 1).y;
                 h01[cell] = PositionOf(view, b).y;
                 h11[cell] = PositionOf(view, b + 1).y;
+                for (const float y : {h00[cell], h01[cell], h10[cell], h11[cell]}) {
+                    if (std::isfinite(y)) {
+                        low.y = std::min(low.y, y);
+                        high.y = std::max(high.y, y);
+                    }
+                }
             }
         }
     }

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/gfx/D3D9Types.h"
+#include "platform/gfx/D3DX9.h"
 
 class GridCells {
 public:
@@ -43,6 +43,8 @@ public:
     std::vector<float> h00, h01, h10, h11;
     // World x of grid column i and z of grid row j, as the meshes place them.
     std::vector<float> columnX, rowZ;
+    // The box of the grid patches' vertices, their finite heights only; inverted with none.
+    D3DXVECTOR3 low, high;
 
 private:
     bool IsGridCut(const MeshView& view, int width, int height) const;

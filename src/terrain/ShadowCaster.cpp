@@ -50,6 +50,8 @@ ShadowCaster::ShadowCaster(const std::vector<Patch*>& patches, int gridWidth, in
       blocksZ((cellsZ + kBlockSize - 1) / kBlockSize),
       direction(dirToLight),
       across{1.0 / double(dirToLight.x), 1.0 / double(dirToLight.y), 1.0 / double(dirToLight.z)},
+      directionFinite(IsFinite(dirToLight)),
+      directionZero(dirToLight.x == 0.0f && dirToLight.y == 0.0f && dirToLight.z == 0.0f),
       shadowScale(1.0),
       downScale(1.0),
       nearEnd(0.0),
@@ -193,9 +195,12 @@ void ShadowCaster::MapPatchesToGridPoints(const std::vector<Patch*>& patches)
 // Bounds on coordinates and on ray-to-vertex distances, for the rounding estimates.
 void ShadowCaster::MeasureScales()
 {
-    Vec low{kInfinity, kInfinity, kInfinity};
-    Vec high{-kInfinity, -kInfinity, -kInfinity};
-    for (const GridCells::MeshView& view : views) {
+    // The grid patches' box comes with their cells.
+    Vec low = ToVec(grid.low), high = ToVec(grid.high);
+    for (size_t patch = 0; patch < views.size(); ++patch) {
+        const GridCells::MeshView& view = views[patch];
+        if (grid.IsGridPatch(patch))
+            continue;
         for (DWORD v = 0; view.vertices && v < view.numVertices; ++v) {
             const auto* p = reinterpret_cast<const D3DXVECTOR3*>(view.vertices + static_cast<size_t>(v) * view.stride);
             if (!IsFinite(*p))
@@ -227,10 +232,10 @@ bool ShadowCaster::BlockedByEveryPatch(const D3DXVECTOR3& origin) const
 bool ShadowCaster::IsBlocked(const D3DXVECTOR3& origin)
 {
     // The bounds of the walk need finite numbers; the literal walk over all patches does not.
-    if (!IsFinite(origin) || !IsFinite(direction))
+    if (!directionFinite || !IsFinite(origin))
         return BlockedByEveryPatch(origin);
     // With a zero direction every triangle test has a zero determinant, which is a miss.
-    if (direction.x == 0.0f && direction.y == 0.0f && direction.z == 0.0f)
+    if (directionZero)
         return false;
     if (++rayStamp == 0) {
         std::fill(probeStamp.begin(), probeStamp.end(), 0u);

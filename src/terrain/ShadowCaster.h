@@ -172,6 +172,8 @@ private:
     int blocksZ;
     D3DXVECTOR3 direction;
     double across[3];                     // reciprocals of the direction's components
+    bool directionFinite;
+    bool directionZero;
     double shadowScale;                   // bound on coordinates and ray-to-vertex distances
     double downScale;                     // the same for the downward rays
     std::vector<Patch*> patchList;        // not owned
