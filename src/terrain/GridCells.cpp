@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr size_t kMaxPatterns = 16;
+
 bool SameBits(float a, float b)
 {
     std::uint32_t x, y;
@@ -26,7 +28,7 @@ const D3DXVECTOR3& PositionOf(const GridCells::MeshView& view, size_t vertex)
 
 }  // namespace
 
-bool GridCells::IsGridCut(const MeshView& view, int width, int height) const
+bool GridCells::IsGridCut(const MeshView& view, int width, int height)
 {
     if (!view.vertices || view.stride < sizeof(D3DXVECTOR3))
         return false;
@@ -44,20 +46,37 @@ bool GridCells::IsGridCut(const MeshView& view, int width, int height) const
                 return false;
         }
     }
+    const std::vector<unsigned char>& expected = PatternFor(cols, rows, view.wideIndices);
+    return std::memcmp(view.indices, expected.data(), expected.size()) == 0;
+}
+
+// Patches share a few shapes, and the cells live from one light map to the next: each shape's
+// expected indices are written once.
+const std::vector<unsigned char>& GridCells::PatternFor(size_t cols, size_t rows, bool wide)
+{
+    for (const IndexPattern& known : patterns) {
+        if (known.cols == cols && known.rows == rows && known.wide == wide)
+            return known.bytes;
+    }
+    // Many shapes means a caller cutting terrains of its own; keep the list short.
+    if (patterns.size() >= kMaxPatterns)
+        patterns.clear();
+    IndexPattern added{cols, rows, wide, {}};
+    const size_t size = wide ? sizeof(DWORD) : sizeof(WORD);
+    added.bytes.resize(6 * cols * rows * size);
     size_t slot = 0;
     for (size_t r = 0; r < rows; ++r) {
         for (size_t c = 0; c < cols; ++c) {
             const size_t a = r * (cols + 1) + c, b = a + cols + 1;
-            const size_t expected[6] = {a, b, a + 1, b, b + 1, a + 1};
-            for (size_t k = 0; k < 6; ++k, ++slot) {
-                const size_t index = view.wideIndices ? static_cast<const DWORD*>(view.indices)[slot]
-                                                      : static_cast<const WORD*>(view.indices)[slot];
-                if (index != expected[k])
-                    return false;
+            for (const size_t index : {a, b, a + 1, b, b + 1, a + 1}) {
+                const DWORD asWide = static_cast<DWORD>(index);
+                const WORD asNarrow = static_cast<WORD>(index);
+                std::memcpy(&added.bytes[size * slot++], wide ? static_cast<const void*>(&asWide) : &asNarrow, size);
             }
         }
     }
-    return true;
+    patterns.push_back(std::move(added));
+    return patterns.back().bytes;
 }
 
 void GridCells::Build(const std::vector<MeshView>& patches, int width, int height)

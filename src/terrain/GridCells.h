@@ -47,7 +47,16 @@ public:
     D3DXVECTOR3 low, high;
 
 private:
-    bool IsGridCut(const MeshView& view, int width, int height) const;
+    bool IsGridCut(const MeshView& view, int width, int height);
 
     std::vector<char> gridPatch;
+    // The index buffer of the terrain's own cut of a cols x rows block, as bytes.
+    struct IndexPattern {
+        size_t cols, rows;
+        bool wide;
+        std::vector<unsigned char> bytes;
+    };
+    const std::vector<unsigned char>& PatternFor(size_t cols, size_t rows, bool wide);
+
+    std::vector<IndexPattern> patterns;
 };
