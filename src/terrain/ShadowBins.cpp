@@ -33,6 +33,7 @@ void ShadowCaster::BinTriangles()
         }
     }
     FillBins();
+    GroupEveryRayTriangles();
 
     blockTop.assign(static_cast<size_t>(blocksX) * blocksZ, -std::numeric_limits<float>::infinity());
     for (int j = 0; j < cellsZ; ++j) {
@@ -221,3 +222,30 @@ void ShadowCaster::FillBins()
     }
 }
 
+// Neighbours go together, a few at a time, so that one box test passes over a whole group.
+void ShadowCaster::GroupEveryRayTriangles()
+{
+    constexpr double kSquare = 32.0;
+    constexpr size_t kGroupSize = 8;
+    const auto square = [](const PatchTriangle& t) {
+        const double x = 0.5 * (t.low[0] + t.high[0]), z = 0.5 * (t.low[2] + t.high[2]);
+        // Boxes without an end all go last.
+        if (!std::isfinite(x) || !std::isfinite(z))
+            return std::pair<double, double>(kInfinity, kInfinity);
+        return std::pair<double, double>(std::floor(x / kSquare), std::floor(z / kSquare));
+    };
+    std::stable_sort(alwaysShadow.begin(), alwaysShadow.end(),
+                     [&](const PatchTriangle& a, const PatchTriangle& b) { return square(a) < square(b); });
+    alwaysShadowGroups.clear();
+    for (size_t k = 0; k < alwaysShadow.size(); ++k) {
+        if (alwaysShadowGroups.empty() || alwaysShadowGroups.back().end - alwaysShadowGroups.back().begin == kGroupSize ||
+            square(alwaysShadow[k]) != square(alwaysShadow[alwaysShadowGroups.back().begin]))
+            alwaysShadowGroups.push_back({k, k, {kInfinity, kInfinity, kInfinity}, {-kInfinity, -kInfinity, -kInfinity}});
+        TriangleGroup& group = alwaysShadowGroups.back();
+        group.end = k + 1;
+        for (int axis = 0; axis < 3; ++axis) {
+            group.low[axis] = std::min(group.low[axis], alwaysShadow[k].low[axis]);
+            group.high[axis] = std::max(group.high[axis], alwaysShadow[k].high[axis]);
+        }
+    }
+}

@@ -245,12 +245,17 @@ bool ShadowCaster::IsBlocked(const D3DXVECTOR3& origin)
     if (WalkBlocks(origin))
         return true;
     // The box probe costs more than the triangle test, which seldom hits these.
-    for (const PatchTriangle& triangle : alwaysShadow) {
-        const Corners& t = triangle.corners;
-        if (RayMeetsBox(origin, across, triangle.low, triangle.high) &&
-            D3DXIntersectTri(t.p0, t.p1, t.p2, &origin, &direction, nullptr, nullptr, nullptr) &&
-            BoxAccepts(triangle.patch, origin))
-            return true;
+    for (const TriangleGroup& group : alwaysShadowGroups) {
+        if (!RayMeetsBox(origin, across, group.low, group.high))
+            continue;
+        for (size_t k = group.begin; k < group.end; ++k) {
+            const PatchTriangle& triangle = alwaysShadow[k];
+            const Corners& t = triangle.corners;
+            if (RayMeetsBox(origin, across, triangle.low, triangle.high) &&
+                D3DXIntersectTri(t.p0, t.p1, t.p2, &origin, &direction, nullptr, nullptr, nullptr) &&
+                BoxAccepts(triangle.patch, origin))
+                return true;
+        }
     }
     return false;
 }

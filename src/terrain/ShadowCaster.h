@@ -72,6 +72,11 @@ private:
         int patch;
         double low[3], high[3];
     };
+    // Neighbouring every-ray triangles [begin, end) and the box that holds all their boxes.
+    struct TriangleGroup {
+        size_t begin, end;
+        double low[3], high[3];
+    };
     // A downward ray that a triangle must be tested against outside the four-lane corner passes.
     struct DownPair {
         Corners corners;
@@ -134,6 +139,7 @@ private:
     void SortGridFaces();
     void BinTriangle(int patch, const Corners& t);
     void FillBins();
+    void GroupEveryRayTriangles();
     // Whether a corner stands exactly on grid point (gx, gz), the origin of that point's downward ray.
     bool GridPointAt(const D3DXVECTOR3& corner, int& gx, int& gz) const;
     // Adds the downward rays a triangle must be tested against: the corners' ones to the returned
@@ -194,6 +200,7 @@ private:
     std::vector<std::vector<Corners>> alwaysDown;    // per patch: tested by every downward ray on it
     std::vector<DownPair> downPairs;
     std::vector<PatchTriangle> alwaysShadow;    // tested by every shadow ray
+    std::vector<TriangleGroup> alwaysShadowGroups;
     std::vector<int> cellFill;            // scratch while binning
     std::vector<Placement> placements;    // scratch while binning
     std::vector<NearCell> nearCells;      // nearest first
