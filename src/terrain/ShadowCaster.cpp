@@ -251,7 +251,8 @@ bool ShadowCaster::IsBlocked(const D3DXVECTOR3& origin)
         for (size_t k = group.begin; k < group.end; ++k) {
             const PatchTriangle& triangle = alwaysShadow[k];
             const Corners& t = triangle.corners;
-            if (RayMeetsBox(origin, across, triangle.low, triangle.high) &&
+            const bool alone = group.end - group.begin == 1;
+            if ((alone || RayMeetsBox(origin, across, triangle.low, triangle.high)) &&
                 D3DXIntersectTri(t.p0, t.p1, t.p2, &origin, &direction, nullptr, nullptr, nullptr) &&
                 BoxAccepts(triangle.patch, origin))
                 return true;

@@ -168,19 +168,27 @@ bool ShadowCaster::CellBlocks(int cell, const D3DXVECTOR3& origin)
 // z, against the direction, than that one.
 void ShadowCaster::GatherAheadTops()
 {
-    aheadTop.assign(cellTop.size(), -std::numeric_limits<float>::infinity());
+    aheadTop.resize(cellTop.size());
     const int stepX = direction.x >= 0.0f ? 1 : -1, stepZ = direction.z >= 0.0f ? 1 : -1;
     for (int n = 0; n < cellsZ; ++n) {
         const int j = stepZ > 0 ? cellsZ - 1 - n : n;
-        for (int m = 0; m < cellsX; ++m) {
-            const int i = stepX > 0 ? cellsX - 1 - m : m;
-            const size_t cell = static_cast<size_t>(j) * cellsX + i;
-            float highest = cellTop[cell];
-            if (m > 0)
-                highest = std::max(highest, aheadTop[cell + stepX]);
-            if (n > 0)
-                highest = std::max(highest, aheadTop[static_cast<size_t>(j + stepZ) * cellsX + i]);
-            aheadTop[cell] = highest;
+        float* row = &aheadTop[static_cast<size_t>(j) * cellsX];
+        const float* top = &cellTop[static_cast<size_t>(j) * cellsX];
+        // The row ahead first, a cell at a time with no chain between them, then the run along
+        // the row towards the light.
+        if (n == 0) {
+            std::copy_n(top, cellsX, row);
+        } else {
+            const float* ahead = &aheadTop[static_cast<size_t>(j + stepZ) * cellsX];
+            for (int i = 0; i < cellsX; ++i)
+                row[i] = std::max(top[i], ahead[i]);
+        }
+        if (stepX > 0) {
+            for (int i = cellsX - 2; i >= 0; --i)
+                row[i] = std::max(row[i], row[i + 1]);
+        } else {
+            for (int i = 1; i < cellsX; ++i)
+                row[i] = std::max(row[i], row[i - 1]);
         }
     }
 }
