@@ -93,8 +93,8 @@ void ShadowCaster::SortGridFaces()
             // The vertical clearance beyond which the ray is further than the reach from the
             // face's plane: reach * |n| / |n.y|, with n.y = 1.
             const double slope2 = 1.0 + sx[face] * sx[face] + sz[face] * sz[face];
-            margins[2 * cell + static_cast<size_t>(face)] = static_cast<float>(reach * reach * slope2);
-            tops[2 * cell + static_cast<size_t>(face)] = static_cast<float>(top[face] + reach);
+            margins[2 * cell + static_cast<size_t>(face)] = RoundedUp(reach * reach * slope2);
+            tops[2 * cell + static_cast<size_t>(face)] = RoundedUp(top[face] + reach);
         }
         simpleFaces[cell] = simple;
     }
@@ -182,7 +182,7 @@ void ShadowCaster::BinTriangle(int patch, const Corners& t)
                               static_cast<std::uint16_t>(i1),
                               static_cast<std::uint16_t>(j0),
                               static_cast<std::uint16_t>(j1),
-                              static_cast<float>(std::max({p0.y, p1.y, p2.y}) + shadowReach),
+                              RoundedUp(std::max({p0.y, p1.y, p2.y}) + shadowReach),
                               downCorners};
     for (int j = placement.j0; j <= placement.j1; ++j)
         for (int i = placement.i0; i <= placement.i1; ++i)

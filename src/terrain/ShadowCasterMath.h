@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "platform/gfx/D3DX9.h"
@@ -87,5 +89,19 @@ inline int ClampedCeil(double value, int low, int high)
     return truncated < value ? truncated + 1 : truncated;
 }
 
+
+// The nearest float at or above value: bounds kept in floats must not shrink on the way.
+inline float RoundedUp(double value)
+{
+    float rounded = static_cast<float>(value);
+    if (rounded < value) {
+        // The next float up, by its bits: magnitudes grow with them above zero and shrink below.
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &rounded, sizeof bits);
+        bits = rounded > 0.0f ? bits + 1 : (rounded < 0.0f ? bits - 1 : 1u);
+        std::memcpy(&rounded, &bits, sizeof rounded);
+    }
+    return rounded;
+}
 
 }  // namespace shadow_caster
