@@ -6,12 +6,14 @@
 // Why the superset is safe: a ray that stays further from a triangle than the triangle's error
 // reach is never reported to hit it (see TriangleHitReach.h).
 // - Shadow rays: each triangle is binned into the grid cells that lie within its own reach (less
-//   the walk's slack) of its box, and each cell knows the highest point any of its triangles can
-//   be hit at. A ray visits the cells it passes within the walk's slack of, skips those it passes
-//   above, and tests their triangles, but for those of the terrain's own grid cut that it
-//   provably passes more than their reach above or below; a triangle whose reach is too large to
-//   bin is tested by every ray. A patch's triangles count only when the patch's box probe
-//   accepts the ray, exactly as a patch-by-patch walk does.
+//   half the walk's slack) of its box, and each cell knows the highest point any of its
+//   triangles can be hit at. A ray visits the cells it passes within the walk's slack of, skips
+//   those it passes above, and tests their triangles, but for those of the terrain's own grid cut
+//   that it provably passes more than their reach above or below; a triangle whose reach is too
+//   large to bin, or reaches off the grid, is tested by every ray that comes near its box. A
+//   patch's triangles count only when the patch's box probe accepts the ray, exactly as a
+//   patch-by-patch walk does (the probe accepts every ray that starts in the box, so those are
+//   not asked).
 // - Downward rays are vertical, so a triangle can only be hit by those of the grid points within
 //   its own reach of it, seen from above: its corners and whatever other grid point its reach
 //   takes in. Each triangle is tested against those, on the patch under them only; a triangle
