@@ -124,11 +124,11 @@ void GridCells::Build(const std::vector<MeshView>& patches, int width, int heigh
                 h10[cell] = PositionOf(view, a + 1).y;
                 h01[cell] = PositionOf(view, b).y;
                 h11[cell] = PositionOf(view, b + 1).y;
-                // Infinite and NaN heights fail the first test; selects rather than branches.
+                // NaN fails both comparisons and is left out; an infinite height makes every reach
+                // infinite, which the light map survives, slowly. Selects rather than branches.
                 for (const float y : {h00[cell], h01[cell], h10[cell], h11[cell]}) {
-                    const bool finite = std::fabs(y) <= std::numeric_limits<float>::max();
-                    low.y = finite && y < low.y ? y : low.y;
-                    high.y = finite && y > high.y ? y : high.y;
+                    low.y = y < low.y ? y : low.y;
+                    high.y = y > high.y ? y : high.y;
                 }
             }
         }

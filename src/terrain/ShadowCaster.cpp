@@ -23,6 +23,12 @@ namespace {
 // rounding of the sums keeps the answer on the safe side. NaN anywhere counts as meeting it.
 bool RayMeetsBox(const D3DXVECTOR3& origin, const double across[3], const double low[3], const double high[3])
 {
+    // Most rays start beside the box and head away from it on some axis.
+    for (int axis = 0; axis < 3; ++axis) {
+        const double o = (&origin.x)[axis];
+        if ((o < low[axis] && !(across[axis] > 0.0)) || (o > high[axis] && !(across[axis] < 0.0)))
+            return false;
+    }
     double enter = 0.0, leave = kInfinity;
     for (int axis = 0; axis < 3; ++axis) {
         const double o = (&origin.x)[axis];

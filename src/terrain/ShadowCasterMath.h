@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 
 #include "platform/gfx/D3DX9.h"
@@ -90,18 +88,12 @@ inline int ClampedCeil(double value, int low, int high)
 }
 
 
-// The nearest float at or above value: bounds kept in floats must not shrink on the way.
+// A float at or above a finite value, a few float steps above it (near zero, up to the smallest
+// normal float): the value is raised by a little more than a float step before it is rounded to
+// the nearest float, so the rounding cannot land below it. No branch, as it runs for every face.
 inline float RoundedUp(double value)
 {
-    float rounded = static_cast<float>(value);
-    if (rounded < value) {
-        // The next float up, by its bits: magnitudes grow with them above zero and shrink below.
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &rounded, sizeof bits);
-        bits = rounded > 0.0f ? bits + 1 : (rounded < 0.0f ? bits - 1 : 1u);
-        std::memcpy(&rounded, &bits, sizeof rounded);
-    }
-    return rounded;
+    return static_cast<float>(value + std::fabs(value) * 0x1p-22 + 0x1p-126);
 }
 
 }  // namespace shadow_caster
