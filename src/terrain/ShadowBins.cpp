@@ -75,28 +75,32 @@ void ShadowCaster::SortGridFaces()
     float* margins = gridMargin.data();
     float* tops = gridTop.data();
     std::uint8_t* simpleFaces = gridFaces.data();
+    // Both faces of a cell side by side, lane 0 the first and lane 1 the second.
+    typedef double Double2 __attribute__((vector_size(16)));
+    typedef long long Mask2 __attribute__((vector_size(16)));
+    const auto abs2 = [](const Double2& v) { return v < 0.0 ? -v : v; };
+    const auto max2 = [](const Double2& a, const Double2& b) { return a > b ? a : b; };
     for (size_t cell = 0; cell < cells; ++cell) {
         const double h00 = heights00[cell], h01 = heights01[cell], h10 = heights10[cell], h11 = heights11[cell];
-        const double sx[2] = {h10 - h00, h11 - h01}, sz[2] = {h01 - h00, h11 - h10};
-        const double e1[2] = {1.0 + sz[0] * sz[0], 1.0 + sx[1] * sx[1]};
-        const double e2[2] = {1.0 + sx[0] * sx[0], 2.0 + (h10 - h01) * (h10 - h01)};
-        const double top[2] = {std::max({h00, h01, h10}), std::max({h01, h11, h10})};
-        std::uint8_t simple = 0;
+        const Double2 sx{h10 - h00, h11 - h01}, sz{h01 - h00, h11 - h10};
+        const Double2 e1 = Double2{1.0, 1.0} + Double2{sz[0], sx[1]} * Double2{sz[0], sx[1]};
+        const Double2 e2 = Double2{1.0, 2.0} + Double2{sx[0], h10 - h01} * Double2{sx[0], h10 - h01};
+        const Double2 top = max2(max2(Double2{h00, h01}, Double2{h01, h11}), Double2{h10, h10});
+        const Double2 edges = e1 * e2;
+        const Double2 facing = abs2(ly - lx * sx - lz * sz);
+        // NaN heights fail every comparison here and send the face to the bins.
+        const Mask2 small = (shadowFactor2 * edges <= kBinSlack * kBinSlack * facing * facing) &
+                            (downFactor2 * edges < 0.25);
+        const Double2 reach = shadowFactor * 0.5 * (e1 + e2) / facing * kClearanceSpare;
+        // The vertical clearance beyond which the ray is further than the reach from the face's
+        // plane: reach * |n| / |n.y|, with n.y = 1.
+        const Double2 slope2 = 1.0 + sx * sx + sz * sz;
+        const Double2 margin = reach * reach * slope2, highest = top + reach;
         for (int face = 0; face < 2; ++face) {
-            const double edges = e1[face] * e2[face];
-            const double facing = std::fabs(ly - lx * sx[face] - lz * sz[face]);
-            // NaN heights fail every comparison here and send the face to the bins.
-            const bool small = shadowFactor2 * edges <= kBinSlack * kBinSlack * facing * facing &&
-                               downFactor2 * edges < 0.25;
-            simple |= static_cast<std::uint8_t>((small ? 1u : 0u) << face);
-            const double reach = shadowFactor * 0.5 * (e1[face] + e2[face]) / facing * kClearanceSpare;
-            // The vertical clearance beyond which the ray is further than the reach from the
-            // face's plane: reach * |n| / |n.y|, with n.y = 1.
-            const double slope2 = 1.0 + sx[face] * sx[face] + sz[face] * sz[face];
-            margins[2 * cell + static_cast<size_t>(face)] = RoundedUp(reach * reach * slope2);
-            tops[2 * cell + static_cast<size_t>(face)] = RoundedUp(top[face] + reach);
+            margins[2 * cell + static_cast<size_t>(face)] = RoundedUp(margin[face]);
+            tops[2 * cell + static_cast<size_t>(face)] = RoundedUp(highest[face]);
         }
-        simpleFaces[cell] = simple;
+        simpleFaces[cell] = static_cast<std::uint8_t>((small[0] ? 1u : 0u) | (small[1] ? 2u : 0u));
     }
 
     for (int j = 0; j < cellsZ; ++j) {
