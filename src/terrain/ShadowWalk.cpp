@@ -108,7 +108,8 @@ bool ShadowCaster::BoxAccepts(int patch, const D3DXVECTOR3& origin)
     return probeAnswer[p] != 0;
 }
 
-unsigned ShadowCaster::NearGridFaces(int i, int j, double t0, double t1, const D3DXVECTOR3& origin) const
+[[gnu::always_inline]] inline unsigned ShadowCaster::NearGridFaces(int i, int j, double t0, double t1,
+                                                                  const D3DXVECTOR3& origin) const
 {
     // Lane 0 the cell's first face, lane 1 its second, as planes y = y0 + sx (x - x0) + sz (z - z0)
     // through a corner of each. No branches: a walk works out several cells before it looks.
