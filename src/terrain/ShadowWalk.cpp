@@ -366,7 +366,7 @@ bool ShadowCaster::WalkBlocks(const D3DXVECTOR3& origin)
                 }
                 for (size_t k = 0; k < count; ++k) {
                     const Pending& cell = pending[k];
-                    if (GridFacesBlock(cell.i, cell.j, cell.faces, origin) ||
+                    if ((cell.faces && GridFacesBlock(cell.i, cell.j, cell.faces, origin)) ||
                         (HasBinned(cell.j * cellsX + cell.i) && CellBlocks(cell.j * cellsX + cell.i, origin)))
                         return true;
                 }
