@@ -28,7 +28,7 @@ const D3DXVECTOR3& PositionOf(const GridCells::MeshView& view, size_t vertex)
 
 }  // namespace
 
-bool GridCells::IsGridCut(const MeshView& view, int width, int height)
+bool GridCells::HasGridShape(const MeshView& view) const
 {
     if (!view.vertices || view.stride < sizeof(D3DXVECTOR3))
         return false;
@@ -36,14 +36,37 @@ bool GridCells::IsGridCut(const MeshView& view, int width, int height)
         view.z1 > cellsZ)
         return false;
     const size_t cols = static_cast<size_t>(view.x1 - view.x0), rows = static_cast<size_t>(view.z1 - view.z0);
-    if (view.numVertices != (cols + 1) * (rows + 1) || view.numFaces != 2 * cols * rows)
-        return false;
+    return view.numVertices == (cols + 1) * (rows + 1) && view.numFaces == 2 * cols * rows;
+}
+
+// One pass over the vertices, row by row: each must stand on its grid point, and its height goes
+// to the up to four cells it is a corner of. Heights written before a vertex fails stay in cells
+// no grid patch holds, where nothing reads them.
+bool GridCells::ReadCut(const MeshView& view, int height, float& lowY, float& highY)
+{
+    const size_t cols = static_cast<size_t>(view.x1 - view.x0), rows = static_cast<size_t>(view.z1 - view.z0);
     for (size_t r = 0; r <= rows; ++r) {
         const float z = GridToWorld(view.z0 + static_cast<int>(r), height);
+        const size_t j = static_cast<size_t>(view.z0) + r;
         for (size_t c = 0; c <= cols; ++c) {
             const D3DXVECTOR3& position = PositionOf(view, r * (cols + 1) + c);
-            if (!SameBits(position.x, GridToWorld(view.x0 + static_cast<int>(c), width)) || !SameBits(position.z, z))
+            const size_t i = static_cast<size_t>(view.x0) + c;
+            if (!SameBits(position.x, columnX[i]) || !SameBits(position.z, z))
                 return false;
+            const float y = position.y;
+            // NaN fails both comparisons and is left out; an infinite height makes every reach
+            // infinite, which the light map survives, slowly. Selects rather than branches.
+            lowY = y < lowY ? y : lowY;
+            highY = y > highY ? y : highY;
+            const size_t cell = j * static_cast<size_t>(cellsX) + i;
+            if (r < rows && c < cols)
+                h00[cell] = y;
+            if (r < rows && c > 0)
+                h10[cell - 1] = y;
+            if (r > 0 && c < cols)
+                h01[cell - static_cast<size_t>(cellsX)] = y;
+            if (r > 0 && c > 0)
+                h11[cell - static_cast<size_t>(cellsX) - 1] = y;
         }
     }
     const std::vector<unsigned char>& expected = PatternFor(cols, rows, view.wideIndices);
@@ -85,8 +108,9 @@ void GridCells::Build(const std::vector<MeshView>& patches, int width, int heigh
     cellsZ = height > 1 ? height - 1 : 0;
     const size_t cells = static_cast<size_t>(cellsX) * cellsZ;
     patch.assign(cells + kPadding, -1);
+    // Heights of cells no grid patch holds are never read, so they keep whatever they held.
     for (std::vector<float>* column : {&h00, &h01, &h10, &h11})
-        column->assign(cells + kPadding, 0.0f);
+        column->resize(cells + kPadding);
     columnX.resize(static_cast<size_t>(cellsX) + 1 + kPadding);
     for (size_t i = 0; i < columnX.size(); ++i)
         columnX[i] = GridToWorld(static_cast<int>(i), width);
@@ -100,37 +124,21 @@ void GridCells::Build(const std::vector<MeshView>& patches, int width, int heigh
     high = {-low.x, -low.y, -low.z};
     for (size_t p = 0; p < patches.size(); ++p) {
         const MeshView& view = patches[p];
-        if (!IsGridCut(view, width, height))
+        if (!HasGridShape(view))
             continue;
         bool free = true;
         for (int j = view.z0; j < view.z1 && free; ++j)
             for (int i = view.x0; i < view.x1 && free; ++i)
                 free = patch[static_cast<size_t>(j) * cellsX + i] < 0;
-        if (!free)
+        float lowY = low.y, highY = high.y;
+        if (!free || !ReadCut(view, height, lowY, highY))
             continue;
         gridPatch[p] = 1;
-        low.x = std::min(low.x, columnX[static_cast<size_t>(view.x0)]);
-        high.x = std::max(high.x, columnX[static_cast<size_t>(view.x1)]);
-        low.z = std::min(low.z, rowZ[static_cast<size_t>(view.z0)]);
-        high.z = std::max(high.z, rowZ[static_cast<size_t>(view.z1)]);
-        const size_t cols = static_cast<size_t>(view.x1 - view.x0);
-        for (int j = view.z0; j < view.z1; ++j) {
-            const size_t row = static_cast<size_t>(j - view.z0) * (cols + 1);
-            for (int i = view.x0; i < view.x1; ++i) {
-                const size_t cell = static_cast<size_t>(j) * cellsX + i;
-                const size_t a = row + static_cast<size_t>(i - view.x0), b = a + cols + 1;
-                patch[cell] = static_cast<int>(p);
-                h00[cell] = PositionOf(view, a).y;
-                h10[cell] = PositionOf(view, a + 1).y;
-                h01[cell] = PositionOf(view, b).y;
-                h11[cell] = PositionOf(view, b + 1).y;
-                // NaN fails both comparisons and is left out; an infinite height makes every reach
-                // infinite, which the light map survives, slowly. Selects rather than branches.
-                for (const float y : {h00[cell], h01[cell], h10[cell], h11[cell]}) {
-                    low.y = y < low.y ? y : low.y;
-                    high.y = y > high.y ? y : high.y;
-                }
-            }
-        }
+        for (int j = view.z0; j < view.z1; ++j)
+            std::fill_n(&patch[static_cast<size_t>(j) * cellsX + view.x0], view.x1 - view.x0, static_cast<int>(p));
+        low = {std::min(low.x, columnX[static_cast<size_t>(view.x0)]), lowY,
+               std::min(low.z, rowZ[static_cast<size_t>(view.z0)])};
+        high = {std::max(high.x, columnX[static_cast<size_t>(view.x1)]), highY,
+                std::max(high.z, rowZ[static_cast<size_t>(view.z1)])};
     }
 }

@@ -47,7 +47,8 @@ public:
     D3DXVECTOR3 low, high;
 
 private:
-    bool IsGridCut(const MeshView& view, int width, int height);
+    bool HasGridShape(const MeshView& view) const;
+    bool ReadCut(const MeshView& view, int height, float& lowY, float& highY);
 
     std::vector<char> gridPatch;
     // The index buffer of the terrain's own cut of a cols x rows block, as bytes.
