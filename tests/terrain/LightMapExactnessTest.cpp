@@ -231,6 +231,31 @@ TEST_P(ChangedMeshes, MatchTheLiteralLightMapUnderEveryDirection)
 INSTANTIATE_TEST_SUITE_P(LightMapExactness, ChangedMeshes, ::testing::ValuesIn(kMeshChanges),
                          [](const ::testing::TestParamInfo<MeshChange>& info) { return std::string(info.param.name); });
 
+TEST(LightMapExactness, OblongAndTinyMapsMatchTheLiteralLightMap)
+{
+    DevicePtr device = MakeNullDevice();
+    struct Size {
+        int width, depth, patchesPerSide;
+    };
+    const Size sizes[] = {{37, 13, 3}, {9, 41, 2}, {2, 2, 1}, {3, 50, 1}, {64, 7, 5}};
+    Outcome outcome;
+    for (const Size& size : sizes) {
+        auto map = MakeHeightMap(size.width, size.depth, [](int x, int z) {
+            return 15.0f + 14.0f * std::sin(0.7f * x) * std::cos(0.45f * z);
+        });
+        for (const D3DXVECTOR3& toLight : kDirections) {
+            ExpectMatchesReference(device.get(), *map, toLight, size.patchesPerSide,
+                                   std::to_string(size.width) + "x" + std::to_string(size.depth) + " " +
+                                       DirectionLabel(toLight),
+                                   outcome);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+    EXPECT_GT(outcome.shadowed, 0);
+    EXPECT_GT(outcome.lit, 0);
+}
+
 // Seeds [first, first + count) of the demo's recipe on small maps, cycling the directions.
 class CombinedSeeds : public ::testing::TestWithParam<int> {};
 
