@@ -56,9 +56,8 @@ void ShadowCaster::BinTriangles()
 void ShadowCaster::SortGridFaces()
 {
     const size_t cells = static_cast<size_t>(cellsX) * cellsZ;
-    gridFaces.assign(cells + GridCells::kPadding, 0);
+    walkCells.resize(cells);
     gridDown.assign(cells + GridCells::kPadding, 0);
-    gridMargin.resize(2 * cells);
     gridTop.resize(2 * cells);
     const double lx = direction.x, ly = direction.y, lz = direction.z;
     const double lightLength2 = lx * lx + ly * ly + lz * lz;
@@ -72,9 +71,8 @@ void ShadowCaster::SortGridFaces()
     // Plain pointers: stores through them cannot alias the vectors' own, which stay in registers.
     const float *heights00 = grid.h00.data(), *heights01 = grid.h01.data();
     const float *heights10 = grid.h10.data(), *heights11 = grid.h11.data();
-    float* margins = gridMargin.data();
     float* tops = gridTop.data();
-    std::uint8_t* simpleFaces = gridFaces.data();
+    WalkCell* records = walkCells.data();
     // Both faces of a cell side by side, lane 0 the first and lane 1 the second.
     typedef double Double2 __attribute__((vector_size(16)));
     typedef long long Mask2 __attribute__((vector_size(16)));
@@ -96,19 +94,23 @@ void ShadowCaster::SortGridFaces()
         // plane: reach * |n| / |n.y|, with n.y = 1.
         const Double2 slope2 = 1.0 + sx * sx + sz * sz;
         const Double2 margin = reach * reach * slope2, highest = top + reach;
+        WalkCell& record = records[cell];
+        record.h00 = heights00[cell], record.h01 = heights01[cell];
+        record.h10 = heights10[cell], record.h11 = heights11[cell];
         for (int face = 0; face < 2; ++face) {
-            margins[2 * cell + static_cast<size_t>(face)] = RoundedUp(margin[face]);
+            record.margin[face] = RoundedUp(margin[face]);
             tops[2 * cell + static_cast<size_t>(face)] = RoundedUp(highest[face]);
         }
-        simpleFaces[cell] = static_cast<std::uint8_t>((small[0] ? 1u : 0u) | (small[1] ? 2u : 0u));
+        record.faces = static_cast<std::uint8_t>((small[0] ? 1u : 0u) | (small[1] ? 2u : 0u));
     }
 
     for (int j = 0; j < cellsZ; ++j) {
         for (int i = 0; i < cellsX; ++i) {
             const size_t cell = static_cast<size_t>(j) * cellsX + i;
             const int patch = grid.patch[cell];
+            walkCells[cell].patch = patch;
             if (patch < 0) {
-                gridFaces[cell] = 0;
+                walkCells[cell].faces = 0;
                 continue;
             }
             // Which corners stand on the face's own patch, in mesh order; a corner ray on another
@@ -118,7 +120,7 @@ void ShadowCaster::SortGridFaces()
             const unsigned on01 = patchUnder[point + width] == patch, on11 = patchUnder[point + width + 1] == patch;
             const unsigned ownCorners[2] = {on00 | on01 << 1 | on10 << 2, on01 | on11 << 1 | on10 << 2};
             for (int face = 0; face < 2; ++face) {
-                if (gridFaces[cell] & (1u << face)) {
+                if (walkCells[cell].faces & (1u << face)) {
                     cellTop[cell] = std::max(cellTop[cell], gridTop[2 * cell + static_cast<size_t>(face)]);
                     gridDown[cell] |= static_cast<std::uint8_t>(ownCorners[face] << (3 * face));
                     continue;

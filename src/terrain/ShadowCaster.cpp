@@ -107,9 +107,8 @@ void ShadowCaster::ExchangeBuffers(Buffers& other)
     squareTop.swap(other.squareTop);
     ground.swap(other.ground);
     placements.swap(other.placements);
-    gridFaces.swap(other.gridFaces);
+    walkCells.swap(other.walkCells);
     gridDown.swap(other.gridDown);
-    gridMargin.swap(other.gridMargin);
     gridTop.swap(other.gridTop);
     for (size_t c = 0; c < entries.coordinate.size(); ++c)
         entries.coordinate[c].swap(other.entries.coordinate[c]);

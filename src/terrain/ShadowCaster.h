@@ -74,6 +74,15 @@ private:
         int patch;
         double low[3], high[3];
     };
+    // What a shadow ray's walk reads of a grid cell, in one place: the corner heights, per face the
+    // squared vertical clearance that rules out a hit, the patch, and bit k when face k is tested
+    // from the corner heights.
+    struct WalkCell {
+        float h00, h01, h10, h11;
+        float margin[2];
+        int patch;
+        std::uint8_t faces;
+    };
     // Neighbouring every-ray triangles [begin, end) and the box that holds all their boxes.
     struct TriangleGroup {
         size_t begin, end;
@@ -106,9 +115,8 @@ private:
         std::vector<float> squareTop;
         std::vector<float> ground;
         std::vector<Placement> placements;
-        std::vector<std::uint8_t> gridFaces;
+        std::vector<WalkCell> walkCells;
         std::vector<std::uint8_t> gridDown;
-        std::vector<float> gridMargin;
         std::vector<float> gridTop;
         Entries entries;
         GridCells grid;
@@ -188,9 +196,8 @@ private:
     std::vector<AABB> bounds;             // per patch
     std::vector<GridCells::MeshView> views;   // per patch
     GridCells grid;
-    std::vector<std::uint8_t> gridFaces;  // per cell: bit k when grid face k is tested from the cell's corners
+    std::vector<WalkCell> walkCells;      // per cell
     std::vector<std::uint8_t> gridDown;   // per cell: bit 3 * face + corner for each downward ray to cast
-    std::vector<float> gridMargin;        // per cell and face: squared vertical clearance that rules out a hit
     std::vector<float> gridTop;           // per cell and face: the highest point it can be hit at
     std::vector<int> patchUnder;          // per grid point; -1 outside every patch's cells
     std::vector<int> cellStart;           // cell c's binned triangles: entries [cellStart[c], cellStart[c + 1])

@@ -116,7 +116,8 @@ bool ShadowCaster::BoxAccepts(int patch, const D3DXVECTOR3& origin)
     typedef double Double2 __attribute__((vector_size(16)));
     typedef long long Mask2 __attribute__((vector_size(16)));
     const size_t cell = static_cast<size_t>(j) * cellsX + i;
-    const double h00 = grid.h00[cell], h01 = grid.h01[cell], h10 = grid.h10[cell], h11 = grid.h11[cell];
+    const WalkCell& record = walkCells[cell];
+    const double h00 = record.h00, h01 = record.h01, h10 = record.h10, h11 = record.h11;
     const Double2 x0{grid.columnX[static_cast<size_t>(i)], grid.columnX[static_cast<size_t>(i) + 1]};
     const Double2 z0{grid.rowZ[static_cast<size_t>(j)], grid.rowZ[static_cast<size_t>(j) + 1]};
     const Double2 y0{h00, h11}, sx{h10 - h00, h11 - h01}, sz{h01 - h00, h11 - h10};
@@ -125,19 +126,20 @@ bool ShadowCaster::BoxAccepts(int patch, const D3DXVECTOR3& origin)
     const Mask2 rising = rise >= 0.0;
     const Double2 atStart = start + rise * t0, atEnd = start + rise * t1;
     const Double2 low = rising ? atStart : atEnd, high = rising ? atEnd : atStart;
-    const Double2 margin{gridMargin[2 * cell], gridMargin[2 * cell + 1]};
+    const Double2 margin{record.margin[0], record.margin[1]};
     const Mask2 clear = ((low > 0.0) & (low * low > margin)) | ((high < 0.0) & (high * high > margin));
-    return gridFaces[cell] & ((clear[0] ? 0u : 1u) | (clear[1] ? 0u : 2u));
+    return record.faces & ((clear[0] ? 0u : 1u) | (clear[1] ? 0u : 2u));
 }
 
 bool ShadowCaster::GridFacesBlock(int i, int j, unsigned faces, const D3DXVECTOR3& origin)
 {
     const size_t cell = static_cast<size_t>(j) * cellsX + i;
-    if (!faces || !BoxAccepts(grid.patch[cell], origin))
+    const WalkCell& record = walkCells[cell];
+    if (!faces || !BoxAccepts(record.patch, origin))
         return false;
     const float x0 = grid.columnX[static_cast<size_t>(i)], x1 = grid.columnX[static_cast<size_t>(i) + 1];
     const float z0 = grid.rowZ[static_cast<size_t>(j)], z1 = grid.rowZ[static_cast<size_t>(j) + 1];
-    const float h00 = grid.h00[cell], h01 = grid.h01[cell], h10 = grid.h10[cell], h11 = grid.h11[cell];
+    const float h00 = record.h00, h01 = record.h01, h10 = record.h10, h11 = record.h11;
     // Lanes 2 and 3 repeat the faces and are not counted.
     const lanes::Triangles cellFaces{{x0, x0, x0, x0}, {h00, h01, h00, h01}, {z0, z1, z0, z1},
                                      {x0, x1, x0, x1}, {h01, h11, h01, h11}, {z1, z1, z1, z1},
