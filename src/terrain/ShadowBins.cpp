@@ -6,7 +6,6 @@
 #include <cmath>
 #include <limits>
 
-#include "terrain/LightMapConstants.h"
 #include "terrain/ShadowCasterMath.h"
 #include "terrain/TriangleHitReach.h"
 
