@@ -46,6 +46,9 @@ public:
     virtual void MouseClient(bool, bool, bool, bool, bool, int, int, int) {}
 
     static int Run(int width, int height, const wchar_t* title, App* app);
+    // Run's start-up without the main loop: the device and the first scene exist when it
+    // returns, and the caller drives frames itself (benchmarks, tools).
+    static void Start(int width, int height, const wchar_t* title, App* app);
 
     HRESULT OnCreateDevice(IDirect3DDevice9* newDevice, const D3DSURFACE_DESC* backBufferDesc);
     void OnFrameMove(double time, float elapsed);

@@ -88,6 +88,14 @@ void OnDeviceDestroyed(void*)
 
 int App::Run(int width, int height, const wchar_t* title, App* app)
 {
+    Start(width, height, title, app);
+    LOG_INFO("Done intialization. Entering DXUTMainLoop()...");
+    DXUTMainLoop(nullptr);
+    return DXUTGetExitCode();
+}
+
+void App::Start(int width, int height, const wchar_t* title, App* app)
+{
     theApp = app;
     LOG_INFO("Initializing DXUT...");
 
@@ -116,10 +124,6 @@ int App::Run(int width, int height, const wchar_t* title, App* app)
     ShowWindow(DXUTGetHWND(), SW_SHOW);
     UpdateWindow(DXUTGetHWND());
     DXUTCreateDevice(true, width, height);
-
-    LOG_INFO("Done intialization. Entering DXUTMainLoop()...");
-    DXUTMainLoop(nullptr);
-    return DXUTGetExitCode();
 }
 
 bool IsDepthFormatOk(IDirect3D9* direct3d, D3DFORMAT depthFormat, D3DFORMAT adapterFormat, D3DFORMAT backBufferFormat)

@@ -79,5 +79,7 @@ void ShowProgress(std::string message, float fraction)
     device->Clear(1, &layout.background, kTargetAndDepth, kWhite, 1.0f, 0);
     device->Clear(1, &layout.fill, kTargetAndDepth, kFillBlue, 1.0f, 0);
     device->EndScene();
-    device->Present(nullptr, nullptr, nullptr, nullptr);
+    // A build's frames follow each other faster than a display refreshes; waiting for it
+    // would make the build several times slower than its work.
+    device->PresentEx(nullptr, nullptr, nullptr, nullptr, D3DPRESENT_FORCEIMMEDIATE);
 }

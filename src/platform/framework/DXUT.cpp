@@ -378,6 +378,7 @@ HRESULT DXUTCreateDevice(bool bWindowed, int nSuggestedWidth, int nSuggestedHeig
     preferences.width = static_cast<UINT>(fw.options.width.value_or(suggestedWidth));
     preferences.height = static_cast<UINT>(fw.options.height.value_or(suggestedHeight));
     preferences.vsync = fw.options.forceVsync.value_or(true);
+    preferences.vsyncForced = fw.options.forceVsync.value_or(false);
     preferences.window = DXUTGetHWND();
 
     DXUTDeviceSettings settings{};

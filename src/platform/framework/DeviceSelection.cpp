@@ -174,8 +174,9 @@ HRESULT SelectDeviceSettings(IDirect3D9* d3d, const DevicePreferences& preferenc
                 pp.EnableAutoDepthStencil = depth != D3DFMT_UNKNOWN ? TRUE : FALSE;
                 pp.AutoDepthStencilFormat = depth;
                 pp.Flags = 0;
-                pp.PresentationInterval =
-                    preferences.vsync ? D3DPRESENT_INTERVAL_DEFAULT : D3DPRESENT_INTERVAL_IMMEDIATE;
+                pp.PresentationInterval = !preferences.vsync       ? D3DPRESENT_INTERVAL_IMMEDIATE
+                                          : preferences.vsyncForced ? D3DPRESENT_INTERVAL_ONE
+                                                                    : D3DPRESENT_INTERVAL_DEFAULT;
                 *settings = chosen;
                 return S_OK;
             }

@@ -13,8 +13,10 @@ struct DevicePreferences {
     bool windowed = true;
     UINT width = 640;
     UINT height = 480;
-    // Vsync is on unless the command line switches it off.
+    // Vsync is on unless the command line switches it off. Asked for explicitly, it is
+    // D3DPRESENT_INTERVAL_ONE, which a device without a display paces like a 60 Hz one.
     bool vsync = true;
+    bool vsyncForced = false;
     HWND window = nullptr;
 };
 

@@ -58,6 +58,9 @@ public:
     virtual HRESULT Reset(D3DPRESENT_PARAMETERS* presentationParameters) = 0;
     virtual HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride,
                             const void* dirtyRegion) = 0;
+    // Direct3D 9Ex's present with flags; D3DPRESENT_FORCEIMMEDIATE skips the wait for the display.
+    virtual HRESULT PresentEx(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride,
+                              const void* dirtyRegion, DWORD flags) = 0;
 
     virtual HRESULT BeginScene() = 0;
     virtual HRESULT EndScene() = 0;

@@ -198,6 +198,8 @@ enum D3DSWAPEFFECT : DWORD { D3DSWAPEFFECT_DISCARD = 1, D3DSWAPEFFECT_FLIP = 2, 
 constexpr UINT D3DPRESENT_INTERVAL_DEFAULT = 0x00000000;
 constexpr UINT D3DPRESENT_INTERVAL_ONE = 0x00000001;
 constexpr UINT D3DPRESENT_INTERVAL_IMMEDIATE = 0x80000000;
+// PresentEx flag: show the frame now, whatever the presentation interval asks.
+constexpr DWORD D3DPRESENT_FORCEIMMEDIATE = 0x00000100;
 
 struct D3DVECTOR {
     float x, y, z;

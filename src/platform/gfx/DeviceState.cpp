@@ -117,7 +117,12 @@ HRESULT DeviceState::Reset(D3DPRESENT_PARAMETERS* presentationParameters)
 
 HRESULT DeviceState::Present(const RECT*, const RECT*, HWND, const void*)
 {
-    return PresentFrame();
+    return PresentFrame(true);
+}
+
+HRESULT DeviceState::PresentEx(const RECT*, const RECT*, HWND, const void*, DWORD flags)
+{
+    return PresentFrame((flags & D3DPRESENT_FORCEIMMEDIATE) == 0);
 }
 
 HRESULT DeviceState::BeginScene()

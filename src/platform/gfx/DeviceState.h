@@ -24,6 +24,8 @@ public:
     HRESULT Reset(D3DPRESENT_PARAMETERS* presentationParameters) override;
     HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride,
                     const void* dirtyRegion) override;
+    HRESULT PresentEx(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride, const void* dirtyRegion,
+                      DWORD flags) override;
 
     HRESULT BeginScene() override;
     HRESULT EndScene() override;
@@ -108,7 +110,7 @@ protected:
     virtual HRESULT DrawUserPrimitives(D3DPRIMITIVETYPE type, UINT vertexCount, const void* vertexData,
                                        UINT vertexStride, UINT indexCount, const void* indexData,
                                        D3DFORMAT indexFormat) = 0;
-    virtual HRESULT PresentFrame() = 0;
+    virtual HRESULT PresentFrame(bool waitForDisplay) = 0;
     // presentationParameters has been validated and its zero sizes filled in.
     virtual HRESULT ResetSwapChain(const D3DPRESENT_PARAMETERS& presentationParameters) = 0;
 

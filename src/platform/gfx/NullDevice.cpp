@@ -64,7 +64,7 @@ protected:
     {
         return D3D_OK;
     }
-    HRESULT PresentFrame() override { return D3D_OK; }
+    HRESULT PresentFrame(bool) override { return D3D_OK; }
     HRESULT ResetSwapChain(const D3DPRESENT_PARAMETERS&) override { return D3D_OK; }
 };
 

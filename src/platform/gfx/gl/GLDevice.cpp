@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "platform/gfx/Texture.h"
 #include "platform/gfx/gl/GLTextureStore.h"
@@ -314,6 +315,12 @@ bool GLDevice::MakeBackBuffer(UINT width, UINT height)
     return true;
 }
 
+bool GLDevice::HasDisplay()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return !driver || std::strcmp(driver, "offscreen") != 0;
+}
+
 void GLDevice::ApplySwapInterval(UINT presentationInterval)
 {
     SDL_GL_SetSwapInterval(presentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
@@ -595,7 +602,7 @@ void GLDevice::EndEffect()
     effect = EffectHandOver();
 }
 
-HRESULT GLDevice::PresentFrame()
+HRESULT GLDevice::PresentFrame(bool waitForDisplay)
 {
     if (!MakeCurrent())
         return D3DERR_DEVICELOST;
@@ -610,8 +617,16 @@ HRESULT GLDevice::PresentFrame()
     const bool sameSize = width == backBufferWidth && height == backBufferHeight;
     glBlitFramebuffer(0, 0, backBufferWidth, backBufferHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
                       sameSize ? GL_NEAREST : GL_LINEAR);
+    const UINT interval = PresentParameters().PresentationInterval;
+    const bool displayWaits = interval != D3DPRESENT_INTERVAL_IMMEDIATE;
+    if (!waitForDisplay && displayWaits)
+        SDL_GL_SetSwapInterval(0);
     SDL_GL_SwapWindow(window);
+    if (!waitForDisplay && displayWaits)
+        SDL_GL_SetSwapInterval(1);
     glBindFramebuffer(GL_FRAMEBUFFER, backBuffer.Name());
+    if (waitForDisplay && interval == D3DPRESENT_INTERVAL_ONE && !HasDisplay())
+        std::this_thread::sleep_for(pacer.WaitBefore(DisplayPacer::Clock::now()));
     return D3D_OK;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gfx/DeviceState.h"
+#include "platform/gfx/gl/DisplayPacer.h"
 #include "platform/gfx/gl/FixedFunctionProgram.h"
 #include "platform/gfx/gl/GLDeviceAccess.h"
 #include "platform/gfx/gl/GLObjects.h"
@@ -61,7 +62,7 @@ protected:
                        DWORD stencil) override;
     HRESULT DrawUserPrimitives(D3DPRIMITIVETYPE type, UINT vertexCount, const void* vertexData, UINT vertexStride,
                                UINT indexCount, const void* indexData, D3DFORMAT indexFormat) override;
-    HRESULT PresentFrame() override;
+    HRESULT PresentFrame(bool waitForDisplay) override;
     HRESULT ResetSwapChain(const D3DPRESENT_PARAMETERS& presentationParameters) override;
     void CompleteBackBufferSize(D3DPRESENT_PARAMETERS& presentationParameters) const override;
 
@@ -73,6 +74,8 @@ private:
     bool Initialise(std::string& error);
     bool MakeBackBuffer(UINT width, UINT height);
     void ApplySwapInterval(UINT presentationInterval);
+    // False on the offscreen driver, where nothing waits for a vertical blank but the pacer.
+    static bool HasDisplay();
     // Points the vertex attributes at the bound GL_ARRAY_BUFFER, laid out by `elements`.
     VertexInputs SetUpVertexInputs(const std::vector<D3DVERTEXELEMENT9>& elements, UINT stride, bool forEffect);
     HRESULT DrawBound(D3DPRIMITIVETYPE type, const std::vector<D3DVERTEXELEMENT9>& elements, UINT stride,
@@ -84,6 +87,7 @@ private:
     std::shared_ptr<ContextToken> token;
     ContextFacts facts;
     D3DCAPS9 caps{};
+    DisplayPacer pacer;
     FixedFunctionProgram fixedFunction;
     Framebuffer backBuffer;
     Renderbuffer backBufferColor;
