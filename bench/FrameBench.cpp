@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -94,11 +95,22 @@ void KeepLastFrame(const char* name)
         SaveBackBufferToPNG(DXUTGetD3D9Device(), (std::string(folder) + "/" + name + ".png").c_str());
 }
 
+// CPU time of every thread of the process (the rasterizer's among them), in milliseconds. On a
+// shared machine it drifts far less than wall time, so it is reported beside it per frame.
+double ProcessCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
 void DrawFrames(benchmark::State& state, const char* name)
 {
     Frame();  // shaders and texture uploads happen on the first frame
+    const double cpuBefore = ProcessCpuMilliseconds();
     for (auto _ : state)
         Frame();
+    state.counters["cpu_ms"] = (ProcessCpuMilliseconds() - cpuBefore) / static_cast<double>(state.iterations());
     KeepLastFrame(name);
 }
 
