@@ -155,6 +155,8 @@ void App::RenderText()
     text.Begin();
     text.SetInsertionPos(5, 5);
     text.SetForegroundColor(D3DXCOLOR(1.0f, 1.0f, 0.0f, 1.0f));
+    // Yellow alone vanishes over snow and sand.
+    text.SetOutlineColor(D3DXCOLOR(0.0f, 0.0f, 0.0f, 1.0f));
     text.DrawTextLine(DXUTGetFrameStats(true));
     text.DrawTextLine(DXUTGetDeviceStats());
     std::snprintf(textBuffer, sizeof(textBuffer), "Triangles: %d, Vertices: %d", frameTriangles, frameVertices);

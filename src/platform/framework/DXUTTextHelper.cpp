@@ -7,6 +7,12 @@
 
 namespace {
 constexpr int kFormatBufferLength = 512;
+
+// The font reports a height of 0 when it drew nothing; an empty line has nothing to draw.
+HRESULT DrawResult(INT drawnHeight, LPCWSTR text)
+{
+    return (drawnHeight == 0 && *text != L'\0') ? E_FAIL : S_OK;
+}
 }
 
 CDXUTTextHelper::CDXUTTextHelper(ID3DXFont* pFont, ID3DXSprite* pSprite, int nLineHeight)
@@ -25,10 +31,9 @@ HRESULT CDXUTTextHelper::DrawTextLine(LPCWSTR strMsg)
 {
     if (!m_pFont || !m_pSprite || !strMsg)
         return E_INVALIDARG;
-    RECT rc{m_pt.x, m_pt.y, 0, 0};
-    const INT drawn = m_pFont->DrawTextW(m_pSprite, strMsg, -1, &rc, DT_NOCLIP, static_cast<D3DCOLOR>(m_clr));
+    const HRESULT hr = DrawOutlined(RECT{m_pt.x, m_pt.y, 0, 0}, DT_NOCLIP, strMsg);
     m_pt.y += m_nLineHeight;
-    return (drawn == 0 && *strMsg != L'\0') ? E_FAIL : S_OK;
+    return hr;
 }
 
 HRESULT CDXUTTextHelper::DrawFormattedTextLine(const WCHAR* strMsg, ...)
@@ -50,8 +55,27 @@ HRESULT CDXUTTextHelper::DrawTextLine(RECT& rc, DWORD dwFlags, LPCWSTR strMsg)
 {
     if (!m_pFont || !m_pSprite || !strMsg)
         return E_INVALIDARG;
-    const INT drawn = m_pFont->DrawTextW(m_pSprite, strMsg, -1, &rc, dwFlags, static_cast<D3DCOLOR>(m_clr));
-    return (drawn == 0 && *strMsg != L'\0') ? E_FAIL : S_OK;
+    if (dwFlags & DT_CALCRECT)
+        return DrawResult(m_pFont->DrawTextW(m_pSprite, strMsg, -1, &rc, dwFlags, static_cast<D3DCOLOR>(m_clr)), strMsg);
+    return DrawOutlined(rc, dwFlags, strMsg);
+}
+
+HRESULT CDXUTTextHelper::DrawOutlined(RECT rc, DWORD dwFlags, LPCWSTR strMsg)
+{
+    // The rim is the text itself in the outline colour, drawn first at the eight neighbouring
+    // offsets; the sprite keeps the order, so the text lands on top of it.
+    const auto outline = static_cast<D3DCOLOR>(m_outline);
+    if ((outline >> 24) != 0) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (dx == 0 && dy == 0)
+                    continue;
+                RECT moved{rc.left + dx, rc.top + dy, rc.right + dx, rc.bottom + dy};
+                m_pFont->DrawTextW(m_pSprite, strMsg, -1, &moved, dwFlags, outline);
+            }
+        }
+    }
+    return DrawResult(m_pFont->DrawTextW(m_pSprite, strMsg, -1, &rc, dwFlags, static_cast<D3DCOLOR>(m_clr)), strMsg);
 }
 
 void CDXUTTextHelper::End()

@@ -10,6 +10,9 @@ public:
 
     void SetInsertionPos(int x, int y) { m_pt.x = x; m_pt.y = y; }
     void SetForegroundColor(D3DXCOLOR clr) { m_clr = clr; }
+    // A rim in this colour, one unit wide, drawn under every following line so that the text
+    // stays readable over a background as bright as itself. Alpha 0, the default, draws none.
+    void SetOutlineColor(D3DXCOLOR clr) { m_outline = clr; }
 
     // Begins the sprite with alpha blending so glyph edges are smooth.
     void Begin();
@@ -22,9 +25,12 @@ public:
     void End();
 
 private:
+    HRESULT DrawOutlined(RECT rc, DWORD dwFlags, LPCWSTR strMsg);
+
     ID3DXFont* m_pFont;
     ID3DXSprite* m_pSprite;
     D3DXCOLOR m_clr{1.0f, 1.0f, 1.0f, 1.0f};
+    D3DXCOLOR m_outline{0.0f, 0.0f, 0.0f, 0.0f};
     POINT m_pt{0, 0};
     int m_nLineHeight;
     bool m_bSpriteBegun = false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -80,6 +81,38 @@ TEST(TextHelper, LinesStackDownFromTheInsertionPoint)
     }
     EXPECT_EQ(sprite->calls, (std::vector<std::string>{"begin", "end"}));
     EXPECT_TRUE(sprite->beginFlags & D3DXSPRITE_ALPHABLEND);
+    font->Release();
+    sprite->Release();
+}
+
+TEST(TextHelper, AnOutlineIsTheLineAtTheEightNeighboursDrawnFirst)
+{
+    auto* font = new RecordingFont;
+    auto* sprite = new RecordingSprite;
+    CDXUTTextHelper text(font, sprite, 15);
+    text.SetInsertionPos(5, 5);
+    text.SetForegroundColor(D3DXCOLOR(1.0f, 1.0f, 0.0f, 1.0f));
+    text.SetOutlineColor(D3DXCOLOR(0.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_TRUE(SUCCEEDED(text.DrawTextLine(L"rim")));
+    RECT box{10, 40, 90, 60};
+    EXPECT_TRUE(SUCCEEDED(text.DrawTextLine(box, DT_LEFT, L"boxed")));
+
+    ASSERT_EQ(font->drawn.size(), 18u);
+    for (size_t line = 0; line < 2; ++line) {
+        const LONG x = line == 0 ? 5 : 10, y = line == 0 ? 5 : 40;
+        std::vector<std::pair<LONG, LONG>> offsets;
+        for (size_t k = 0; k < 8; ++k) {
+            const Drawn& rim = font->drawn[line * 9 + k];
+            EXPECT_EQ(rim.color, D3DCOLOR_ARGB(255, 0, 0, 0));
+            offsets.emplace_back(rim.x - x, rim.y - y);
+        }
+        EXPECT_EQ(offsets, (std::vector<std::pair<LONG, LONG>>{
+                               {-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}}));
+        const Drawn& face = font->drawn[line * 9 + 8];
+        EXPECT_EQ(face.color, D3DCOLOR_ARGB(255, 255, 255, 0)) << "the text itself comes last, on top";
+        EXPECT_EQ(face.x, x);
+        EXPECT_EQ(face.y, y);
+    }
     font->Release();
     sprite->Release();
 }
