@@ -2,6 +2,7 @@
 // yellow glyphs keep their colour and carry a dark rim that sets them off from it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -46,6 +47,8 @@ TEST_F(HudText, YellowGlyphsHaveADarkRimOverABrightBackground)
     {
         App app;
         app.device = device;
+        app.backBufferWidth = 800;
+        app.hud.SetLocation(630, 20);
         ASSERT_EQ(D3DXCreateFontW(device, 15, 0, FW_BOLD, 1, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                                   DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Arial", &app.font),
                   D3D_OK);
@@ -83,4 +86,42 @@ TEST_F(HudText, YellowGlyphsHaveADarkRimOverABrightBackground)
     EXPECT_GT(yellow, 1000) << "the text stays yellow";
     ASSERT_GT(edges, 200);
     EXPECT_GT(rimmedEdges, edges * 9 / 10) << rimmedEdges << " of " << edges << " glyph edges meet a dark rim";
+}
+
+TEST_F(HudText, OnANarrowBackBufferLinesWrapShortOfThePanel)
+{
+    // A 400-pixel-wide back buffer puts the panel at x = 230; its background starts at 245.
+    int rightmostYellow = -1, lowestYellow = -1;
+    {
+        App app;
+        app.device = device;
+        app.backBufferWidth = 400;
+        app.hud.SetLocation(230, 20);
+        ASSERT_EQ(D3DXCreateFontW(device, 15, 0, FW_BOLD, 1, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                  DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Arial", &app.font),
+                  D3D_OK);
+        ASSERT_EQ(D3DXCreateSprite(device, &app.sprite), D3D_OK);
+        app.AddHudLine("Press SPACE BAR to randomize terrain.");
+        app.AddHudLine("HAL (llvmpipe (LLVM 15.0.6, 256 bits)), mesa");
+
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        app.RenderText();
+        device->EndScene();
+        PresentAndCapture();
+        SafeRelease(app.font);
+        SafeRelease(app.sprite);
+    }
+    for (int y = 0; y < static_cast<int>(height); ++y) {
+        for (int x = 0; x < static_cast<int>(width); ++x) {
+            if (IsYellow(Pixel(x, y))) {
+                rightmostYellow = std::max(rightmostYellow, x);
+                lowestYellow = std::max(lowestYellow, y);
+            }
+        }
+    }
+    EXPECT_GT(rightmostYellow, 150) << "the text is there";
+    EXPECT_LT(rightmostYellow, 237) << "and ends short of the panel";
+    EXPECT_GT(lowestYellow, 5 + 5 * 15) << "the two long lines went on below";
+    EXPECT_LT(lowestYellow, 200) << "at its own size, well above the thumbnails";
 }

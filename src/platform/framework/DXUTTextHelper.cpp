@@ -2,6 +2,7 @@
 // first, because the host may draw before either could be created.
 #include "platform/framework/DXUTTextHelper.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cwchar>
 
@@ -31,9 +32,45 @@ HRESULT CDXUTTextHelper::DrawTextLine(LPCWSTR strMsg)
 {
     if (!m_pFont || !m_pSprite || !strMsg)
         return E_INVALIDARG;
-    const HRESULT hr = DrawOutlined(RECT{m_pt.x, m_pt.y, 0, 0}, DT_NOCLIP, strMsg);
-    m_pt.y += m_nLineHeight;
+    HRESULT hr = S_OK;
+    for (const std::wstring& piece : BreakToWrapWidth(strMsg)) {
+        if (FAILED(DrawOutlined(RECT{m_pt.x, m_pt.y, 0, 0}, DT_NOCLIP, piece.c_str())))
+            hr = E_FAIL;
+        m_pt.y += m_nLineHeight;
+    }
     return hr;
+}
+
+int CDXUTTextHelper::TextWidth(const std::wstring& text) const
+{
+    RECT measured{0, 0, 0, 0};
+    m_pFont->DrawTextW(nullptr, text.c_str(), -1, &measured, DT_CALCRECT | DT_SINGLELINE, 0);
+    return static_cast<int>(measured.right - measured.left);
+}
+
+std::vector<std::wstring> CDXUTTextHelper::BreakToWrapWidth(LPCWSTR strMsg) const
+{
+    const std::wstring whole(strMsg);
+    if (m_wrapWidth <= 0 || TextWidth(whole) <= m_wrapWidth)
+        return {whole};
+    // Greedy: as many words on a line as fit; a word wider than the line stands alone.
+    std::vector<std::wstring> pieces;
+    std::wstring line;
+    size_t start = 0;
+    while (start <= whole.size()) {
+        const size_t space = std::min(whole.find(L' ', start), whole.size());
+        const std::wstring word = whole.substr(start, space - start);
+        const std::wstring longer = line.empty() ? word : line + L' ' + word;
+        if (!line.empty() && TextWidth(longer) > m_wrapWidth) {
+            pieces.push_back(line);
+            line = word;
+        } else {
+            line = longer;
+        }
+        start = space + 1;
+    }
+    pieces.push_back(line);
+    return pieces;
 }
 
 HRESULT CDXUTTextHelper::DrawFormattedTextLine(const WCHAR* strMsg, ...)

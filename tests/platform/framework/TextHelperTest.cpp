@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,8 +44,13 @@ struct Drawn {
 
 struct RecordingFont : ID3DXFont {
     std::vector<Drawn> drawn;
-    INT DrawTextW(ID3DXSprite* sprite, LPCWSTR text, INT, RECT* rect, DWORD, D3DCOLOR color) override
+    // Measures every character 10 pixels wide.
+    INT DrawTextW(ID3DXSprite* sprite, LPCWSTR text, INT, RECT* rect, DWORD format, D3DCOLOR color) override
     {
+        if (format & DT_CALCRECT) {
+            rect->right = rect->left + 10 * static_cast<LONG>(std::wcslen(text));
+            return 15;
+        }
         drawn.push_back({text, rect->left, rect->top, color, sprite});
         return 15;
     }
@@ -113,6 +119,30 @@ TEST(TextHelper, AnOutlineIsTheLineAtTheEightNeighboursDrawnFirst)
         EXPECT_EQ(face.x, x);
         EXPECT_EQ(face.y, y);
     }
+    font->Release();
+    sprite->Release();
+}
+
+TEST(TextHelper, LinesWiderThanTheWrapWidthBreakAtSpacesAndStackDown)
+{
+    auto* font = new RecordingFont;
+    auto* sprite = new RecordingSprite;
+    CDXUTTextHelper text(font, sprite, 15);
+    text.SetInsertionPos(5, 5);
+    text.SetWrapWidth(100);
+    EXPECT_TRUE(SUCCEEDED(text.DrawTextLine(L"one two three four")));
+    EXPECT_TRUE(SUCCEEDED(text.DrawTextLine(L"a unbreakablewordhere b")));
+    EXPECT_TRUE(SUCCEEDED(text.DrawTextLine(L"fits")));
+
+    std::vector<std::wstring> texts;
+    std::vector<LONG> ys;
+    for (const Drawn& d : font->drawn) {
+        texts.push_back(d.text);
+        ys.push_back(d.y);
+        EXPECT_EQ(d.x, 5);
+    }
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"one two", L"three four", L"a", L"unbreakablewordhere", L"b", L"fits"}));
+    EXPECT_EQ(ys, (std::vector<LONG>{5, 20, 35, 50, 65, 80}));
     font->Release();
     sprite->Release();
 }
