@@ -63,10 +63,18 @@ void App::RenderGridAndAxes(double, float)
     RenderAxes();
 }
 
+// The grid lies in the plane y = 0, where flat ground lies too, and the two rasterise to
+// depths that differ by rounding: with the grid's depth in the buffer the ground would lose half
+// of those ties and show the grid through as dashes. The grid is the first thing of the frame and
+// nothing lies below y = 0, so it leaves the depth buffer untouched and whatever is drawn later
+// at or above the plane covers it.
 void App::RenderGrid()
 {
     D3DMATERIAL9 saved;
     device->GetMaterial(&saved);
+    DWORD savedDepthWrite = TRUE;
+    device->GetRenderState(D3DRS_ZWRITEENABLE, &savedDepthWrite);
+    device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
 
     Material white;
     white.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -80,6 +88,7 @@ void App::RenderGrid()
     if (gridVertices)
         device->DrawPrimitiveUP(D3DPT_LINELIST, static_cast<UINT>(gridLineCount), gridVertices, sizeof(D3DXVECTOR3));
 
+    device->SetRenderState(D3DRS_ZWRITEENABLE, savedDepthWrite);
     device->SetMaterial(&saved);
 }
 

@@ -3,6 +3,7 @@
 #define TAVRUNE_LOG_SOURCE "App"
 #include "app/App.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,20 @@ void OnGUIEventCallback(UINT event, int controlId, CDXUTControl* control, void*)
 // HUD lines are drawn from a buffer of 128 wide characters, terminator included; longer
 // lines are cut rather than overrun it.
 constexpr std::size_t kHudLineCapacity = 128;
+
+constexpr int kHudTextInset = 5;
+// Where HUD lines must end, from the panel's left edge: short of its controls at 25 and of the
+// background drawn around them.
+constexpr int kHudTextRightOfPanel = 7;
+
+// One and a half times the font's size from 800 pixels wide up; narrower back buffers draw it
+// smaller, down to its own size, so that the lines still find room beside the panel.
+float HudTextScale(UINT backBufferWidth)
+{
+    constexpr float kScale = 1.5f;
+    const float fitted = kScale * static_cast<float>(backBufferWidth) / 800.0f;
+    return std::clamp(fitted, 1.0f, kScale);
+}
 
 void DrawHudLine(CDXUTTextHelper& text, const char* line)
 {
@@ -145,16 +160,23 @@ void App::AddHudLine(const char* text)
 
 void App::RenderText()
 {
+    const float scale = HudTextScale(backBufferWidth);
     if (sprite) {
-        D3DXMATRIX scale;
-        D3DXMatrixScaling(&scale, 1.5f, 1.5f, 0.0f);
-        sprite->SetTransform(&scale);
+        D3DXMATRIX transform;
+        D3DXMatrixScaling(&transform, scale, scale, 0.0f);
+        sprite->SetTransform(&transform);
     }
 
     CDXUTTextHelper text(font, sprite, 15);
     text.Begin();
-    text.SetInsertionPos(5, 5);
+    text.SetInsertionPos(kHudTextInset, kHudTextInset);
+    // Lines stop short of the panel and go on below, rather than run underneath it.
+    POINT panel{0, 0};
+    hud.GetLocation(panel);
+    text.SetWrapWidth(static_cast<int>(static_cast<float>(panel.x + kHudTextRightOfPanel) / scale) - kHudTextInset);
     text.SetForegroundColor(D3DXCOLOR(1.0f, 1.0f, 0.0f, 1.0f));
+    // Yellow alone vanishes over snow and sand.
+    text.SetOutlineColor(D3DXCOLOR(0.0f, 0.0f, 0.0f, 1.0f));
     text.DrawTextLine(DXUTGetFrameStats(true));
     text.DrawTextLine(DXUTGetDeviceStats());
     std::snprintf(textBuffer, sizeof(textBuffer), "Triangles: %d, Vertices: %d", frameTriangles, frameVertices);

@@ -3,13 +3,11 @@
 #include <cstdio>
 
 #include "demo/Tavrune.h"
+#include "demo/ThumbnailLayout.h"
 
 namespace {
 
-constexpr float kThumbnailScale = 0.35f;
 constexpr D3DCOLOR kThumbnailColor = 0x7FFFFFFF;
-constexpr float kLabelOffset = 40.0f;
-constexpr int kLabelInset = 5;
 constexpr int kLabelLineHeight = 15;
 constexpr const wchar_t* kLabels[8] = {
     L"Height map", L"Random Noise", L"Combined Final", L"Blend map 1",
@@ -51,31 +49,40 @@ void Tavrune::RenderThumbnails()
     if (FAILED(heightMapTexture->GetLevelDesc(0, &desc)))
         return;
     const float width = static_cast<float>(desc.Width);
-    const float rowY = (static_cast<float>(backBufferHeight) - kThumbnailScale * static_cast<float>(desc.Height)) /
-                       kThumbnailScale;
+    // The labels are wrapped and clipped inside their boxes by the font, so the layout needs
+    // the font's own height of a line.
+    int textLineHeight = kLabelLineHeight;
+    RECT measured{0, 0, 0, 0};
+    if (font) {
+        const int measuredHeight = font->DrawTextW(nullptr, L"Ag", -1, &measured, DT_CALCRECT | DT_SINGLELINE, 0);
+        if (measuredHeight > 0)
+            textLineHeight = measuredHeight;
+    }
+    const ThumbnailLayout layout = LayOutThumbnails(static_cast<int>(backBufferWidth),
+                                                    static_cast<int>(backBufferHeight), static_cast<int>(desc.Width),
+                                                    static_cast<int>(desc.Height), textLineHeight);
 
     const std::array<IDirect3DTexture9*, 8> slots = MapTextures();
 
     sprite->Begin(0);
     D3DXMATRIX scale;
-    D3DXMatrixScaling(&scale, kThumbnailScale, kThumbnailScale, 0.0f);
+    D3DXMatrixScaling(&scale, layout.scale, layout.scale, 0.0f);
     sprite->SetTransform(&scale);
     for (int k = 0; k < 8; ++k) {
-        const D3DXVECTOR3 position(static_cast<float>(k) * width, rowY, 0.0f);
+        const D3DXVECTOR3 position(static_cast<float>(k) * width, layout.rowY, 0.0f);
         sprite->Draw(slots[k], nullptr, nullptr, &position, kThumbnailColor);
     }
     sprite->End();
 
-    D3DXMatrixScaling(&scale, 1.0f, 1.0f, 0.0f);
+    D3DXMatrixScaling(&scale, layout.labelScale, layout.labelScale, 0.0f);
     sprite->SetTransform(&scale);
     CDXUTTextHelper labels(font, sprite, kLabelLineHeight);
     labels.SetForegroundColor(D3DXCOLOR(1.0f, 1.0f, 1.0f, 1.0f));
-    const float labelY = (rowY - kLabelOffset) * kThumbnailScale;
-    const int step = static_cast<int>(width * kThumbnailScale);
+    labels.SetOutlineColor(D3DXCOLOR(0.0f, 0.0f, 0.0f, 1.0f));
     labels.Begin();
     for (int k = 0; k < 8; ++k) {
-        labels.SetInsertionPos(k * step + kLabelInset, static_cast<int>(labelY));
-        labels.DrawTextLine(kLabels[k]);
+        RECT box = layout.labelBoxes[static_cast<size_t>(k)];
+        labels.DrawTextLine(box, DT_LEFT | DT_BOTTOM | DT_WORDBREAK, kLabels[k]);
     }
     labels.End();
 }

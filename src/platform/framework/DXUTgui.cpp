@@ -496,6 +496,7 @@ HRESULT CDXUTDialog::OnRender(float fElapsedTime)
             constexpr LONG kPadding = 10;
             const LONG right = std::min<LONG>(bounds.right + kPadding, static_cast<LONG>(backBuffer->Width) - 4);
             painter.Panel(RECT{bounds.left - kPadding, bounds.top - kPadding, right, bounds.bottom + kPadding});
+            painter.SetTextRightLimit(static_cast<float>(right - kPadding));
         }
     }
     for (const auto& control : m_Controls)

@@ -4,6 +4,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "platform/system/WideText.h"
 
 namespace {
@@ -20,6 +22,7 @@ const ImU32 kTextShadow = IM_COL32(0, 0, 0, 150);
 const ImU32 kTextDisabled = IM_COL32(140, 146, 154, 255);
 const ImU32 kAccent = IM_COL32(110, 190, 255, 255);
 const ImU32 kTrack = IM_COL32(255, 255, 255, 50);
+constexpr float kSmallestLabelShrink = 0.7f;
 
 ImVec2 TopLeft(const RECT& rc) { return ImVec2(static_cast<float>(rc.left), static_cast<float>(rc.top)); }
 ImVec2 BottomRight(const RECT& rc) { return ImVec2(static_cast<float>(rc.right), static_cast<float>(rc.bottom)); }
@@ -36,6 +39,13 @@ ImU32 FaceColour(ControlLook look)
 
 }  // namespace
 
+float LabelSizeToFit(float fontSize, float textWidth, float room)
+{
+    if (textWidth <= room || room <= 0.0f)
+        return fontSize;
+    return fontSize * std::max(kSmallestLabelShrink, room / textWidth);
+}
+
 void GuiPainter::Panel(const RECT& rc)
 {
     list->AddRectFilled(TopLeft(rc), BottomRight(rc), kPanel, 8.0f);
@@ -45,7 +55,8 @@ void GuiPainter::Panel(const RECT& rc)
 void GuiPainter::Label(const RECT& rc, const std::wstring& text, bool enabled)
 {
     const std::string utf8 = WideToUtf8(text);
-    const float size = font->FontSize;
+    const float width = font->CalcTextSizeA(font->FontSize, 1e9f, 0.0f, utf8.c_str()).x;
+    const float size = LabelSizeToFit(font->FontSize, width, textRightLimit - static_cast<float>(rc.left));
     const ImVec2 pos(static_cast<float>(rc.left), static_cast<float>(rc.top + rc.bottom) * 0.5f - size * 0.5f);
     list->AddText(font, size, ImVec2(pos.x + 1.0f, pos.y + 1.0f), kTextShadow, utf8.c_str());
     list->AddText(font, size, pos, enabled ? kText : kTextDisabled, utf8.c_str());

@@ -11,11 +11,18 @@ struct ImFont;
 
 enum class ControlLook { Normal, Hovered, Pressed, Disabled };
 
+// The size to draw a label of textWidth pixels at fontSize so that it fits in room pixels; it
+// never shrinks below seven tenths, where it would be hard to read, nor grows.
+float LabelSizeToFit(float fontSize, float textWidth, float room);
+
 class GuiPainter {
 public:
     GuiPainter(ImDrawList* drawList, ImFont* font) : list(drawList), font(font) {}
 
     void Panel(const RECT& rc);
+    // Labels that would run past this x are drawn smaller (LabelSizeToFit), so that text keeps
+    // clear of the panel's edge even where a control reaches beyond it.
+    void SetTextRightLimit(float x) { textRightLimit = x; }
     void Label(const RECT& rc, const std::wstring& text, bool enabled);
     void Button(const RECT& rc, const std::wstring& text, ControlLook look);
     void CheckBox(const RECT& rc, const std::wstring& text, bool checked, ControlLook look);
@@ -25,4 +32,5 @@ public:
 private:
     ImDrawList* list;
     ImFont* font;
+    float textRightLimit = 1e9f;
 };

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/system/MessageBoxText.h"
 #include "platform/system/WideText.h"
 #include "platform/system/WindowHandle.h"
 
@@ -54,8 +55,9 @@ int MessageBoxA(HWND hWnd, LPCSTR text, LPCSTR caption, UINT type)
     else if ((type & 0xF0) == MB_ICONWARNING)
         flags = SDL_MESSAGEBOX_WARNING;
     SDL_Window* parent = hWnd ? hWnd->window : nullptr;
+    const std::string wrapped = WrapMessageBoxText(safeText);
     if ((type & 0xF) == MB_OK) {
-        SDL_ShowSimpleMessageBox(flags, safeCaption, safeText, parent);
+        SDL_ShowSimpleMessageBox(flags, safeCaption, wrapped.c_str(), parent);
         return IDOK;
     }
     const bool yesNo = (type & 0xF) == MB_YESNO;
@@ -63,7 +65,7 @@ int MessageBoxA(HWND hWnd, LPCSTR text, LPCSTR caption, UINT type)
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, yesNo ? IDYES : IDOK, yesNo ? "Yes" : "OK"},
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, yesNo ? IDNO : IDCANCEL, yesNo ? "No" : "Cancel"},
     };
-    const SDL_MessageBoxData data{flags, parent, safeCaption, safeText, 2, buttons, nullptr};
+    const SDL_MessageBoxData data{flags, parent, safeCaption, wrapped.c_str(), 2, buttons, nullptr};
     int answer = DefaultAnswer(type);
     if (SDL_ShowMessageBox(&data, &answer) != 0)
         return DefaultAnswer(type);

@@ -1,6 +1,7 @@
 // Dialog behaviour without drawing: control placement, clicks at pixel positions, hot keys,
 // slider drags and which changes raise GUI events.
 #include "platform/framework/DXUTgui.h"
+#include "platform/framework/GuiPainter.h"
 
 #include <gtest/gtest.h>
 
@@ -223,3 +224,18 @@ TEST(Dialog, ReversedSliderRangeIsSwapped)
 }
 
 }  // namespace
+
+TEST(DialogLook, ALabelTooWideForItsRoomShrinksToFitButNotBeyondReading)
+{
+    struct Case {
+        float textWidth, room, expected;
+    };
+    const Case cases[] = {
+        {100.0f, 112.0f, 14.0f},           // fits: its own size
+        {122.0f, 112.0f, 14.0f * 112.0f / 122.0f},  // "Hide Gui (F1 to show)" beside the screen edge
+        {200.0f, 100.0f, 14.0f * 0.7f},    // would be unreadable: no smaller than seven tenths
+        {122.0f, 0.0f, 14.0f},             // no room at all: left as it is
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(LabelSizeToFit(14.0f, c.textWidth, c.room), c.expected) << c.textWidth << " in " << c.room;
+}

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -42,8 +44,13 @@ struct Drawn {
 
 struct RecordingFont : ID3DXFont {
     std::vector<Drawn> drawn;
-    INT DrawTextW(ID3DXSprite* sprite, LPCWSTR text, INT, RECT* rect, DWORD, D3DCOLOR color) override
+    // Measures every character 10 pixels wide.
+    INT DrawTextW(ID3DXSprite* sprite, LPCWSTR text, INT, RECT* rect, DWORD format, D3DCOLOR color) override
     {
+        if (format & DT_CALCRECT) {
+            rect->right = rect->left + 10 * static_cast<LONG>(std::wcslen(text));
+            return 15;
+        }
         drawn.push_back({text, rect->left, rect->top, color, sprite});
         return 15;
     }
@@ -80,6 +87,62 @@ TEST(TextHelper, LinesStackDownFromTheInsertionPoint)
     }
     EXPECT_EQ(sprite->calls, (std::vector<std::string>{"begin", "end"}));
     EXPECT_TRUE(sprite->beginFlags & D3DXSPRITE_ALPHABLEND);
+    font->Release();
+    sprite->Release();
+}
+
+TEST(TextHelper, AnOutlineIsTheLineAtTheEightNeighboursDrawnFirst)
+{
+    auto* font = new RecordingFont;
+    auto* sprite = new RecordingSprite;
+    CDXUTTextHelper text(font, sprite, 15);
+    text.SetInsertionPos(5, 5);
+    text.SetForegroundColor(D3DXCOLOR(1.0f, 1.0f, 0.0f, 1.0f));
+    text.SetOutlineColor(D3DXCOLOR(0.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_TRUE(SUCCEEDED(text.DrawTextLine(L"rim")));
+    RECT box{10, 40, 90, 60};
+    EXPECT_TRUE(SUCCEEDED(text.DrawTextLine(box, DT_LEFT, L"boxed")));
+
+    ASSERT_EQ(font->drawn.size(), 18u);
+    for (size_t line = 0; line < 2; ++line) {
+        const LONG x = line == 0 ? 5 : 10, y = line == 0 ? 5 : 40;
+        std::vector<std::pair<LONG, LONG>> offsets;
+        for (size_t k = 0; k < 8; ++k) {
+            const Drawn& rim = font->drawn[line * 9 + k];
+            EXPECT_EQ(rim.color, D3DCOLOR_ARGB(255, 0, 0, 0));
+            offsets.emplace_back(rim.x - x, rim.y - y);
+        }
+        EXPECT_EQ(offsets, (std::vector<std::pair<LONG, LONG>>{
+                               {-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}}));
+        const Drawn& face = font->drawn[line * 9 + 8];
+        EXPECT_EQ(face.color, D3DCOLOR_ARGB(255, 255, 255, 0)) << "the text itself comes last, on top";
+        EXPECT_EQ(face.x, x);
+        EXPECT_EQ(face.y, y);
+    }
+    font->Release();
+    sprite->Release();
+}
+
+TEST(TextHelper, LinesWiderThanTheWrapWidthBreakAtSpacesAndStackDown)
+{
+    auto* font = new RecordingFont;
+    auto* sprite = new RecordingSprite;
+    CDXUTTextHelper text(font, sprite, 15);
+    text.SetInsertionPos(5, 5);
+    text.SetWrapWidth(100);
+    EXPECT_TRUE(SUCCEEDED(text.DrawTextLine(L"one two three four")));
+    EXPECT_TRUE(SUCCEEDED(text.DrawTextLine(L"a unbreakablewordhere b")));
+    EXPECT_TRUE(SUCCEEDED(text.DrawTextLine(L"fits")));
+
+    std::vector<std::wstring> texts;
+    std::vector<LONG> ys;
+    for (const Drawn& d : font->drawn) {
+        texts.push_back(d.text);
+        ys.push_back(d.y);
+        EXPECT_EQ(d.x, 5);
+    }
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"one two", L"three four", L"a", L"unbreakablewordhere", L"b", L"fits"}));
+    EXPECT_EQ(ys, (std::vector<LONG>{5, 20, 35, 50, 65, 80}));
     font->Release();
     sprite->Release();
 }
