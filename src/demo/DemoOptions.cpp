@@ -1,4 +1,4 @@
-// Parsing of -seed:N and -dumpmaps:DIR.
+// Parsing of -seed:N, -dumpmaps:DIR, -export:DIR and -exporttexture:N.
 #include "demo/DemoOptions.h"
 
 #include <charconv>
@@ -11,6 +11,9 @@ namespace {
 
 constexpr std::string_view kSeed = "-seed";
 constexpr std::string_view kDumpMaps = "-dumpmaps";
+// Checked before -export, whose name it begins with.
+constexpr std::string_view kExportTexture = "-exporttexture";
+constexpr std::string_view kExport = "-export";
 
 // The value after "<name>:", or nullopt when the argument is another option.
 std::optional<std::string_view> ValueOf(std::string_view argument, std::string_view name)
@@ -43,6 +46,20 @@ DemoOptions ParseDemoOptions(const std::vector<std::string>& arguments, std::ost
                 errors << "tavrune: ignoring '" << argument << "': -dumpmaps:DIR needs a folder\n";
             else
                 options.dumpMapsFolder = std::string(*folder);
+        } else if (const auto size = ValueOf(argument, kExportTexture)) {
+            int texels = 0;
+            const auto [end, error] = std::from_chars(size->data(), size->data() + size->size(), texels);
+            if (size->empty() || error != std::errc() || end != size->data() + size->size() ||
+                texels < kMinExportTextureSize || texels > kMaxExportTextureSize)
+                errors << "tavrune: ignoring '" << argument << "': -exporttexture:N needs a whole number from "
+                       << kMinExportTextureSize << " to " << kMaxExportTextureSize << "\n";
+            else
+                options.exportTextureSize = texels;
+        } else if (const auto exportFolder = ValueOf(argument, kExport)) {
+            if (exportFolder->empty())
+                errors << "tavrune: ignoring '" << argument << "': -export:DIR needs a folder\n";
+            else
+                options.exportFolder = std::string(*exportFolder);
         }
     }
     return options;
@@ -52,5 +69,7 @@ DemoOptions ReadDemoOptions()
 {
     DXUTRegisterAppOption(kSeed.data());
     DXUTRegisterAppOption(kDumpMaps.data());
+    DXUTRegisterAppOption(kExport.data());
+    DXUTRegisterAppOption(kExportTexture.data());
     return ParseDemoOptions(DXUTGetCommandLineArguments(), std::cerr);
 }

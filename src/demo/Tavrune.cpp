@@ -11,17 +11,22 @@ namespace {
 
 constexpr const char* kProgressText = "Constructing terrain... ";
 constexpr const char* kHeightImage = "media/hm.bmp";
+constexpr const char* kKeyExportFolder = "export";
 
 }  // namespace
 
 Tavrune::Tavrune()
     : imageHeightMap(nullptr), randomHeightMap(nullptr), combinedTexture(nullptr), heightMapTexture(nullptr),
-      noiseTexture(nullptr), mapWidth(0), mapHeight(0), terrain(nullptr)
+      noiseTexture(nullptr), mapWidth(0), mapHeight(0), terrain(nullptr), exportTextureSize(0), scenesBuilt(0),
+      noiseSeed(0), statusUntil(0.0), framesDrawn(0), screenshotAfterFrame(-1)
 {
     const DemoOptions options = ReadDemoOptions();
     if (options.seed)
         std::srand(*options.seed);
     dumpMapsFolder = options.dumpMapsFolder;
+    exportOnBuildFolder = options.exportFolder;
+    exportTextureSize = options.exportTextureSize;
+    startSeed = options.seed;
 }
 
 Tavrune::~Tavrune()
@@ -56,7 +61,9 @@ int Tavrune::ResetClient()
     ShowProgress(kProgressText, 0.5f);
 
     randomHeightMap = new HeightMap(mapWidth, mapHeight, kMaxHeight);
-    randomHeightMap->GenerateRandom(std::rand() % 2000, 1.5f, 0.6f, 7);
+    noiseSeed = std::rand() % 2000;
+    ++scenesBuilt;
+    randomHeightMap->GenerateRandom(noiseSeed, 1.5f, 0.6f, 7);
     randomHeightMap->CreateTexture(device, &noiseTexture);
     imageHeightMap->Combine(*randomHeightMap);
     ShowProgress(kProgressText, 0.7f);
@@ -69,6 +76,10 @@ int Tavrune::ResetClient()
 
     if (!dumpMapsFolder.empty())
         DumpMaps();
+    if (!exportOnBuildFolder.empty()) {
+        ExportScene(exportOnBuildFolder);
+        exportOnBuildFolder.clear();
+    }
     return 0;
 }
 
@@ -101,4 +112,8 @@ void Tavrune::KeyboardClient(UINT key, bool keyDown, bool)
         LostClient();
         ResetClient();
     }
+    if (keyDown && key == VK_F5)
+        ExportScene(kKeyExportFolder);
+    if (keyDown && key == VK_F12)
+        RequestScreenshot();
 }

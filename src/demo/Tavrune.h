@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "app/App.h"
@@ -28,8 +29,17 @@ public:
     void DestroyClient() override;
     void RenderClient(double time, float elapsed) override;
     void KeyboardClient(UINT key, bool keyDown, bool altDown) override;
+    void FrameMoveClient(double time, float elapsed) override;
 
     void ReleaseScene();
+
+    // Exports the scene into a new folder under `parentFolder`; says how it went in the log and
+    // the HUD. Returns the export's folder, empty when it failed.
+    std::string ExportScene(const std::string& parentFolder);
+    // Asks for the next drawn frame to be written as tavrune-<date>-<time>.png.
+    void RequestScreenshot();
+    // Shows `text` in the HUD for two seconds from the next frame on.
+    void ShowStatus(const std::string& text);
 
     HeightMap* imageHeightMap;
     HeightMap* randomHeightMap;
@@ -46,6 +56,19 @@ public:
 private:
     void RenderThumbnails();
     void DumpMaps() const;
+    void QueueStatusLine(double time);
+    void WriteScreenshot();
     // Where -dumpmaps: writes the maps after every build; empty when not asked.
     std::string dumpMapsFolder;
+    // Where -export: writes the first scene built; cleared once done.
+    std::string exportOnBuildFolder;
+    int exportTextureSize;
+    // What rebuilds the current scene: the -seed given (for the first build) and the noise seed.
+    std::optional<unsigned> startSeed;
+    int scenesBuilt;
+    int noiseSeed;
+    std::string statusText;
+    double statusUntil;  // negative: starts with the next frame
+    int framesDrawn;
+    int screenshotAfterFrame;  // -1: none asked
 };

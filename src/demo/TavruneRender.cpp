@@ -16,10 +16,12 @@ constexpr const wchar_t* kLabels[8] = {
 
 }  // namespace
 
-void Tavrune::RenderClient(double, float)
+void Tavrune::RenderClient(double time, float)
 {
+    ++framesDrawn;
     std::snprintf(textBuffer, sizeof(textBuffer), "Press SPACE BAR to randomize terrain.");
     AddHudLine(textBuffer);
+    QueueStatusLine(time);
     if (!terrain)
         return;
 

@@ -34,3 +34,25 @@ TEST(DemoOptions, OtherOptionsAreLeftToTheKit)
     EXPECT_TRUE(options.dumpMapsFolder.empty());
     EXPECT_EQ(errors.str(), "");
 }
+
+TEST(DemoOptions, ExportFolderAndTextureSize)
+{
+    std::ostringstream errors;
+    const DemoOptions options = ParseDemoOptions({"-export:out/x", "-exporttexture:512"}, errors);
+    EXPECT_EQ(options.exportFolder, "out/x");
+    EXPECT_EQ(options.exportTextureSize, 512);
+    EXPECT_EQ(errors.str(), "");
+    EXPECT_EQ(ParseDemoOptions({}, errors).exportTextureSize, 2048);
+}
+
+TEST(DemoOptions, BadExportValuesAreReportedAndIgnored)
+{
+    for (const char* bad : {"-export:", "-export", "-exporttexture:", "-exporttexture:15", "-exporttexture:8193",
+                            "-exporttexture:2k"}) {
+        std::ostringstream errors;
+        const DemoOptions options = ParseDemoOptions({bad}, errors);
+        EXPECT_TRUE(options.exportFolder.empty()) << bad;
+        EXPECT_EQ(options.exportTextureSize, 2048) << bad;
+        EXPECT_NE(errors.str().find(bad), std::string::npos) << errors.str();
+    }
+}

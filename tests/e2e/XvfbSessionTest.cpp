@@ -125,3 +125,43 @@ TEST(XvfbSession, F1HidesTheHudAndTheThumbnails)
     EXPECT_LT(CountPixels(shot, 2, 514, 88, 598, Grey), 86 * 84 / 2) << "no height-map thumbnail";
     EXPECT_GT(CountPixels(shot, 0, 100, 800, 480, NotBlack), 100000) << "the terrain is still drawn";
 }
+
+TEST(XvfbSession, F5ExportsAndItsCommandLineRebuildsTheSameTerrain)
+{
+    if (!CanRunX())
+        GTEST_SKIP() << "xvfb-run and xdotool are needed";
+    DemoRun run;
+    // After the space bar the scene no longer comes from -seed:5 itself.
+    ASSERT_EQ(Session(run, "-seed:5 -exporttexture:16", "ready key:space builds:2 key:F5 key:F12 sleep:3 key:Escape"), 0)
+        << run.ReadFile("stderr.txt");
+    const std::vector<std::string> messages = run.LogMessages();
+    const auto exported = std::find_if(messages.begin(), messages.end(),
+                                       [](const std::string& m) { return m.rfind("INFO: Exported to export/seed", 0) == 0; });
+    ASSERT_NE(exported, messages.end());
+    const std::string folder = exported->substr(std::string("INFO: Exported to ").size());
+
+    // F12: the frame as shown, never the white progress screen of the rebuild.
+    const auto saved = std::find_if(messages.begin(), messages.end(), [](const std::string& m) {
+        return m.rfind("INFO: Screenshot saved as tavrune-", 0) == 0;
+    });
+    ASSERT_NE(saved, messages.end());
+    const Image shot = run.ReadPng(saved->substr(std::string("INFO: Screenshot saved as ").size()));
+    ASSERT_EQ(shot.width, 800);
+    EXPECT_GT(CountPixels(shot, 0, 500, 720, 600, NotBlack), 20000) << "the thumbnails are there";
+    EXPECT_LT(CountPixels(shot, 0, 0, 800, 600, White), 800 * 600 / 4);
+
+    const std::string json = run.ReadFile(folder + "/terrain.json");
+    const std::string key = "\"commandLine\": \"";
+    const auto start = json.find(key);
+    ASSERT_NE(start, std::string::npos) << json;
+    const std::string commandLine = json.substr(start + key.size(), json.find('"', start + key.size()) - start - key.size());
+    ASSERT_EQ(commandLine.rfind("-seed:", 0), 0u) << commandLine;
+    ASSERT_EQ(run.Tavrune(commandLine + " -exporttexture:16 -export:again -quitafterframe:1"), 0);
+    const std::vector<std::string> again = run.LogMessages();
+    const auto rebuilt = std::find_if(again.begin(), again.end(),
+                                      [](const std::string& m) { return m.rfind("INFO: Exported to again/", 0) == 0; });
+    ASSERT_NE(rebuilt, again.end());
+    const std::string rebuiltFolder = rebuilt->substr(std::string("INFO: Exported to ").size());
+    for (const char* file : {"height.r32", "lightmap.png", "calculated-blend-map.png"})
+        EXPECT_EQ(run.ReadFile(rebuiltFolder + "/" + file), run.ReadFile(folder + "/" + file)) << file;
+}

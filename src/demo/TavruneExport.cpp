@@ -1,0 +1,92 @@
+// The demo's ways out: exporting the scene (F5, -export) and writing the frame on screen
+// (F12), each confirmed by a HUD line that stays two seconds and by a log line.
+#include <ctime>
+
+#include "demo/RebuildSeed.h"
+#include "demo/Tavrune.h"
+#include "diagnostics/Logger.h"
+#include "export/ExportNames.h"
+#include "export/TerrainExport.h"
+#include "platform/gfx/FrameCapture.h"
+
+namespace {
+
+constexpr double kStatusSeconds = 2.0;
+
+}  // namespace
+
+std::string Tavrune::ExportScene(const std::string& parentFolder)
+{
+    if (!terrain || !imageHeightMap) {
+        LOG_ERROR("Export failed: there is no terrain to export");
+        ShowStatus("Export failed: there is no terrain to export");
+        return {};
+    }
+    // Only a run's first scene comes from the -seed it was started with.
+    const std::optional<unsigned> seed =
+        scenesBuilt == 1 && startSeed ? startSeed : SeedGivingNoiseSeed(noiseSeed);
+
+    ExportRequest request;
+    request.parentFolder = parentFolder;
+    request.textureSize = exportTextureSize;
+    request.time = std::time(nullptr);
+    TerrainDescription& d = request.description;
+    d.seed = seed.value_or(0);
+    d.noiseSeed = noiseSeed;
+    d.noiseScale = 1.5;
+    d.persistence = 0.6;
+    d.octaves = 7;
+    d.patchesPerSide = kPatchesPerSide;
+    d.heightImage = "media/hm.bmp";
+    d.commandLine = seed ? "-seed:" + std::to_string(*seed) : "";
+
+    const ExportResult result = ExportTerrain(*terrain, *imageHeightMap, request);
+    ShowStatus(result.message);
+    return result.folder;
+}
+
+void Tavrune::RequestScreenshot()
+{
+    screenshotAfterFrame = framesDrawn;
+}
+
+void Tavrune::FrameMoveClient(double, float)
+{
+    // The back buffer holds the last frame presented. Waiting for a frame drawn after the key
+    // keeps a progress screen shown meanwhile (a rebuild) out of the picture.
+    if (screenshotAfterFrame >= 0 && framesDrawn > screenshotAfterFrame) {
+        screenshotAfterFrame = -1;
+        WriteScreenshot();
+    }
+}
+
+void Tavrune::WriteScreenshot()
+{
+    const std::string path = FirstFreePath(".", "tavrune-" + TimeStamp(std::time(nullptr)), ".png").filename().string();
+    if (FAILED(SaveBackBufferToPNG(device, path.c_str()))) {
+        LOG_ERROR("Screenshot failed: cannot write " << path);
+        ShowStatus("Screenshot failed: cannot write " + path);
+        return;
+    }
+    LOG_INFO("Screenshot saved as " << path);
+    ShowStatus("Screenshot saved as " + path);
+}
+
+void Tavrune::ShowStatus(const std::string& text)
+{
+    statusText = text;
+    statusUntil = -1.0;
+}
+
+void Tavrune::QueueStatusLine(double time)
+{
+    if (statusText.empty())
+        return;
+    if (statusUntil < 0.0)
+        statusUntil = time + kStatusSeconds;
+    if (time >= statusUntil) {
+        statusText.clear();
+        return;
+    }
+    AddHudLine(statusText.c_str());
+}

@@ -1,0 +1,34 @@
+// One export's folder: files are written under a hidden temporary name and the folder takes
+// its final name only when all of them are complete, so a failed export leaves nothing
+// half-written under a name a user would open.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+class ExportFolder {
+public:
+    ExportFolder() = default;
+    ~ExportFolder();  // abandons the folder when it was not committed
+    ExportFolder(const ExportFolder&) = delete;
+    ExportFolder& operator=(const ExportFolder&) = delete;
+
+    // Creates `parent` if needed and the temporary folder for `stem` (or stem-2, ... when taken).
+    bool Create(const std::filesystem::path& parent, const std::string& stem, std::string& error);
+    // Where to write file `name` while the export runs.
+    std::string PathOf(const std::string& name) const;
+    // Renames the temporary folder to its final name.
+    bool Commit(std::string& error);
+    // Removes the temporary folder and what is in it; safe to call twice.
+    void Abandon();
+
+    const std::filesystem::path& FinalPath() const { return finalPath; }
+
+private:
+    std::filesystem::path temporaryPath;
+    std::filesystem::path finalPath;
+    bool committed = false;
+};
+
+// The hidden name a folder is written under before it becomes `finalPath`.
+std::filesystem::path TemporaryPathFor(const std::filesystem::path& finalPath);

@@ -1,0 +1,34 @@
+// 16-bit quantisation rounds to the nearest step, so a sample read back is within half a step
+// (maxHeight / 131070) of the height. The .r32 bytes are laid out little-endian whatever the
+// machine, as the README promises.
+#include "export/HeightFiles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "export/FileBytes.h"
+
+std::vector<std::uint16_t> HeightsTo16Bit(const std::vector<float>& heights, float maxHeight)
+{
+    std::vector<std::uint16_t> samples(heights.size(), 0);
+    if (!(maxHeight > 0.0f))
+        return samples;
+    for (std::size_t i = 0; i < heights.size(); ++i) {
+        const double fraction = std::clamp(static_cast<double>(heights[i]) / maxHeight, 0.0, 1.0);
+        samples[i] = static_cast<std::uint16_t>(std::lround(fraction * 65535.0));
+    }
+    return samples;
+}
+
+bool WriteR32(const std::string& path, const std::vector<float>& heights, std::string& error)
+{
+    std::vector<unsigned char> bytes(heights.size() * 4);
+    for (std::size_t i = 0; i < heights.size(); ++i) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &heights[i], sizeof(bits));
+        for (int b = 0; b < 4; ++b)
+            bytes[i * 4 + static_cast<std::size_t>(b)] = static_cast<unsigned char>(bits >> (8 * b));
+    }
+    return WriteFileBytes(path, bytes.data(), bytes.size(), error);
+}

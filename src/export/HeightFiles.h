@@ -1,0 +1,12 @@
+// The height map as files other tools read: 16-bit grey samples (0 = height 0, 65535 = the
+// maximum height) and raw little-endian 32-bit floats in world units, row by row.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Heights outside [0, maxHeight] are clamped; a maximum height of 0 or less gives all zeros.
+std::vector<std::uint16_t> HeightsTo16Bit(const std::vector<float>& heights, float maxHeight);
+bool WriteR32(const std::string& path, const std::vector<float>& heights, std::string& error);

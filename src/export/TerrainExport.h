@@ -1,0 +1,31 @@
+// One export of a built terrain into a new folder under a parent folder: the height map as
+// 16-bit PNG and raw floats with terrain.json, the light map, the blend maps and terrain.glb.
+// Called by the demo's key and option; the terrain is only read.
+#pragma once
+
+#include <ctime>
+#include <string>
+
+#include "export/TerrainDescription.h"
+
+class HeightMap;
+class Terrain;
+
+constexpr int kDefaultExportTextureSize = 2048;
+
+struct ExportRequest {
+    std::string parentFolder;
+    int textureSize = kDefaultExportTextureSize;
+    std::time_t time = 0;
+    // Generator settings and command line; the grid, sun and texture fields are filled in.
+    TerrainDescription description;
+};
+
+struct ExportResult {
+    bool succeeded = false;
+    std::string folder;   // the final folder when it succeeded
+    std::string message;  // one line for the log and the screen
+};
+
+// Writes nothing under a final name unless every file was written; logs the outcome.
+ExportResult ExportTerrain(const Terrain& terrain, const HeightMap& heightMap, const ExportRequest& request);

@@ -1,0 +1,141 @@
+// Copying a terrain out through the same interfaces that draw it: vertex buffers of the patch
+// meshes and texture levels locked read-only. Texture formats the terrain uses (L8, X8R8G8B8,
+// A8R8G8B8) are turned into plain grey, RGB or RGBA images.
+#include "export/TerrainSnapshot.h"
+
+#include <cstring>
+
+#include "heightfield/HeightMap.h"
+#include "terrain/Patch.h"
+#include "terrain/Terrain.h"
+#include "terrain/TerrainVertex.h"
+
+namespace {
+
+// `keepAlpha` asks for RGBA from the 32-bit formats; otherwise they give RGB.
+bool ReadLevel(IDirect3DTexture9* texture, UINT level, bool keepAlpha, Image8& image)
+{
+    image = Image8();
+    D3DSURFACE_DESC desc{};
+    if (!texture || FAILED(texture->GetLevelDesc(level, &desc)))
+        return false;
+    const bool grey = desc.Format == D3DFMT_L8;
+    const bool bgra = desc.Format == D3DFMT_A8R8G8B8 || desc.Format == D3DFMT_X8R8G8B8;
+    if (!grey && !bgra)
+        return false;
+    D3DLOCKED_RECT locked{};
+    if (FAILED(texture->LockRect(level, &locked, nullptr, D3DLOCK_READONLY)) || !locked.pBits)
+        return false;
+    const int width = static_cast<int>(desc.Width);
+    const int height = static_cast<int>(desc.Height);
+    image = Image8(width, height, grey ? 1 : (keepAlpha ? 4 : 3));
+    for (int y = 0; y < height; ++y) {
+        const auto* row = static_cast<const unsigned char*>(locked.pBits) + static_cast<std::ptrdiff_t>(y) * locked.Pitch;
+        for (int x = 0; x < width; ++x) {
+            unsigned char* out = image.At(x, y);
+            if (grey) {
+                out[0] = row[x];
+                continue;
+            }
+            const unsigned char* texel = row + 4 * x;  // memory order blue, green, red, alpha
+            out[0] = texel[2];
+            out[1] = texel[1];
+            out[2] = texel[0];
+            if (keepAlpha)
+                out[3] = texel[3];
+        }
+    }
+    texture->UnlockRect(level);
+    return true;
+}
+
+std::vector<Image8> ReadMipChain(IDirect3DTexture9* texture)
+{
+    std::vector<Image8> levels;
+    if (!texture)
+        return levels;
+    const DWORD count = texture->GetLevelCount();
+    for (DWORD level = 0; level < count; ++level) {
+        Image8 image;
+        if (!ReadLevel(texture, level, false, image))
+            break;
+        levels.push_back(std::move(image));
+    }
+    return levels;
+}
+
+IDirect3DTexture9* Entry(const std::vector<IDirect3DTexture9*>& textures, std::size_t k)
+{
+    return k < textures.size() ? textures[k] : nullptr;
+}
+
+void CopyPatch(Patch& patch, int width, std::vector<float>& gridNormals, MeshPatch& out)
+{
+    ID3DXMesh* mesh = patch.mesh;
+    const DWORD vertexCount = mesh->GetNumVertices();
+    const DWORD faceCount = mesh->GetNumFaces();
+    void* vertexData = nullptr;
+    if (FAILED(mesh->LockVertexBuffer(D3DLOCK_READONLY, &vertexData)) || !vertexData)
+        return;
+    const auto* vertices = static_cast<const TerrainVertex*>(vertexData);
+    const int columns = patch.x1 - patch.x0 + 1;
+    for (DWORD i = 0; i < vertexCount; ++i) {
+        const TerrainVertex& v = vertices[i];
+        out.positions.insert(out.positions.end(), {v.position.x, v.position.y, v.position.z});
+        out.normals.insert(out.normals.end(), {v.normal.x, v.normal.y, v.normal.z});
+        out.terrainUV.insert(out.terrainUV.end(), {v.terrainUV.x, v.terrainUV.y});
+        out.detailUV.insert(out.detailUV.end(), {v.detailUV.x, v.detailUV.y});
+        const int x = patch.x0 + static_cast<int>(i) % columns;
+        const int z = patch.z0 + static_cast<int>(i) / columns;
+        std::memcpy(&gridNormals[(static_cast<std::size_t>(z) * width + x) * 3], &v.normal, 3 * sizeof(float));
+    }
+    mesh->UnlockVertexBuffer();
+
+    void* indexData = nullptr;
+    if (FAILED(mesh->LockIndexBuffer(D3DLOCK_READONLY, &indexData)) || !indexData)
+        return;
+    const auto* indices = static_cast<const std::uint16_t*>(indexData);
+    out.indices.assign(indices, indices + 3 * static_cast<std::size_t>(faceCount));
+    mesh->UnlockIndexBuffer();
+}
+
+}  // namespace
+
+bool TakeSnapshot(const Terrain& terrain, const HeightMap& heightMap, TerrainSnapshot& snapshot, std::string& error)
+{
+    snapshot = TerrainSnapshot();
+    if (!heightMap.heights || heightMap.width < 2 || heightMap.height < 2) {
+        error = "the terrain has no height map";
+        return false;
+    }
+    snapshot.width = heightMap.width;
+    snapshot.height = heightMap.height;
+    snapshot.maxHeight = heightMap.maxHeight;
+    const std::size_t points = static_cast<std::size_t>(heightMap.width) * heightMap.height;
+    snapshot.heights.assign(heightMap.heights, heightMap.heights + points);
+    snapshot.gridNormals.assign(points * 3, 0.0f);
+    for (std::size_t i = 0; i < points; ++i)
+        snapshot.gridNormals[i * 3 + 1] = 1.0f;
+
+    for (Patch* patch : terrain.patches) {
+        if (!patch || !patch->mesh)
+            continue;
+        MeshPatch copy;
+        CopyPatch(*patch, heightMap.width, snapshot.gridNormals, copy);
+        if (!copy.indices.empty())
+            snapshot.patches.push_back(std::move(copy));
+    }
+    if (snapshot.patches.empty()) {
+        error = "the terrain has no patch meshes";
+        return false;
+    }
+
+    snapshot.directionToLight = {terrain.dirToLight.x, terrain.dirToLight.y, terrain.dirToLight.z};
+    ReadLevel(terrain.lightMap, 0, false, snapshot.lightMap);
+    ReadLevel(terrain.calculatedBlendMap, 0, true, snapshot.calculatedBlendMap);
+    for (std::size_t k = 0; k < snapshot.blendMaps.size(); ++k)
+        ReadLevel(Entry(terrain.blendMaps, k), 0, false, snapshot.blendMaps[k]);
+    for (std::size_t k = 0; k < snapshot.splatLevels.size(); ++k)
+        snapshot.splatLevels[k] = ReadMipChain(Entry(terrain.splatTextures, k));
+    return true;
+}

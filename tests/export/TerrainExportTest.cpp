@@ -1,0 +1,262 @@
+// A terrain built from the real media on the CPU-only device, exported, and every file read
+// back with the library that wrote it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+#include <tiny_gltf.h>
+#include <unistd.h>
+
+#include "ReadBack.h"
+#include "export/ExportFolder.h"
+#include "export/TerrainExport.h"
+#include "heightfield/HeightMap.h"
+#include "platform/gfx/NullDevice.h"
+#include "terrain/Patch.h"
+#include "terrain/Terrain.h"
+
+namespace fs = std::filesystem;
+using namespace export_test;
+
+namespace {
+
+constexpr int kSize = 64;
+constexpr float kMaxHeight = 30.0f;
+
+class TerrainExport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The terrain loads media/ and Terrain.fx from the working folder.
+        previousFolder = fs::current_path();
+        fs::current_path(TAVRUNE_SOURCE_DIR);
+        output = fs::temp_directory_path() / ("tavrune-export-test-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(output);
+        device = CreateNullDevice();
+        map = std::make_unique<HeightMap>(kSize, kSize, kMaxHeight);
+        for (int z = 0; z < kSize; ++z)
+            for (int x = 0; x < kSize; ++x)
+                map->heights[z * kSize + x] = kMaxHeight * 0.5f * (1.0f + std::sin(0.21f * x) * std::cos(0.13f * z));
+        map->heights[0] = 0.0f;
+        map->heights[1] = kMaxHeight;
+        map->lowest = 0.0f;
+        map->highest = kMaxHeight;
+        const float light[3] = {0.577f, -0.577f, 0.577f};
+        terrain.Init(device, map.get(), light, 4);
+    }
+
+    void TearDown() override
+    {
+        terrain.Release();
+        if (device)
+            device->Release();
+        fs::current_path(previousFolder);
+        fs::remove_all(output);
+    }
+
+    ExportResult Export(int textureSize, std::time_t time = 1765958400)
+    {
+        ExportRequest request;
+        request.parentFolder = output.string();
+        request.textureSize = textureSize;
+        request.time = time;
+        request.description.seed = 677;
+        request.description.commandLine = "-seed:677";
+        return ExportTerrain(terrain, *map, request);
+    }
+
+    std::size_t PatchVertices()
+    {
+        std::size_t count = 0;
+        for (Patch* patch : terrain.patches)
+            count += patch->mesh->GetNumVertices();
+        return count;
+    }
+
+    fs::path previousFolder;
+    fs::path output;
+    IDirect3DDevice9* device = nullptr;
+    std::unique_ptr<HeightMap> map;
+    Terrain terrain;
+};
+
+TEST_F(TerrainExport, HeightFilesGiveBackTheHeightMap)
+{
+    const ExportResult result = Export(32);
+    ASSERT_TRUE(result.succeeded) << result.message;
+    EXPECT_EQ(fs::path(result.folder).filename().string().rfind("seed677-64-", 0), 0u) << result.folder;
+
+    const DecodedPng png = DecodePng(result.folder + "/height.png");
+    ASSERT_TRUE(png.ok);
+    EXPECT_EQ(png.header.bit_depth, 16);
+    EXPECT_EQ(png.header.color_type, SPNG_COLOR_TYPE_GRAYSCALE);
+    ASSERT_EQ(png.header.width, static_cast<unsigned>(kSize));
+    const std::vector<std::uint16_t> samples = Samples16(png);
+    const std::vector<unsigned char> r32 = ReadBytes(result.folder + "/height.r32");
+    ASSERT_EQ(samples.size(), static_cast<std::size_t>(kSize * kSize));
+    ASSERT_EQ(r32.size(), samples.size() * 4);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const float h = map->heights[i];
+        EXPECT_NEAR(samples[i] * kMaxHeight / 65535.0f, h, kMaxHeight / 65535.0f) << i;
+        const std::uint32_t bits = r32[4 * i] | r32[4 * i + 1] << 8 | r32[4 * i + 2] << 16 |
+                                   static_cast<std::uint32_t>(r32[4 * i + 3]) << 24;
+        float value;
+        std::memcpy(&value, &bits, 4);
+        EXPECT_EQ(value, h) << i;
+    }
+    EXPECT_EQ(samples[0], 0);
+    EXPECT_EQ(samples[1], 65535);
+
+    const nlohmann::json json = nlohmann::json::parse(ReadBytes(result.folder + "/terrain.json"));
+    EXPECT_EQ(json["commandLine"], "-seed:677");
+    EXPECT_EQ(json["grid"]["width"], kSize);
+    EXPECT_EQ(json["grid"]["maxHeight"], kMaxHeight);
+    EXPECT_EQ(json["grid"]["origin"], nlohmann::json::array({-32.0, 0.0, -32.0}));
+    EXPECT_NEAR(json["sun"]["directionToSun"][1].get<double>(), 0.57735, 1e-4);
+}
+
+TEST_F(TerrainExport, MapsAreWrittenAsTheTerrainHoldsThem)
+{
+    const ExportResult result = Export(16);
+    ASSERT_TRUE(result.succeeded) << result.message;
+
+    const DecodedPng light = DecodePng(result.folder + "/lightmap.png");
+    ASSERT_TRUE(light.ok);
+    EXPECT_EQ(light.header.color_type, SPNG_COLOR_TYPE_GRAYSCALE);
+    D3DLOCKED_RECT locked{};
+    ASSERT_TRUE(SUCCEEDED(terrain.lightMap->LockRect(0, &locked, nullptr, D3DLOCK_READONLY)));
+    for (int z = 0; z < kSize; ++z)
+        for (int x = 0; x < kSize; ++x)
+            ASSERT_EQ(light.data[z * kSize + x], static_cast<const BYTE*>(locked.pBits)[z * locked.Pitch + x]);
+    terrain.lightMap->UnlockRect(0);
+
+    const DecodedPng blend = DecodePng(result.folder + "/calculated-blend-map.png");
+    ASSERT_TRUE(blend.ok);
+    EXPECT_EQ(blend.header.color_type, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA);
+    ASSERT_TRUE(SUCCEEDED(terrain.calculatedBlendMap->LockRect(0, &locked, nullptr, D3DLOCK_READONLY)));
+    const auto* bgra = static_cast<const BYTE*>(locked.pBits);
+    for (int i = 0; i < kSize * kSize; ++i) {
+        ASSERT_EQ(blend.data[4 * i], bgra[4 * i + 2]);
+        ASSERT_EQ(blend.data[4 * i + 2], bgra[4 * i]);
+        ASSERT_EQ(blend.data[4 * i + 3], 255);
+        ASSERT_EQ(bgra[4 * i + 3], 0) << "the terrain's own map keeps its alpha";
+    }
+    terrain.calculatedBlendMap->UnlockRect(0);
+
+    for (int k = 1; k <= 3; ++k) {
+        const DecodedPng weights = DecodePng(result.folder + "/blend-weights-" + std::to_string(k) + ".png");
+        ASSERT_TRUE(weights.ok) << k;
+        EXPECT_EQ(weights.header.width, 256u);
+        EXPECT_EQ(weights.header.color_type, SPNG_COLOR_TYPE_TRUECOLOR);
+    }
+}
+
+TEST_F(TerrainExport, GlbHoldsTheWholeTerrainInGltfAxes)
+{
+    const ExportResult result = Export(64);
+    ASSERT_TRUE(result.succeeded) << result.message;
+    tinygltf::Model model;
+    tinygltf::TinyGLTF loader;
+    std::string error, warning;
+    ASSERT_TRUE(loader.LoadBinaryFromFile(&model, &error, &warning, result.folder + "/terrain.glb")) << error;
+
+    ASSERT_EQ(model.meshes.size(), 1u);
+    std::size_t vertices = 0;
+    double low[3] = {1e9, 1e9, 1e9}, high[3] = {-1e9, -1e9, -1e9};
+    for (const tinygltf::Primitive& primitive : model.meshes[0].primitives) {
+        for (const char* attribute : {"POSITION", "NORMAL", "TEXCOORD_0", "TEXCOORD_1"})
+            EXPECT_EQ(primitive.attributes.count(attribute), 1u) << attribute;
+        const tinygltf::Accessor& positions = model.accessors[primitive.attributes.at("POSITION")];
+        vertices += positions.count;
+        for (int c = 0; c < 3; ++c) {
+            low[c] = std::min(low[c], positions.minValues[c]);
+            high[c] = std::max(high[c], positions.maxValues[c]);
+        }
+        // Upward faces wind counter-clockwise seen from above in glTF's right-handed axes.
+        const tinygltf::Accessor& indexAccessor = model.accessors[primitive.indices];
+        const tinygltf::BufferView& indexView = model.bufferViews[indexAccessor.bufferView];
+        const auto* index = reinterpret_cast<const std::uint16_t*>(&model.buffers[0].data[indexView.byteOffset]);
+        const tinygltf::BufferView& positionView = model.bufferViews[positions.bufferView];
+        const auto* p = reinterpret_cast<const float*>(&model.buffers[0].data[positionView.byteOffset]);
+        const float* a = p + 3 * index[0];
+        const float* b = p + 3 * index[1];
+        const float* c = p + 3 * index[2];
+        const float ux = b[0] - a[0], uz = b[2] - a[2], vx = c[0] - a[0], vz = c[2] - a[2];
+        EXPECT_GT(uz * vx - ux * vz, 0.0f) << "the y of (b - a) x (c - a) points up";
+    }
+    EXPECT_EQ(vertices, PatchVertices());
+    // Our x runs -32 .. 31 and z -32 .. 31; glTF's z is ours mirrored.
+    EXPECT_EQ(low[0], -32.0);
+    EXPECT_EQ(high[0], 31.0);
+    EXPECT_EQ(low[1], 0.0);
+    EXPECT_EQ(high[1], kMaxHeight);
+    EXPECT_EQ(low[2], -31.0);
+    EXPECT_EQ(high[2], 32.0);
+
+    ASSERT_EQ(model.images.size(), 1u);
+    EXPECT_EQ(model.images[0].width, 64);
+    EXPECT_EQ(model.images[0].height, 64);
+    ASSERT_EQ(model.materials.size(), 1u);
+    EXPECT_EQ(model.materials[0].pbrMetallicRoughness.baseColorTexture.index, 0);
+}
+
+TEST_F(TerrainExport, PassesTheKhronosValidatorAtTheDefaultTextureSize)
+{
+    const fs::path validator = fs::path(TAVRUNE_SOURCE_DIR) / "tools/gltf-validate";
+    if (std::system("command -v node >/dev/null") != 0 || !fs::exists(validator / "node_modules/gltf-validator"))
+        GTEST_SKIP() << "node or the glTF validator is missing; scripts/setup.sh installs them";
+    const ExportResult result = Export(kDefaultExportTextureSize);
+    ASSERT_TRUE(result.succeeded) << result.message;
+    const std::string command = "node \"" + (validator / "validate.js").string() + "\" \"" + result.folder +
+                                "/terrain.glb\" > \"" + (output / "validator.txt").string() + "\"";
+    const int status = std::system(command.c_str());
+    const std::vector<unsigned char> report = ReadBytes((output / "validator.txt").string());
+    EXPECT_EQ(status, 0) << std::string(report.begin(), report.end());
+}
+
+TEST_F(TerrainExport, TwoExportsInOneSecondGetTwoFolders)
+{
+    const ExportResult first = Export(16);
+    const ExportResult second = Export(16);
+    ASSERT_TRUE(first.succeeded && second.succeeded);
+    EXPECT_NE(first.folder, second.folder);
+    EXPECT_EQ(second.folder, first.folder + "-2");
+    EXPECT_TRUE(fs::exists(first.folder + "/terrain.glb"));
+    EXPECT_TRUE(fs::exists(second.folder + "/terrain.glb"));
+}
+
+TEST_F(TerrainExport, AFolderThatCannotBeMadeFailsCleanly)
+{
+    fs::create_directories(output);
+    { std::ofstream blocker(output / "file"); }
+    ExportRequest request;
+    request.parentFolder = (output / "file" / "below").string();
+    request.textureSize = 16;
+    const ExportResult result = ExportTerrain(terrain, *map, request);
+    EXPECT_FALSE(result.succeeded);
+    EXPECT_EQ(result.message.rfind("Export failed: cannot create the folder", 0), 0u) << result.message;
+    EXPECT_EQ(std::distance(fs::directory_iterator(output), fs::directory_iterator()), 1);
+}
+
+TEST(ExportFolder, NothingIsLeftUnderAnyNameWhenAnExportIsAbandoned)
+{
+    const fs::path parent = fs::temp_directory_path() / ("tavrune-folder-test-" + std::to_string(::getpid()));
+    fs::remove_all(parent);
+    {
+        ExportFolder folder;
+        std::string error;
+        ASSERT_TRUE(folder.Create(parent, "seed1-256-20260101-000000", error)) << error;
+        std::ofstream(folder.PathOf("height.png")) << "half";
+        EXPECT_FALSE(fs::exists(folder.FinalPath())) << "the final name appears only on commit";
+    }
+    EXPECT_TRUE(fs::is_empty(parent));
+    fs::remove_all(parent);
+}
+
+}  // namespace
