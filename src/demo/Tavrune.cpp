@@ -69,6 +69,9 @@ int Tavrune::ResetClient()
 
     if (!dumpMapsFolder.empty())
         DumpMaps();
+    // Space-bar presses made while this build blocked the loop were made before its terrain
+    // could be seen; each would start yet another build.
+    DXUTDiscardQueuedKeyPresses(VK_SPACE);
     return 0;
 }
 

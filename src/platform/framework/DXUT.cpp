@@ -128,6 +128,8 @@ void CheckForWindowSizeChange(FrameworkState& fw, int width, int height)
 
 LRESULT KitHandleMessage(FrameworkState& fw, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (IsKeyRepeat(message, lParam))
+        return 0;
     switch (message) {
     case WM_CLOSE:
         fw.windowClosed = true;
@@ -232,7 +234,10 @@ LRESULT DispatchWindowMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     FrameworkState& fw = Framework();
     const FrameworkCallbacks& cb = fw.callbacks;
-    if (IsKeyMessage(message) && cb.keyboard) {
+    // The keyboard callback hears a key go down and come up once each; the auto-repeats of a
+    // held key reach the message callback only, so an action taken on a press is not redone
+    // dozens of times while the key stays down.
+    if (IsKeyMessage(message) && !IsKeyRepeat(message, lParam) && cb.keyboard) {
         const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
         const bool alt = (static_cast<std::uint32_t>(lParam) & (1u << 29)) != 0;
         cb.keyboard(static_cast<UINT>(wParam), down, alt, cb.keyboardContext);
@@ -515,6 +520,20 @@ void DXUTRegisterAppOption(const char* name)
 {
     if (name && *name)
         Framework().appOptions.emplace_back(name);
+}
+
+void DXUTDiscardQueuedKeyPresses(UINT nVirtualKey)
+{
+    if (!Framework().windowCreated)
+        return;
+    SDL_PumpEvents();
+    SDL_FilterEvents(
+        [](void* key, SDL_Event* event) {
+            const bool pressOfKey = event->type == SDL_KEYDOWN &&
+                                    VirtualKeyFromSDL(event->key.keysym.sym) == *static_cast<const UINT*>(key);
+            return pressOfKey ? 0 : 1;
+        },
+        &nVirtualKey);
 }
 
 void DXUTSetDirect3DFactoryForTesting(LPDXUTDIRECT3DFACTORY factory) { direct3DFactory = factory; }

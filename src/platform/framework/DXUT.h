@@ -127,6 +127,9 @@ LPCWSTR DXUTGetDeviceStats();
 const std::vector<std::string>& DXUTGetCommandLineArguments();
 // An option the program reads itself (e.g. "-seed"): the kit accepts "-seed" and "-seed:..." silently.
 void DXUTRegisterAppOption(const char* name);
+// Drops the presses of one key (a virtual-key code) still waiting in the window's queue, for
+// instance those made while a long task blocked the loop. Releases and other keys stay queued.
+void DXUTDiscardQueuedKeyPresses(UINT nVirtualKey);
 // Replaces the process's command line for the next DXUTInit (argv[1...]); for tests and tools.
 void DXUTSetCommandLineForTesting(const std::vector<std::string>& arguments);
 // Makes the Direct3D object with this function instead of Direct3DCreate9; null restores it.
