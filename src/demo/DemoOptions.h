@@ -1,5 +1,6 @@
 // The demo's own command-line options, in the kit's style: -seed:N makes a run reproducible,
 // -dumpmaps:DIR writes the eight intermediate maps as PNG files after every scene build.
+// A new option is one row of DemoOptionTable (and the field it fills).
 #pragma once
 
 #include <optional>
@@ -7,12 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/framework/CommandLineOptions.h"
+
 struct DemoOptions {
     std::optional<unsigned> seed;
     std::string dumpMapsFolder;
 };
 
+// The demo's rows, writing into `into`: read by the parser and by the help text alike.
+std::vector<CommandLineOption> DemoOptionTable(DemoOptions& into);
+
 // Bad values are reported on `errors` and ignored; other options are left to the kit.
 DemoOptions ParseDemoOptions(const std::vector<std::string>& arguments, std::ostream& errors);
 // Registers the options with the kit and parses the process's own command line.
 DemoOptions ReadDemoOptions();
+// When the command line asks for help, writes every option, the kit's and the demo's, and
+// returns true; the program should then quit before it opens anything.
+bool ShowHelpIfAsked();
