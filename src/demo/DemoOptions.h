@@ -1,12 +1,15 @@
 // The demo's own command-line options, in the kit's style: -seed:N makes a run reproducible,
 // -dumpmaps:DIR writes the eight intermediate maps as PNG files after every scene build,
 // -export:DIR exports the first scene built, -exporttexture:N sizes the export's baked texture.
+// A new option is one row of DemoOptionTable (and the field it fills).
 #pragma once
 
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "platform/framework/CommandLineOptions.h"
 
 struct DemoOptions {
     std::optional<unsigned> seed;
@@ -18,7 +21,13 @@ struct DemoOptions {
 constexpr int kMinExportTextureSize = 16;
 constexpr int kMaxExportTextureSize = 8192;
 
+// The demo's rows, writing into `into`: read by the parser and by the help text alike.
+std::vector<CommandLineOption> DemoOptionTable(DemoOptions& into);
+
 // Bad values are reported on `errors` and ignored; other options are left to the kit.
 DemoOptions ParseDemoOptions(const std::vector<std::string>& arguments, std::ostream& errors);
 // Registers the options with the kit and parses the process's own command line.
 DemoOptions ReadDemoOptions();
+// When the command line asks for help, writes every option, the kit's and the demo's, and
+// returns true; the program should then quit before it opens anything.
+bool ShowHelpIfAsked();

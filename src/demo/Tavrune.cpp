@@ -80,6 +80,9 @@ int Tavrune::ResetClient()
         ExportScene(exportOnBuildFolder);
         exportOnBuildFolder.clear();
     }
+    // Space-bar presses made while this build blocked the loop were made before its terrain
+    // could be seen; each would start yet another build.
+    DXUTDiscardQueuedKeyPresses(VK_SPACE);
     return 0;
 }
 

@@ -1,8 +1,10 @@
-// The process-wide log stream, opened before main runs.
+// The process-wide log file. It is opened, and emptied, by the first line written, so a run
+// that writes no line (a help text) leaves the previous log alone.
 #include "diagnostics/Logger.h"
 
 #include <cctype>
-#include <fstream>
+
+#include "platform/system/AppendOnlyFile.h"
 
 namespace logging {
 
@@ -23,17 +25,15 @@ std::string BuildLogFileName(std::string_view logName)
 
 namespace {
 
-// Built during static initialisation; a failed open leaves the stream in its failed state,
-// which makes every later write a no-op.
-std::ofstream& LogFile()
+// Two runs in one folder share the file: each line goes at its end in one write, so their
+// lines interleave whole. A failed open makes every later line a no-op.
+AppendOnlyFile& LogFile()
 {
-    static std::ofstream file(BuildLogFileName(kLogName), std::ios::out | std::ios::trunc);
+    static AppendOnlyFile file(BuildLogFileName(kLogName));
     return file;
 }
 
 std::ostream* redirectTarget = nullptr;
-
-const bool openedBeforeMain = (LogFile(), true);
 
 }  // namespace
 
@@ -74,10 +74,15 @@ std::string LogMessage::Text() const
 
 void WriteLine(std::string_view sourceStem, int line, const LogMessage& message)
 {
-    (void)openedBeforeMain;
-    std::ostream& out = redirectTarget ? *redirectTarget : LogFile();
-    out << ".\\" << sourceStem << " [" << line << "] : " << message.Text() << '\n';
-    out.flush();
+    std::string text = ".\\";
+    text += sourceStem;
+    text += " [" + std::to_string(line) + "] : " + message.Text() + '\n';
+    if (redirectTarget) {
+        *redirectTarget << text;
+        redirectTarget->flush();
+    } else {
+        LogFile().Append(text);
+    }
 }
 
 std::ostream* RedirectForTesting(std::ostream* target)

@@ -1,6 +1,6 @@
-// The log file: one line per statement, "<source> [<line>] : <level word><message>", flushed at
-// once. The file is opened during static initialisation and closed at process exit; when it
-// cannot be opened every statement is silently dropped.
+// The log file: one line per statement, "<source> [<line>] : <level word><message>", written
+// at once. The first line opens and empties the file; each line goes at its end in one write,
+// so two runs in one folder never tear each other's lines. Without a file lines are dropped.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,12 @@
+// The demo's options, and the command line as a whole: the kit's rows and the demo's share one
+// form of complaint and one help text.
 #include "demo/DemoOptions.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
+
+#include "platform/framework/KitOptions.h"
 
 TEST(DemoOptions, ReadsSeedAndDumpFolder)
 {
@@ -55,4 +59,82 @@ TEST(DemoOptions, BadExportValuesAreReportedAndIgnored)
         EXPECT_EQ(options.exportTextureSize, 2048) << bad;
         EXPECT_NE(errors.str().find(bad), std::string::npos) << errors.str();
     }
+}
+
+namespace {
+
+// Every complaint, the kit's or the demo's, as it reaches standard error.
+std::vector<std::string> Complaints(const std::string& argument)
+{
+    std::ostringstream errors;
+    ParseDemoOptions({argument}, errors);
+    std::vector<std::string> lines;
+    std::istringstream demoLines(errors.str());
+    for (std::string line; std::getline(demoLines, line);)
+        lines.push_back(line);
+    DemoOptions demoRows;
+    std::vector<std::string> demoNames;
+    for (const CommandLineOption& option : DemoOptionTable(demoRows))
+        demoNames.push_back(option.name);
+    for (const std::string& line : ParseKitOptions({argument}, demoNames).messages)
+        lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+TEST(CommandLine, EveryMalformedOptionGetsOneComplaintInOneForm)
+{
+    const struct {
+        const char* argument;
+        const char* why;
+    } cases[] = {
+        {"-width:abc", "expects a whole number from 1 to 16384"},
+        {"-height:0", "expects a whole number from 1 to 16384"},
+        {"-WIDTH", "expects a value after ':'"},
+        {"-adapter:64", "expects a whole number from 0 to 63"},
+        {"-forcevsync:2", "expects a whole number from 0 to 1"},
+        {"-quitafterframe:+3", "expects a whole number from 1 to 2147483647"},
+        {"-quitaftertime:-1", "expects a number of seconds, 0 or more"},
+        {"-screenshot:", "expects a file name after ':'"},
+        {"-windowed:yes", "takes no value"},
+        {"-bogus", "unknown option"},
+        {"stray", "unknown option"},
+        {"-seed:abc", "expects a whole number from 0 to 4294967295"},
+        {"-seed:4294967296", "expects a whole number from 0 to 4294967295"},
+        {"/seed", "expects a value after ':'"},
+        {"-dumpmaps:", "expects a folder after ':'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Complaints(c.argument),
+                  std::vector<std::string>{ProgramName() + ": ignoring '" + c.argument + "': " + c.why});
+}
+
+TEST(CommandLine, HelpListsEveryRowOfBothTablesAndEachParses)
+{
+    DemoOptions demoRows;
+    KitOptions kitRows;
+    const std::string help = KitHelpText(DemoOptionTable(demoRows));
+    EXPECT_NE(help.find("  -help, --help, -h, -?"), std::string::npos) << help;
+
+    // A value of the form each row shows, so every line of the help is an option that parses.
+    // Every number row takes 1 but the export's texture size, which starts at 16.
+    const auto example = [](const CommandLineOption& option) {
+        if (option.value.empty())
+            return option.name;
+        if (option.name == "-exporttexture")
+            return option.name + ":" + std::to_string(kMinExportTextureSize);
+        return option.name + ":" + (option.value == "N" || option.value == "S" ? "1" : "out");
+    };
+    std::vector<CommandLineOption> rows = KitOptionTable(kitRows);
+    for (CommandLineOption& row : DemoOptionTable(demoRows))
+        rows.push_back(row);
+    for (const CommandLineOption& row : rows) {
+        const std::string form = row.value.empty() ? row.name : row.name + ":" + row.value;
+        EXPECT_NE(help.find("\n  " + form + " "), std::string::npos) << form << " is not listed:\n" << help;
+        EXPECT_FALSE(row.meaning.empty()) << form;
+        EXPECT_EQ(Complaints(example(row)), std::vector<std::string>{}) << example(row);
+    }
+    for (const char* spelling : {"-help", "--help", "-h", "-?", "/?", "-HELP"})
+        EXPECT_EQ(Complaints(spelling), std::vector<std::string>{}) << spelling;
 }

@@ -109,6 +109,32 @@ TEST(XvfbSession, SpaceBarShowPatchesAndThumbnails)
     EXPECT_GT(CountPixels(shot, 0, 496, 800, 510, White), 100) << "white labels above the row";
 }
 
+struct HeldOrQueuedSpace {
+    const char* steps;
+    const char* what;
+    friend void PrintTo(const HeldOrQueuedSpace& c, std::ostream* out) { *out << c.what; }
+};
+
+class SpaceBarPresses : public ::testing::TestWithParam<HeldOrQueuedSpace> {};
+
+// A held space bar repeats about 25 times a second, and presses made during a build wait in the
+// queue until it ends: either way the user asked for one new terrain.
+TEST_P(SpaceBarPresses, StartOneRebuild)
+{
+    if (!CanRunX())
+        GTEST_SKIP() << "xvfb-run and xdotool are needed";
+    DemoRun run;
+    ASSERT_EQ(Session(run, "-seed:4", std::string("ready ") + GetParam().steps + " builds:2 sleep:3 key:Escape"), 0)
+        << run.ReadFile("stderr.txt");
+    const std::vector<std::string> messages = run.LogMessages();
+    EXPECT_EQ(messages.back(), "INFO: Application terminated.");
+    EXPECT_EQ(Count(messages, "DEBUG:  Terrain constructor Called."), 2) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SpaceBarPresses,
+                         ::testing::Values(HeldOrQueuedSpace{"keydown:space sleep:1.5 keyup:space", "held-for-1.5-s"},
+                                           HeldOrQueuedSpace{"key:space,space,space", "pressed-three-times-in-0.2-s"}));
+
 TEST(XvfbSession, F1HidesTheHudAndTheThumbnails)
 {
     if (!CanRunX())

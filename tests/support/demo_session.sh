@@ -1,8 +1,10 @@
 #!/bin/bash
 # Drives the demo in an X server as a person would. Run under xvfb-run, in the demo's working
 # folder. Usage: demo_session.sh TAVRUNE SEND_CLOSE "DEMO OPTIONS" STEP...
-# Steps: ready (wait for the main loop), key:NAME, click:X,Y (window pixels; the pointer rests a
-# moment before the click, as a hand does), builds:N (wait for N scene builds in the log), sleep:S, close (the close box). The demo's exit code goes to exit.txt.
+# Steps: ready (wait for the main loop), key:NAME[,NAME...] (presses one after another, 0.1 s
+# apart), keydown:NAME and keyup:NAME (hold a key, let it go), click:X,Y (window pixels; the
+# pointer rests a moment before the click, as a hand does), builds:N (wait for N scene builds in
+# the log), sleep:S, close (the close box). The demo's exit code goes to exit.txt.
 set -u
 tavrune=$1
 send_close=$2
@@ -32,7 +34,9 @@ for step in "$@"; do
     case "$step" in
         ready) wait_for_log "Entering DXUTMainLoop" 1 && sleep 1 ;;
         builds:*) wait_for_log "Terrain constructor Called." "${step#builds:}" && sleep 1 ;;
-        key:*) xdotool windowfocus --sync "$wid"; xdotool key "${step#key:}" ;;
+        key:*) xdotool windowfocus --sync "$wid"; IFS=, read -r -a keys <<< "${step#key:}"; xdotool key --delay 100 "${keys[@]}" ;;
+        keydown:*) xdotool windowfocus --sync "$wid"; xdotool keydown "${step#keydown:}" ;;
+        keyup:*) xdotool keyup "${step#keyup:}" ;;
         click:*) xy=${step#click:}; xdotool mousemove --window "$wid" "${xy%,*}" "${xy#*,}"; sleep 1; xdotool click 1 ;;
         sleep:*) sleep "${step#sleep:}" ;;
         close) "$send_close" "Tavrune Demo" ;;

@@ -3,6 +3,7 @@
 // (Escape closes, Alt+Enter toggles full screen, a resize Resets the device).
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -128,6 +129,8 @@ void CheckForWindowSizeChange(FrameworkState& fw, int width, int height)
 
 LRESULT KitHandleMessage(FrameworkState& fw, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (IsKeyRepeat(message, lParam))
+        return 0;
     switch (message) {
     case WM_CLOSE:
         fw.windowClosed = true;
@@ -232,7 +235,10 @@ LRESULT DispatchWindowMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     FrameworkState& fw = Framework();
     const FrameworkCallbacks& cb = fw.callbacks;
-    if (IsKeyMessage(message) && cb.keyboard) {
+    // The keyboard callback hears a key go down and come up once each; the auto-repeats of a
+    // held key reach the message callback only, so an action taken on a press is not redone
+    // dozens of times while the key stays down.
+    if (IsKeyMessage(message) && !IsKeyRepeat(message, lParam) && cb.keyboard) {
         const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
         const bool alt = (static_cast<std::uint32_t>(lParam) & (1u << 29)) != 0;
         cb.keyboard(static_cast<UINT>(wParam), down, alt, cb.keyboardContext);
@@ -266,7 +272,10 @@ HRESULT DXUTInit(bool bParseCommandLine, bool bShowMsgBoxOnError, WCHAR* strExtr
     Arguments(fw);
     AppendExtraParameters(fw.arguments, strExtraCommandLineParams);
     if (bParseCommandLine) {
-        const KitOptionsResult parsed = ParseKitOptions(fw.arguments, fw.appOptions);
+        std::vector<std::string> appOptionNames;
+        for (const CommandLineOption& option : fw.appOptions)
+            appOptionNames.push_back(option.name);
+        const KitOptionsResult parsed = ParseKitOptions(fw.arguments, appOptionNames);
         for (const std::string& message : parsed.messages)
             std::fprintf(stderr, "%s\n", message.c_str());
         fw.options = parsed.options;
@@ -368,8 +377,11 @@ HRESULT DXUTCreateDevice(bool bWindowed, int nSuggestedWidth, int nSuggestedHeig
         if (static_cast<UINT>(*fw.options.adapter) < adapterCount)
             preferences.adapter = static_cast<UINT>(*fw.options.adapter);
         else
-            std::fprintf(stderr, "Ignoring -adapter:%d: there %s only %u adapter%s.\n", *fw.options.adapter,
-                         adapterCount == 1 ? "is" : "are", adapterCount, adapterCount == 1 ? "" : "s");
+            std::fprintf(stderr, "%s\n",
+                         OptionProblemLine("-adapter:" + std::to_string(*fw.options.adapter),
+                                           adapterCount == 1 ? "there is only 1 adapter"
+                                                             : "there are only " + std::to_string(adapterCount) + " adapters")
+                             .c_str());
     }
     preferences.deviceType = fw.options.forceRef ? D3DDEVTYPE_REF : D3DDEVTYPE_HAL;
     preferences.windowed = fw.options.windowed.value_or(bWindowed);
@@ -473,7 +485,7 @@ void DXUTShutdown(int nExitCode)
         SDL_DestroyWindow(fw.windowHandle.window);
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
-    std::vector<std::string> appOptions = std::move(fw.appOptions);
+    std::vector<CommandLineOption> appOptions = std::move(fw.appOptions);
     fw = FrameworkState{};
     fw.appOptions = std::move(appOptions);
 }
@@ -512,10 +524,38 @@ LPCWSTR DXUTGetFrameStats(bool bIncludeFPS)
 
 const std::vector<std::string>& DXUTGetCommandLineArguments() { return Arguments(Framework()); }
 
-void DXUTRegisterAppOption(const char* name)
+void DXUTRegisterAppOption(const char* name, const char* value, const char* meaning)
 {
-    if (name && *name)
-        Framework().appOptions.emplace_back(name);
+    if (!name || !*name)
+        return;
+    std::vector<CommandLineOption>& options = Framework().appOptions;
+    const auto same = [&](const CommandLineOption& option) { return OptionName(option.name) == OptionName(name); };
+    options.erase(std::remove_if(options.begin(), options.end(), same), options.end());
+    options.push_back({name, value ? value : "", meaning ? meaning : "", nullptr});
+}
+
+bool DXUTShowHelpIfAsked()
+{
+    const std::vector<std::string>& arguments = Arguments(Framework());
+    if (std::none_of(arguments.begin(), arguments.end(), IsHelpArgument))
+        return false;
+    std::fputs(KitHelpText(Framework().appOptions).c_str(), stdout);
+    std::fflush(stdout);
+    return true;
+}
+
+void DXUTDiscardQueuedKeyPresses(UINT nVirtualKey)
+{
+    if (!Framework().windowCreated)
+        return;
+    SDL_PumpEvents();
+    SDL_FilterEvents(
+        [](void* key, SDL_Event* event) {
+            const bool pressOfKey = event->type == SDL_KEYDOWN &&
+                                    VirtualKeyFromSDL(event->key.keysym.sym) == *static_cast<const UINT*>(key);
+            return pressOfKey ? 0 : 1;
+        },
+        &nVirtualKey);
 }
 
 void DXUTSetDirect3DFactoryForTesting(LPDXUTDIRECT3DFACTORY factory) { direct3DFactory = factory; }

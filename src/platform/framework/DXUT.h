@@ -125,8 +125,15 @@ LPCWSTR DXUTGetDeviceStats();
 
 // The program's own arguments, as given (argv[1...]), kit options included.
 const std::vector<std::string>& DXUTGetCommandLineArguments();
-// An option the program reads itself (e.g. "-seed"): the kit accepts "-seed" and "-seed:..." silently.
-void DXUTRegisterAppOption(const char* name);
+// An option the program reads itself (e.g. "-seed", value "N"): the kit accepts "-seed" and
+// "-seed:..." silently and lists it in its help with `meaning`. Registering a name again replaces it.
+void DXUTRegisterAppOption(const char* name, const char* value = nullptr, const char* meaning = nullptr);
+// When the command line asks for help (-help, --help, -h, -?), writes every option, the kit's and
+// the registered ones, one line each, to standard output and returns true. Opens nothing.
+bool DXUTShowHelpIfAsked();
+// Drops the presses of one key (a virtual-key code) still waiting in the window's queue, for
+// instance those made while a long task blocked the loop. Releases and other keys stay queued.
+void DXUTDiscardQueuedKeyPresses(UINT nVirtualKey);
 // Replaces the process's command line for the next DXUTInit (argv[1...]); for tests and tools.
 void DXUTSetCommandLineForTesting(const std::vector<std::string>& arguments);
 // Makes the Direct3D object with this function instead of Direct3DCreate9; null restores it.

@@ -177,9 +177,10 @@ HRESULT CD3DSettingsDlg::OnRender(float fElapsedTime)
     return drawn ? S_OK : E_FAIL;
 }
 
-LRESULT CD3DSettingsDlg::MsgProc(HWND, UINT uMsg, WPARAM wParam, LPARAM)
+LRESULT CD3DSettingsDlg::MsgProc(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    if (uMsg == WM_KEYDOWN && wParam == VK_F2)
+    // The repeats of the F2 press that opened the dialog must not close it again.
+    if (uMsg == WM_KEYDOWN && wParam == VK_F2 && !IsKeyRepeat(uMsg, lParam))
         SetActive(false);
     return 0;
 }

@@ -436,7 +436,9 @@ bool CDXUTDialog::MsgProc(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam)
             return false;
         for (const auto& control : m_Controls) {
             if (control->GetHotkey() != 0 && control->GetHotkey() == wParam && control->GetEnabled()) {
-                control->OnHotkey();
+                // Held down, a hot key acts once; its repeats are still the control's to swallow.
+                if (!IsKeyRepeat(uMsg, lParam))
+                    control->OnHotkey();
                 return true;
             }
         }

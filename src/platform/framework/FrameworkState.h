@@ -47,7 +47,7 @@ struct FrameworkState {
     KitOptions options;
     std::vector<std::string> arguments;
     bool argumentsRead = false;
-    std::vector<std::string> appOptions;
+    std::vector<CommandLineOption> appOptions;
 
     HWND__ windowHandle;
     std::string title = "Direct3D Window";

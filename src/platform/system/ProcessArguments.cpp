@@ -4,25 +4,43 @@
 #include <fstream>
 #include <iterator>
 
-std::vector<std::string> ReadProcessArguments(const char* path)
+namespace {
+
+std::vector<std::string> ReadEntries(const char* path)
 {
-    std::vector<std::string> arguments;
+    std::vector<std::string> entries;
     if (!path)
-        return arguments;
+        return entries;
     std::ifstream file(path, std::ios::binary);
     if (!file)
-        return arguments;
+        return entries;
     const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::size_t start = 0;
-    bool first = true;
     while (start < content.size()) {
         std::size_t end = content.find('\0', start);
         if (end == std::string::npos)
             end = content.size();
-        if (!first)
-            arguments.emplace_back(content.substr(start, end - start));
-        first = false;
+        entries.emplace_back(content.substr(start, end - start));
         start = end + 1;
     }
-    return arguments;
+    return entries;
+}
+
+}  // namespace
+
+std::vector<std::string> ReadProcessArguments(const char* path)
+{
+    std::vector<std::string> entries = ReadEntries(path);
+    if (!entries.empty())
+        entries.erase(entries.begin());
+    return entries;
+}
+
+std::string ReadProgramName(const char* path)
+{
+    const std::vector<std::string> entries = ReadEntries(path);
+    if (entries.empty())
+        return "";
+    const std::string& program = entries.front();
+    return program.substr(program.find_last_of('/') + 1);
 }

@@ -63,3 +63,10 @@ constexpr bool IsMouseMessage(UINT message)
         return false;
     }
 }
+
+// A key-down sent again while the key is held (auto-repeat): bit 30 of lParam, the key's
+// previous state, is set. A key-up always carries the bit, so only key-downs qualify.
+constexpr bool IsKeyRepeat(UINT message, LPARAM lParam)
+{
+    return (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) && (static_cast<std::uint32_t>(lParam) & (1u << 30)) != 0;
+}

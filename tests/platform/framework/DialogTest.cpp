@@ -148,6 +148,19 @@ TEST_F(HudDialog, HotKeysFireTheirButtonsAndAreConsumed)
     EXPECT_EQ(events.size(), 2u);
 }
 
+TEST_F(HudDialog, AHeldHotKeyFiresOnceAndItsRepeatsAreConsumed)
+{
+    const LPARAM repeat = static_cast<LPARAM>(1u | (1u << 30));
+    EXPECT_TRUE(hud.MsgProc(nullptr, WM_KEYDOWN, VK_F3, 1));
+    EXPECT_TRUE(hud.MsgProc(nullptr, WM_KEYDOWN, VK_F3, repeat));
+    EXPECT_TRUE(hud.MsgProc(nullptr, WM_KEYDOWN, VK_F3, repeat));
+    EXPECT_FALSE(hud.MsgProc(nullptr, WM_KEYUP, VK_F3, static_cast<LPARAM>(0xC0000001u)));
+    EXPECT_TRUE(hud.MsgProc(nullptr, WM_KEYDOWN, VK_F3, 1));
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].id, 1);
+    EXPECT_EQ(events[1].id, 1);
+}
+
 TEST_F(HudDialog, ClicksOutsideControlsAndOnLabelsPassOn)
 {
     EXPECT_FALSE(Click(100, 100));

@@ -22,6 +22,20 @@ TEST_F(MessageRouting, KeyGoesToKeyboardThenMessageCallback)
     EXPECT_EQ(recorder.calls, (Calls{"key 87 down", "msg 0x100 87", "key 87 up", "msg 0x101 87"}));
 }
 
+TEST_F(MessageRouting, AutoRepeatsOfAHeldKeyReachOnlyTheMessageCallback)
+{
+    recorder.Register();
+    const LPARAM repeat = static_cast<LPARAM>(1u | (1u << 30));
+    SendMessage(DXUTGetHWND(), WM_KEYDOWN, VK_SPACE, 1);
+    SendMessage(DXUTGetHWND(), WM_KEYDOWN, VK_SPACE, repeat);
+    SendMessage(DXUTGetHWND(), WM_SYSKEYDOWN, VK_SPACE, repeat | static_cast<LPARAM>(1u << 29));
+    SendMessage(DXUTGetHWND(), WM_KEYUP, VK_SPACE, static_cast<LPARAM>(0xC0000001u));
+    // Nor does a repeated Escape close the window again.
+    SendMessage(DXUTGetHWND(), WM_KEYDOWN, VK_ESCAPE, repeat);
+    EXPECT_EQ(recorder.calls, (Calls{"key 32 down", "msg 0x100 32", "msg 0x100 32", "msg 0x104 32", "key 32 up",
+                                     "msg 0x101 32", "msg 0x100 27"}));
+}
+
 TEST_F(MessageRouting, AltCombinationsArriveAsSystemKeysWithAltDown)
 {
     recorder.Register();

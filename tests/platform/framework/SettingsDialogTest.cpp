@@ -119,6 +119,13 @@ TEST_F(SettingsDialog, F2ClosesAnOpenDialog)
     EXPECT_FALSE(dialog.IsActive());
 }
 
+TEST_F(SettingsDialog, TheRepeatsOfTheF2ThatOpenedItLeaveItOpen)
+{
+    dialog.SetActive(true);
+    dialog.MsgProc(DXUTGetHWND(), WM_KEYDOWN, VK_F2, static_cast<LPARAM>(1u | (1u << 30)));
+    EXPECT_TRUE(dialog.IsActive());
+}
+
 TEST_F(SettingsDialog, RenderingOnADeviceWithoutAPictureFailsQuietly)
 {
     dialog.SetActive(true);

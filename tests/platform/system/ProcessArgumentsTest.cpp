@@ -45,6 +45,22 @@ TEST(ProcessArguments, SplitsAtNulAndDropsTheProgramName)
     }
 }
 
+TEST(ProcessArguments, ProgramNameIsTheFirstEntryWithoutItsFolder)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"/work/build/tavrune\0-width:800\0"s, "tavrune"},
+        {"tavrune\0"s, "tavrune"},
+        {"", ""},
+    };
+    for (const auto& [content, expected] : cases) {
+        const std::string path = WriteTemporary(content);
+        ASSERT_FALSE(path.empty());
+        EXPECT_EQ(ReadProgramName(path.c_str()), expected);
+        std::remove(path.c_str());
+    }
+    EXPECT_EQ(ReadProgramName("/nonexistent/cmdline"), "");
+}
+
 TEST(ProcessArguments, MissingFileGivesNoArguments)
 {
     EXPECT_TRUE(ReadProcessArguments("/nonexistent/cmdline").empty());
