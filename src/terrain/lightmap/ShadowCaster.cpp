@@ -2,16 +2,17 @@
 // point. Every triangle test is the platform's, on the mesh's own vertices, so answers match a
 // test of every face; only the choice of which faces to skip lives in the caster, and it skips
 // only faces that cannot report a hit (see ShadowCaster.h).
-#include "terrain/ShadowCaster.h"
+#include "terrain/lightmap/ShadowCaster.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
-#include "terrain/LightMapConstants.h"
+#include "terrain/lightmap/LightMapConstants.h"
 #include "terrain/Patch.h"
-#include "terrain/Ray.h"
-#include "terrain/ShadowCasterMath.h"
+#include "terrain/lightmap/Ray.h"
+#include "terrain/lightmap/ShadowCasterMath.h"
 #include "terrain/TerrainGrid.h"
 
 using namespace shadow_caster;
@@ -97,28 +98,11 @@ ShadowCaster::Buffers& ShadowCaster::Spare()
 // A caster made while another lives on the same thread gets the empty set and allocates its own.
 void ShadowCaster::ExchangeBuffers(Buffers& other)
 {
-    patchUnder.swap(other.patchUnder);
-    cellStart.swap(other.cellStart);
-    cellFill.swap(other.cellFill);
-    cellTop.swap(other.cellTop);
-    blockTop.swap(other.blockTop);
-    aheadTop.swap(other.aheadTop);
-    framedTop.swap(other.framedTop);
-    squareTop.swap(other.squareTop);
-    ground.swap(other.ground);
-    placements.swap(other.placements);
-    walkCells.swap(other.walkCells);
-    gridDown.swap(other.gridDown);
-    gridTop.swap(other.gridTop);
-    for (size_t c = 0; c < entries.coordinate.size(); ++c)
-        entries.coordinate[c].swap(other.entries.coordinate[c]);
-    entries.patch.swap(other.entries.patch);
-    entries.downCorners.swap(other.entries.downCorners);
-    std::swap(grid, other.grid);
+    std::swap(static_cast<Buffers&>(*this), other);
 }
 
 // The padding lets a lane group start at any entry: lanes past the end read zeros and are masked.
-void ShadowCaster::Entries::Resize(size_t count)
+void Buffers::Entries::Resize(size_t count)
 {
     const size_t padded = count + lanes::kCount;
     for (std::vector<float>& column : coordinate)
