@@ -81,12 +81,6 @@ ShadowCaster::ShadowCaster(const std::vector<Patch*>& patches, int gridWidth, in
 ShadowCaster::~ShadowCaster()
 {
     ExchangeBuffers(Spare());
-    for (size_t p = 0; p < views.size(); ++p) {
-        if (views[p].vertices) {
-            patchList[p]->mesh->UnlockIndexBuffer();
-            patchList[p]->mesh->UnlockVertexBuffer();
-        }
-    }
 }
 
 ShadowCaster::Buffers& ShadowCaster::Spare()
@@ -117,6 +111,8 @@ void ShadowCaster::LockMeshes(const std::vector<Patch*>& patches)
     const size_t count = patches.size();
     bounds.resize(count);
     views.assign(count, {});
+    meshLocks.clear();
+    meshLocks.resize(count);
     for (size_t p = 0; p < count; ++p) {
         const Patch* patch = patches[p];
         if (!patch)
@@ -125,18 +121,11 @@ void ShadowCaster::LockMeshes(const std::vector<Patch*>& patches)
         GridCells::MeshView& view = views[p];
         view.x0 = patch->x0, view.z0 = patch->z0, view.x1 = patch->x1, view.z1 = patch->z1;
         ID3DXMesh* mesh = patch->mesh;
-        if (!mesh)
+        meshLocks[p] = MeshReadLock(mesh);
+        if (!meshLocks[p].Held())
             continue;
-        void* vertexData = nullptr;
-        if (FAILED(mesh->LockVertexBuffer(D3DLOCK_READONLY, &vertexData)) || !vertexData)
-            continue;
-        void* indexData = nullptr;
-        if (FAILED(mesh->LockIndexBuffer(D3DLOCK_READONLY, &indexData)) || !indexData) {
-            mesh->UnlockVertexBuffer();
-            continue;
-        }
-        view.vertices = static_cast<const BYTE*>(vertexData);
-        view.indices = indexData;
+        view.vertices = meshLocks[p].Vertices();
+        view.indices = meshLocks[p].Indices();
         view.stride = mesh->GetNumBytesPerVertex();
         view.numVertices = mesh->GetNumVertices();
         view.numFaces = mesh->GetNumFaces();

@@ -30,6 +30,7 @@
 #include "platform/gfx/D3DX9.h"
 #include "platform/gfx/IntersectTriLanes.h"
 #include "terrain/lightmap/GridCells.h"
+#include "terrain/lightmap/MeshReadLock.h"
 #include "terrain/lightmap/ShadowCasterBuffers.h"
 
 class Patch;
@@ -145,6 +146,8 @@ private:
     std::vector<Patch*> patchList;        // not owned
     std::vector<AABB> bounds;             // per patch
     std::vector<GridCells::MeshView> views;   // per patch
+    // Per patch; they unlock the meshes however the caster goes, even when its constructor throws.
+    std::vector<MeshReadLock> meshLocks;
     std::vector<std::vector<Corners>> alwaysDown;    // per patch: tested by every downward ray on it
     std::vector<DownPair> downPairs;
     std::vector<PatchTriangle> alwaysShadow;    // tested by every shadow ray
