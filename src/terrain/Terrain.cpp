@@ -12,10 +12,10 @@
 #include "diagnostics/Logger.h"
 #include "diagnostics/Utilities.h"
 #include "heightfield/HeightMap.h"
-#include "terrain/LightMapConstants.h"
-#include "terrain/LightMapSmoothing.h"
+#include "terrain/lightmap/LightMapConstants.h"
+#include "terrain/lightmap/LightMapSmoothing.h"
 #include "terrain/Patch.h"
-#include "terrain/ShadowCaster.h"
+#include "terrain/lightmap/ShadowCaster.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "TerrainTestSupport.h"
-#include "terrain/GridCells.h"
+#include "terrain/lightmap/GridCells.h"
 #include "terrain/Patch.h"
 
 using namespace terrain_test;

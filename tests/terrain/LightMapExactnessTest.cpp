@@ -11,7 +11,7 @@
 #include "DemoTerrains.h"
 #include "ReferenceLightMap.h"
 #include "TerrainTestSupport.h"
-#include "terrain/ShadowCaster.h"
+#include "terrain/lightmap/ShadowCaster.h"
 #include "terrain/TerrainVertex.h"
 
 using namespace terrain_test;

@@ -6,8 +6,8 @@
 
 #include "ReferenceLightMap.h"
 #include "TerrainTestSupport.h"
-#include "terrain/LightMapSmoothing.h"
-#include "terrain/ShadowCaster.h"
+#include "terrain/lightmap/LightMapSmoothing.h"
+#include "terrain/lightmap/ShadowCaster.h"
 
 using namespace terrain_test;
 

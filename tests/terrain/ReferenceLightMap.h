@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "heightfield/HeightMap.h"
-#include "terrain/LightMapConstants.h"
+#include "terrain/lightmap/LightMapConstants.h"
 #include "terrain/Patch.h"
-#include "terrain/Ray.h"
+#include "terrain/lightmap/Ray.h"
 #include "terrain/Terrain.h"
 #include "terrain/TerrainGrid.h"
 

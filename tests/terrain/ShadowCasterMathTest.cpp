@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "terrain/ShadowCasterMath.h"
+#include "terrain/lightmap/ShadowCasterMath.h"
 
 using shadow_caster::RoundedUp;
 

@@ -1,14 +1,14 @@
 // stb_image, stb_image_resize and stb_image_write compiled once with static linkage, so no
-// other user of stb in the program can clash with this copy.
+// other user of stb in the program can clash with this copy. Being the one place stb is compiled,
+// this file may also reach its per-format header readers and its failure global.
 #include "platform/gfx/ImageCodec.h"
 
-#include <cstdint>
+#include <climits>
 #include <cstring>
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
-#define STBI_FAILURE_USERMSG
 #define STB_IMAGE_RESIZE_STATIC
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -26,25 +26,69 @@
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
 
+#include "platform/gfx/BmpHeader.h"
+#include "platform/gfx/JpegHuffmanTables.h"
+
 namespace {
 
-D3DXIMAGE_FILEFORMAT SniffFileFormat(const std::vector<BYTE>& file)
+// The formats stb reads, told apart by their first bytes as stb's own tests tell them. TGA has no
+// signature: it is what a file that bears none of the others' can only be.
+enum class Kind { Bmp, Png, Jpeg, Gif, Psd, Pic, Pnm, Hdr, Tga };
+
+bool StartsWith(const std::vector<BYTE>& file, const char* magic)
 {
-    auto startsWith = [&](const char* magic) {
-        const size_t length = std::strlen(magic);
-        return file.size() >= length && std::memcmp(file.data(), magic, length) == 0;
-    };
-    if (startsWith("BM"))
+    const size_t length = std::strlen(magic);
+    return file.size() >= length && std::memcmp(file.data(), magic, length) == 0;
+}
+
+Kind SniffKind(const std::vector<BYTE>& file)
+{
+    if (StartsWith(file, "BM"))
+        return Kind::Bmp;
+    if (StartsWith(file, "\x89PNG"))
+        return Kind::Png;
+    // A JPEG marker may follow any number of fill bytes.
+    size_t fill = 0;
+    while (fill < file.size() && file[fill] == 0xFF)
+        ++fill;
+    if (fill > 0 && fill < file.size() && file[fill] == 0xD8)
+        return Kind::Jpeg;
+    if (StartsWith(file, "GIF8"))
+        return Kind::Gif;
+    if (StartsWith(file, "8BPS"))
+        return Kind::Psd;
+    if (StartsWith(file, "\x53\x80\xF6\x34"))
+        return Kind::Pic;
+    if (StartsWith(file, "P5") || StartsWith(file, "P6"))
+        return Kind::Pnm;
+    if (StartsWith(file, "#?"))
+        return Kind::Hdr;
+    return Kind::Tga;
+}
+
+const char* NameOf(Kind kind)
+{
+    static constexpr const char* kNames[] = {"BMP", "PNG", "JPEG", "GIF", "PSD", "PIC", "PNM", "HDR", "TGA"};
+    return kNames[static_cast<int>(kind)];
+}
+
+// D3DX has no names of its own for GIF, PSD and PIC.
+D3DXIMAGE_FILEFORMAT FileFormatOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::Bmp:
         return D3DXIFF_BMP;
-    if (startsWith("\x89PNG"))
+    case Kind::Png:
         return D3DXIFF_PNG;
-    if (startsWith("\xFF\xD8"))
+    case Kind::Jpeg:
         return D3DXIFF_JPG;
-    if (startsWith("#?"))
-        return D3DXIFF_HDR;
-    if (startsWith("P5") || startsWith("P6"))
+    case Kind::Pnm:
         return D3DXIFF_PPM;
-    return D3DXIFF_TGA;
+    case Kind::Hdr:
+        return D3DXIFF_HDR;
+    default:
+        return D3DXIFF_TGA;
+    }
 }
 
 int AsStbSize(size_t size)
@@ -52,31 +96,73 @@ int AsStbSize(size_t size)
     return size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(size);
 }
 
-std::uint32_t ReadLittleEndian(const std::vector<BYTE>& file, size_t offset, int bytes)
+// stb keeps its last failure in a global that no success clears, and its header probe tries
+// every format in turn, so after a failure it names whichever format was tried last. This asks
+// the reader of the file's own format alone, afresh.
+const char* HeaderFailure(Kind kind, const std::vector<BYTE>& file)
 {
-    std::uint32_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        value = (value << 8) | file[offset + i];
-    return value;
+    stbi__context context;
+    stbi__start_mem(&context, file.data(), AsStbSize(file.size()));
+    stbi__g_failure_reason = nullptr;
+    int width = 0, height = 0, channels = 0;
+    switch (kind) {
+    case Kind::Bmp:
+        stbi__bmp_info(&context, &width, &height, &channels);
+        break;
+    case Kind::Png:
+        stbi__png_info(&context, &width, &height, &channels);
+        break;
+    case Kind::Jpeg:
+        stbi__jpeg_info(&context, &width, &height, &channels);
+        break;
+    case Kind::Gif:
+        stbi__gif_info(&context, &width, &height, &channels);
+        break;
+    case Kind::Psd:
+        stbi__psd_info(&context, &width, &height, &channels);
+        break;
+    case Kind::Pic:
+        stbi__pic_info(&context, &width, &height, &channels);
+        break;
+    case Kind::Pnm:
+        stbi__pnm_info(&context, &width, &height, &channels);
+        break;
+    case Kind::Hdr:
+        stbi__hdr_info(&context, &width, &height, &channels);
+        break;
+    case Kind::Tga:
+        stbi__tga_info(&context, &width, &height, &channels);
+        break;
+    }
+    return stbi__g_failure_reason;
 }
 
-// stb fills missing BMP pixel rows with zeros; a file cut short must fail instead.
-bool UncompressedBmpIsComplete(const std::vector<BYTE>& file)
+// `problem` is stb's own short word for it; null or empty when stb gave none.
+std::string Refusal(Kind kind, const char* problem)
 {
-    constexpr size_t kHeadersEnd = 14 + 16;
-    if (file.size() < kHeadersEnd)
-        return false;
-    const std::uint32_t compression = ReadLittleEndian(file, 30, 4);
-    constexpr std::uint32_t kRgb = 0, kBitFields = 3;
-    if (compression != kRgb && compression != kBitFields)
-        return true;
-    const unsigned long long pixelOffset = ReadLittleEndian(file, 10, 4);
-    const long long width = static_cast<std::int32_t>(ReadLittleEndian(file, 18, 4));
-    const long long height = static_cast<std::int32_t>(ReadLittleEndian(file, 22, 4));
-    const unsigned long long bitsPerPixel = ReadLittleEndian(file, 28, 2);
-    const unsigned long long rowBytes = (static_cast<unsigned long long>(width < 0 ? -width : width) * bitsPerPixel + 31) / 32 * 4;
-    const unsigned long long rows = static_cast<unsigned long long>(height < 0 ? -height : height);
-    return pixelOffset + rowBytes * rows <= file.size();
+    const bool known = problem && *problem && std::strcmp(problem, "unknown image type") != 0;
+    if (kind == Kind::Tga && !known)
+        return "no known image signature and no readable TGA header";
+    std::string reason = std::string(NameOf(kind)) + " file: ";
+    if (!known)
+        return reason + "it cannot be decoded";
+    if (std::strcmp(problem, "outofmem") == 0)
+        return reason + "out of memory";
+    if (std::strcmp(problem, "too large") == 0)
+        return reason + "the image is too large to decode";
+    return reason + "corrupt or of a kind not supported (" + problem + ")";
+}
+
+// Files that stb 2.27 would read past the end of its own arrays on: a 16-bit PNM, whose channels
+// it converts as if its samples were bytes (and whose samples it cuts to their low byte), and a
+// JPEG whose Huffman table claims more codes than a table holds. The refusal, or null.
+const char* BeyondStb(Kind kind, const std::vector<BYTE>& file)
+{
+    if (kind == Kind::Pnm && stbi_is_16_bit_from_memory(file.data(), AsStbSize(file.size())))
+        return "PNM file: 16-bit samples are not supported";
+    if (kind == Kind::Jpeg && !JpegHuffmanTablesFit(file))
+        return "JPEG file: a Huffman table claims more than 256 codes";
+    return nullptr;
 }
 
 void AppendToVector(void* context, void* data, int size)
@@ -94,26 +180,53 @@ bool ProbeImage(const std::vector<BYTE>& file, ImageHeader& header, std::string&
         reason = "the file is empty";
         return false;
     }
+    const Kind kind = SniffKind(file);
+    if (const char* refusal = BeyondStb(kind, file)) {
+        reason = refusal;
+        return false;
+    }
     int width = 0, height = 0, channels = 0;
-    if (!stbi_info_from_memory(file.data(), AsStbSize(file.size()), &width, &height, &channels) || width <= 0 ||
-        height <= 0) {
-        reason = stbi_failure_reason() ? stbi_failure_reason() : "not an image";
+    if (!stbi_info_from_memory(file.data(), AsStbSize(file.size()), &width, &height, &channels)) {
+        reason = Refusal(kind, HeaderFailure(kind, file));
         return false;
     }
-    header = {width, height, channels, SniffFileFormat(file)};
-    if (header.fileFormat == D3DXIFF_BMP && !UncompressedBmpIsComplete(file)) {
-        reason = "the file is shorter than its header says";
+    long long storedWidth = width, storedHeight = height;
+    BmpHeader bmp;
+    if (kind == Kind::Bmp) {
+        if (!ReadBmpHeader(file, bmp)) {
+            reason = "BMP file: the header is cut short";
+            return false;
+        }
+        storedWidth = bmp.width;
+        storedHeight = bmp.height;
+    }
+    // A BMP stored top row first says so with a negative height.
+    const long long rows = kind == Kind::Bmp && storedHeight < 0 ? -storedHeight : storedHeight;
+    if (storedWidth <= 0 || rows <= 0 || storedWidth > INT_MAX || rows > INT_MAX) {
+        reason = std::string(NameOf(kind)) + " file: the header gives a size of " + std::to_string(storedWidth) +
+                 " x " + std::to_string(storedHeight);
         return false;
     }
+    if (kind == Kind::Bmp && !BmpRowsComplete(file, bmp)) {
+        reason = "BMP file: the file is shorter than its header says";
+        return false;
+    }
+    header = {static_cast<int>(storedWidth), static_cast<int>(rows), channels, FileFormatOf(kind)};
     return true;
 }
 
 bool DecodeImage(const std::vector<BYTE>& file, int channels, DecodedImage& image, std::string& reason)
 {
+    const Kind kind = SniffKind(file);
+    if (const char* refusal = BeyondStb(kind, file)) {
+        reason = refusal;
+        return false;
+    }
     int width = 0, height = 0, inFile = 0;
+    stbi__g_failure_reason = nullptr;
     stbi_uc* pixels = stbi_load_from_memory(file.data(), AsStbSize(file.size()), &width, &height, &inFile, channels);
     if (!pixels) {
-        reason = stbi_failure_reason() ? stbi_failure_reason() : "cannot decode";
+        reason = Refusal(kind, stbi__g_failure_reason);
         return false;
     }
     image.width = width;

@@ -23,9 +23,11 @@ struct DecodedImage {
 
 enum class ResizeFilter { Point, Triangle, Box };
 
-// Reads the header only. False (with a reason) for data that is not an image stb reads.
+// Reads the header only; a BMP stored top row first counts its rows as any other. False for data
+// that is not an image stb reads, with a reason that names the format the file's first bytes
+// claim and what is wrong.
 bool ProbeImage(const std::vector<BYTE>& file, ImageHeader& header, std::string& reason);
-// channels must be 1 or 4. False (with a reason) for corrupt or truncated data.
+// channels must be 1 or 4. False for corrupt or truncated data, with a reason as ProbeImage's.
 bool DecodeImage(const std::vector<BYTE>& file, int channels, DecodedImage& image, std::string& reason);
 DecodedImage ResizeImage(const DecodedImage& image, int width, int height, ResizeFilter filter);
 // channels 1 to 4, rows top to bottom `stride` bytes apart. False for an unsupported format.

@@ -5,64 +5,19 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <utility>
 #include <string>
 #include <vector>
 
+#include "ImageFiles.h"
 #include "platform/gfx/D3DX9.h"
 #include "platform/gfx/NullDevice.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-void Put16(std::vector<BYTE>& out, unsigned value)
-{
-    out.push_back(static_cast<BYTE>(value));
-    out.push_back(static_cast<BYTE>(value >> 8));
-}
-
-void Put32(std::vector<BYTE>& out, unsigned value)
-{
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
-}
-
-// An 8-bit palettised BMP with a grey palette, as paint programs save grey images.
-// claimedWidth/claimedHeight let a test write a header that lies about the size.
-std::vector<BYTE> GreyBmp(int width, int height, const std::function<BYTE(int, int)>& value, int claimedWidth = 0,
-                          int claimedHeight = 0)
-{
-    const int rowBytes = (width + 3) & ~3;
-    const unsigned pixelOffset = 14 + 40 + 256 * 4;
-    std::vector<BYTE> bmp;
-    bmp.push_back('B');
-    bmp.push_back('M');
-    Put32(bmp, pixelOffset + rowBytes * height);
-    Put32(bmp, 0);
-    Put32(bmp, pixelOffset);
-    Put32(bmp, 40);
-    Put32(bmp, static_cast<unsigned>(claimedWidth ? claimedWidth : width));
-    Put32(bmp, static_cast<unsigned>(claimedHeight ? claimedHeight : height));
-    Put16(bmp, 1);
-    Put16(bmp, 8);
-    Put32(bmp, 0);
-    Put32(bmp, static_cast<unsigned>(rowBytes * height));
-    Put32(bmp, 2835);
-    Put32(bmp, 2835);
-    Put32(bmp, 256);
-    Put32(bmp, 0);
-    for (unsigned i = 0; i < 256; ++i)
-        Put32(bmp, i | (i << 8) | (i << 16));
-    // Bottom-up rows, as BMP stores them.
-    for (int y = height - 1; y >= 0; --y) {
-        for (int x = 0; x < rowBytes; ++x)
-            bmp.push_back(x < width ? value(x, y) : 0);
-    }
-    return bmp;
-}
+using namespace image_files;
 
 class TextureFileTest : public ::testing::Test {
 protected:
@@ -101,26 +56,28 @@ protected:
     fs::path directory;
 };
 
-TEST_F(TextureFileTest, GreyBmpOfTheGridSizeLoadsTexelForTexel)
+TEST_F(TextureFileTest, GreyBmpOfTheGridSizeLoadsTexelForTexelInEitherRowOrder)
 {
     const auto value = [](int x, int y) { return static_cast<BYTE>((x * 3 + y * 5) & 0xFF); };
-    const std::string path = Write("grey.bmp", GreyBmp(256, 256, value));
-    IDirect3DTexture9* texture = nullptr;
-    D3DXIMAGE_INFO info{};
-    ASSERT_EQ(D3DXCreateTextureFromFileExA(device, path.c_str(), 256, 256, 1, D3DUSAGE_DYNAMIC, D3DFMT_L8,
-                                           D3DPOOL_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info, nullptr, &texture),
-              D3D_OK);
-    EXPECT_EQ(info.Width, 256u);
-    EXPECT_EQ(info.Height, 256u);
-    EXPECT_EQ(info.ImageFileFormat, D3DXIFF_BMP);
-    D3DLOCKED_RECT locked{};
-    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-    // Row 0 of memory is the image's top row.
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x)
-            ASSERT_EQ(static_cast<BYTE*>(locked.pBits)[y * locked.Pitch + x], value(x, y)) << x << "," << y;
-    texture->UnlockRect(0);
-    SafeRelease(texture);
+    for (const RowOrder order : {RowOrder::BottomUp, RowOrder::TopDown}) {
+        const std::string path = Write("grey.bmp", GreyBmp(256, 256, value, 0, 0, order));
+        IDirect3DTexture9* texture = nullptr;
+        D3DXIMAGE_INFO info{};
+        ASSERT_EQ(D3DXCreateTextureFromFileExA(device, path.c_str(), 256, 256, 1, D3DUSAGE_DYNAMIC, D3DFMT_L8,
+                                               D3DPOOL_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info, nullptr, &texture),
+                  D3D_OK);
+        EXPECT_EQ(info.Width, 256u);
+        EXPECT_EQ(info.Height, 256u);
+        EXPECT_EQ(info.ImageFileFormat, D3DXIFF_BMP);
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        // Row 0 of memory is the image's top row.
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                ASSERT_EQ(static_cast<BYTE*>(locked.pBits)[y * locked.Pitch + x], value(x, y)) << x << "," << y;
+        texture->UnlockRect(0);
+        SafeRelease(texture);
+    }
 }
 
 TEST_F(TextureFileTest, SmallerGreyBmpIsScaledToTheRequestedSize)
@@ -207,11 +164,14 @@ TEST_F(TextureFileTest, EveryCutOfAValidFileFailsCleanly)
     std::ifstream in(pngPath, std::ios::binary);
     const std::vector<BYTE> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(png.size(), 100u);
-    const std::vector<BYTE> bmp = GreyBmp(24, 24, [](int x, int y) { return static_cast<BYTE>(x * y); });
+    const auto product = [](int x, int y) { return static_cast<BYTE>(x * y); };
+    const std::vector<BYTE> bmp = GreyBmp(24, 24, product);
+    const std::vector<BYTE> topDownBmp = GreyBmp(24, 24, product, 0, 0, RowOrder::TopDown);
 
     // A PNG's closing 12-byte IEND chunk carries no pixels; every cut before it loses some.
     const size_t pngPixelsEnd = png.size() - 12;
-    for (const auto& [whole, mustFailBelow] : {std::pair{&png, pngPixelsEnd}, std::pair{&bmp, bmp.size()}}) {
+    for (const auto& [whole, mustFailBelow] : {std::pair{&png, pngPixelsEnd}, std::pair{&bmp, bmp.size()},
+                                                std::pair{&topDownBmp, topDownBmp.size()}}) {
         for (size_t length = 0; length < mustFailBelow; length += 7) {
             const std::string path =
                 Write("cut.img", std::vector<BYTE>(whole->begin(), whole->begin() + static_cast<long>(length)));

@@ -1,11 +1,11 @@
 // Box-cross smoothing of an 8-bit light map through a copy of the surface, so each pass reads
 // only values from before it.
-#include "terrain/LightMapSmoothing.h"
+#include "terrain/lightmap/LightMapSmoothing.h"
 
 #include <cstring>
 #include <vector>
 
-#include "terrain/LightMapConstants.h"
+#include "terrain/lightmap/LightMapConstants.h"
 
 void SmoothLightMap(BYTE* surface, int width, int height, int pitch, int passes,
                     const std::function<void(int pass)>& beforePass)

@@ -1,4 +1,4 @@
-#include "terrain/GridCells.h"
+#include "terrain/lightmap/GridCells.h"
 
 #include <algorithm>
 #include <cmath>

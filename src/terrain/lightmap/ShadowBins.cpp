@@ -1,13 +1,13 @@
 // The shadow caster's bins: which faces are read from grid cells, and the cell-by-cell lists
 // of every other face, with the tops that let a ray pass over a cell.
-#include "terrain/ShadowCaster.h"
+#include "terrain/lightmap/ShadowCaster.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "terrain/ShadowCasterMath.h"
-#include "terrain/TriangleHitReach.h"
+#include "terrain/lightmap/ShadowCasterMath.h"
+#include "terrain/lightmap/TriangleHitReach.h"
 
 using namespace shadow_caster;
 

@@ -22,7 +22,6 @@
 // are read from their cells' corner heights; every other triangle goes through the bins.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -30,11 +29,14 @@
 #include "camera/AABB.h"
 #include "platform/gfx/D3DX9.h"
 #include "platform/gfx/IntersectTriLanes.h"
-#include "terrain/GridCells.h"
+#include "terrain/lightmap/GridCells.h"
+#include "terrain/lightmap/MeshReadLock.h"
+#include "terrain/lightmap/ShadowCasterBuffers.h"
 
 class Patch;
 
-class ShadowCaster {
+// The arrays a caster lends from one light map to the next are its base, Buffers.
+class ShadowCaster : private shadow_caster::Buffers {
 public:
     // Reads the patches' meshes and boxes once and casts every downward ray; the meshes must not
     // change while the caster is used.
@@ -52,36 +54,12 @@ public:
 
 private:
     struct RayPath;
-    struct Corners {
-        const D3DXVECTOR3* p0;
-        const D3DXVECTOR3* p1;
-        const D3DXVECTOR3* p2;
-    };
-    // What the walk knows of a binned triangle: its cell range, the highest point it can be hit
-    // at, and the corners whose grid points' downward rays it must be tested against (bit k for
-    // corner k).
-    struct Placement {
-        Corners corners;
-        int patch;
-        std::uint16_t i0, i1, j0, j1;
-        float top;
-        std::uint8_t downCorners;
-    };
     // A triangle every shadow ray may meet, with a box it cannot be hit outside of: its corners'
     // box grown by its reach, or everything when that is not finite.
     struct PatchTriangle {
         Corners corners;
         int patch;
         double low[3], high[3];
-    };
-    // What a shadow ray's walk reads of a grid cell, in one place: the corner heights, per face the
-    // squared vertical clearance that rules out a hit, the patch, and bit k when face k is tested
-    // from the corner heights.
-    struct WalkCell {
-        float h00, h01, h10, h11;
-        float margin[2];
-        int patch;
-        std::uint8_t faces;
     };
     // Neighbouring every-ray triangles [begin, end) and the box that holds all their boxes.
     struct TriangleGroup {
@@ -92,34 +70,6 @@ private:
     struct DownPair {
         Corners corners;
         int gridPoint;
-    };
-    // The binned triangles, cell after cell, as columns the four-lane test loads directly:
-    // coordinate[3 * corner + axis][entry]. Every column ends with a lane's worth of padding.
-    struct Entries {
-        std::array<std::vector<float>, 9> coordinate;
-        std::vector<int> patch;
-        std::vector<std::uint8_t> downCorners;
-        void Resize(size_t count);
-    };
-    // The large per-call arrays. A light map is computed again whenever the terrain changes, and
-    // memory fresh from the system costs a page fault per page on first touch, more than filling
-    // it does: each thread keeps one set of arrays between casters and lends it to the next.
-    struct Buffers {
-        std::vector<int> patchUnder;
-        std::vector<int> cellStart;
-        std::vector<int> cellFill;
-        std::vector<float> cellTop;
-        std::vector<float> blockTop;
-        std::vector<float> aheadTop;
-        std::vector<float> framedTop;
-        std::vector<float> squareTop;
-        std::vector<float> ground;
-        std::vector<Placement> placements;
-        std::vector<WalkCell> walkCells;
-        std::vector<std::uint8_t> gridDown;
-        std::vector<float> gridTop;
-        Entries entries;
-        GridCells grid;
     };
     // A cell near a ray from grid point (0, 0): its offset and the part of the ray's parameter
     // range where the ray passes within the walk's slack of it.
@@ -139,6 +89,7 @@ private:
     };
 
     static Buffers& Spare();
+    // Swaps every reusable array with `other`'s.
     void ExchangeBuffers(Buffers& other);
     void LockMeshes(const std::vector<Patch*>& patches);
     // False for a face that names a vertex the mesh does not have.
@@ -195,28 +146,15 @@ private:
     std::vector<Patch*> patchList;        // not owned
     std::vector<AABB> bounds;             // per patch
     std::vector<GridCells::MeshView> views;   // per patch
-    GridCells grid;
-    std::vector<WalkCell> walkCells;      // per cell
-    std::vector<std::uint8_t> gridDown;   // per cell: bit 3 * face + corner for each downward ray to cast
-    std::vector<float> gridTop;           // per cell and face: the highest point it can be hit at
-    std::vector<int> patchUnder;          // per grid point; -1 outside every patch's cells
-    std::vector<int> cellStart;           // cell c's binned triangles: entries [cellStart[c], cellStart[c + 1])
-    Entries entries;
-    std::vector<float> cellTop;           // highest point a ray can be hit at in the cell
-    std::vector<float> blockTop;          // the same over blocks of cells
-    std::vector<float> aheadTop;          // per cell: the highest top of the cells a ray starting there can reach
-    std::vector<float> ground;            // per grid point: the downward ray's distance; NaN for none
+    // Per patch; they unlock the meshes however the caster goes, even when its constructor throws.
+    std::vector<MeshReadLock> meshLocks;
     std::vector<std::vector<Corners>> alwaysDown;    // per patch: tested by every downward ray on it
     std::vector<DownPair> downPairs;
     std::vector<PatchTriangle> alwaysShadow;    // tested by every shadow ray
     std::vector<TriangleGroup> alwaysShadowGroups;
-    std::vector<int> cellFill;            // scratch while binning
-    std::vector<Placement> placements;    // scratch while binning
     std::vector<NearCell> nearCells;      // nearest first
     std::vector<NearChunk> nearChunks;
     int framedStride = 0;
-    std::vector<float> framedTop;         // cellTop in a frame of empty cells, framedStride cells a row
-    std::vector<float> squareTop;         // per framed cell: the highest top of the kChunkBox square from it on
     double nearEnd;                       // how far along the ray nearCells reach
     std::vector<float> nearTop;           // per block: the highest cell top a ray from it can list
     std::vector<unsigned> probeStamp;     // per patch: the ray its cached probe answer belongs to

@@ -2,16 +2,17 @@
 // point. Every triangle test is the platform's, on the mesh's own vertices, so answers match a
 // test of every face; only the choice of which faces to skip lives in the caster, and it skips
 // only faces that cannot report a hit (see ShadowCaster.h).
-#include "terrain/ShadowCaster.h"
+#include "terrain/lightmap/ShadowCaster.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
-#include "terrain/LightMapConstants.h"
+#include "terrain/lightmap/LightMapConstants.h"
 #include "terrain/Patch.h"
-#include "terrain/Ray.h"
-#include "terrain/ShadowCasterMath.h"
+#include "terrain/lightmap/Ray.h"
+#include "terrain/lightmap/ShadowCasterMath.h"
 #include "terrain/TerrainGrid.h"
 
 using namespace shadow_caster;
@@ -80,12 +81,6 @@ ShadowCaster::ShadowCaster(const std::vector<Patch*>& patches, int gridWidth, in
 ShadowCaster::~ShadowCaster()
 {
     ExchangeBuffers(Spare());
-    for (size_t p = 0; p < views.size(); ++p) {
-        if (views[p].vertices) {
-            patchList[p]->mesh->UnlockIndexBuffer();
-            patchList[p]->mesh->UnlockVertexBuffer();
-        }
-    }
 }
 
 ShadowCaster::Buffers& ShadowCaster::Spare()
@@ -97,28 +92,11 @@ ShadowCaster::Buffers& ShadowCaster::Spare()
 // A caster made while another lives on the same thread gets the empty set and allocates its own.
 void ShadowCaster::ExchangeBuffers(Buffers& other)
 {
-    patchUnder.swap(other.patchUnder);
-    cellStart.swap(other.cellStart);
-    cellFill.swap(other.cellFill);
-    cellTop.swap(other.cellTop);
-    blockTop.swap(other.blockTop);
-    aheadTop.swap(other.aheadTop);
-    framedTop.swap(other.framedTop);
-    squareTop.swap(other.squareTop);
-    ground.swap(other.ground);
-    placements.swap(other.placements);
-    walkCells.swap(other.walkCells);
-    gridDown.swap(other.gridDown);
-    gridTop.swap(other.gridTop);
-    for (size_t c = 0; c < entries.coordinate.size(); ++c)
-        entries.coordinate[c].swap(other.entries.coordinate[c]);
-    entries.patch.swap(other.entries.patch);
-    entries.downCorners.swap(other.entries.downCorners);
-    std::swap(grid, other.grid);
+    std::swap(static_cast<Buffers&>(*this), other);
 }
 
 // The padding lets a lane group start at any entry: lanes past the end read zeros and are masked.
-void ShadowCaster::Entries::Resize(size_t count)
+void Buffers::Entries::Resize(size_t count)
 {
     const size_t padded = count + lanes::kCount;
     for (std::vector<float>& column : coordinate)
@@ -133,6 +111,8 @@ void ShadowCaster::LockMeshes(const std::vector<Patch*>& patches)
     const size_t count = patches.size();
     bounds.resize(count);
     views.assign(count, {});
+    meshLocks.clear();
+    meshLocks.resize(count);
     for (size_t p = 0; p < count; ++p) {
         const Patch* patch = patches[p];
         if (!patch)
@@ -141,18 +121,11 @@ void ShadowCaster::LockMeshes(const std::vector<Patch*>& patches)
         GridCells::MeshView& view = views[p];
         view.x0 = patch->x0, view.z0 = patch->z0, view.x1 = patch->x1, view.z1 = patch->z1;
         ID3DXMesh* mesh = patch->mesh;
-        if (!mesh)
+        meshLocks[p] = MeshReadLock(mesh);
+        if (!meshLocks[p].Held())
             continue;
-        void* vertexData = nullptr;
-        if (FAILED(mesh->LockVertexBuffer(D3DLOCK_READONLY, &vertexData)) || !vertexData)
-            continue;
-        void* indexData = nullptr;
-        if (FAILED(mesh->LockIndexBuffer(D3DLOCK_READONLY, &indexData)) || !indexData) {
-            mesh->UnlockVertexBuffer();
-            continue;
-        }
-        view.vertices = static_cast<const BYTE*>(vertexData);
-        view.indices = indexData;
+        view.vertices = meshLocks[p].Vertices();
+        view.indices = meshLocks[p].Indices();
         view.stride = mesh->GetNumBytesPerVertex();
         view.numVertices = mesh->GetNumVertices();
         view.numFaces = mesh->GetNumFaces();

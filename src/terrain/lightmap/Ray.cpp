@@ -1,5 +1,5 @@
 // Mesh and box tests of a light-map ray through the platform's D3DX ray functions.
-#include "terrain/Ray.h"
+#include "terrain/lightmap/Ray.h"
 
 float Ray::IntersectMesh(ID3DXMesh* mesh) const
 {

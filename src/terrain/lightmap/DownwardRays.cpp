@@ -1,6 +1,6 @@
 // The shadow caster's downward rays: the ground under every grid point, from the faces that can
 // report a hit there (see ShadowCaster.h).
-#include "terrain/ShadowCaster.h"
+#include "terrain/lightmap/ShadowCaster.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,8 @@
 #include <cstring>
 #include <limits>
 
-#include "terrain/LightMapConstants.h"
-#include "terrain/ShadowCasterMath.h"
+#include "terrain/lightmap/LightMapConstants.h"
+#include "terrain/lightmap/ShadowCasterMath.h"
 #include "terrain/TerrainGrid.h"
 
 using namespace shadow_caster;

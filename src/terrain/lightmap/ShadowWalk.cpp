@@ -1,12 +1,12 @@
 // The shadow caster's walk: a shadow ray through the grid cells it passes near, nearest first,
 // passing over the cells it is above and testing the faces of the others.
-#include "terrain/ShadowCaster.h"
+#include "terrain/lightmap/ShadowCaster.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "terrain/ShadowCasterMath.h"
+#include "terrain/lightmap/ShadowCasterMath.h"
 
 using namespace shadow_caster;
 

@@ -1,4 +1,4 @@
-#include "terrain/TriangleHitReach.h"
+#include "terrain/lightmap/TriangleHitReach.h"
 
 #include <cfloat>
 #include <cmath>
