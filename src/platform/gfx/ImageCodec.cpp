@@ -28,6 +28,7 @@
 
 #include "platform/gfx/BmpHeader.h"
 #include "platform/gfx/JpegHuffmanTables.h"
+#include "platform/gfx/NetpbmHeader.h"
 
 namespace {
 
@@ -153,12 +154,17 @@ std::string Refusal(Kind kind, const char* problem)
     return reason + "corrupt or of a kind not supported (" + problem + ")";
 }
 
-// Files that stb 2.27 would read past the end of its own arrays on: a 16-bit PNM, whose channels
-// it converts as if its samples were bytes (and whose samples it cuts to their low byte), and a
-// JPEG whose Huffman table claims more codes than a table holds. The refusal, or null.
+// Files that stb 2.27 mishandles: a PNM whose header numbers overflow its int, or with 16-bit
+// samples, whose channels it converts as if they were bytes, reading past the end of its buffer
+// (and whose samples it cuts to their low byte); and a JPEG whose Huffman table claims more codes
+// than a table holds. The refusal, or null.
 const char* BeyondStb(Kind kind, const std::vector<BYTE>& file)
 {
-    if (kind == Kind::Pnm && stbi_is_16_bit_from_memory(file.data(), AsStbSize(file.size())))
+    constexpr long long kLargestByteSample = 255, kLargestSample = 65535;
+    long long numbers[3];
+    if (kind == Kind::Pnm && !ReadNetpbmNumbers(file, numbers))
+        return "PNM file: a number in the header is too large";
+    if (kind == Kind::Pnm && numbers[2] > kLargestByteSample && numbers[2] <= kLargestSample)
         return "PNM file: 16-bit samples are not supported";
     if (kind == Kind::Jpeg && !JpegHuffmanTablesFit(file))
         return "JPEG file: a Huffman table claims more than 256 codes";
