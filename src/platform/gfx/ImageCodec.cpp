@@ -105,36 +105,12 @@ const char* HeaderFailure(Kind kind, const std::vector<BYTE>& file)
     stbi__context context;
     stbi__start_mem(&context, file.data(), AsStbSize(file.size()));
     stbi__g_failure_reason = nullptr;
+    // In the order of Kind.
+    static int (*const kHeaderReaders[])(stbi__context*, int*, int*, int*) = {
+        stbi__bmp_info, stbi__png_info, stbi__jpeg_info, stbi__gif_info, stbi__psd_info,
+        stbi__pic_info, stbi__pnm_info, stbi__hdr_info, stbi__tga_info};
     int width = 0, height = 0, channels = 0;
-    switch (kind) {
-    case Kind::Bmp:
-        stbi__bmp_info(&context, &width, &height, &channels);
-        break;
-    case Kind::Png:
-        stbi__png_info(&context, &width, &height, &channels);
-        break;
-    case Kind::Jpeg:
-        stbi__jpeg_info(&context, &width, &height, &channels);
-        break;
-    case Kind::Gif:
-        stbi__gif_info(&context, &width, &height, &channels);
-        break;
-    case Kind::Psd:
-        stbi__psd_info(&context, &width, &height, &channels);
-        break;
-    case Kind::Pic:
-        stbi__pic_info(&context, &width, &height, &channels);
-        break;
-    case Kind::Pnm:
-        stbi__pnm_info(&context, &width, &height, &channels);
-        break;
-    case Kind::Hdr:
-        stbi__hdr_info(&context, &width, &height, &channels);
-        break;
-    case Kind::Tga:
-        stbi__tga_info(&context, &width, &height, &channels);
-        break;
-    }
+    kHeaderReaders[static_cast<int>(kind)](&context, &width, &height, &channels);
     return stbi__g_failure_reason;
 }
 
