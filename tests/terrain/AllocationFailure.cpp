@@ -1,5 +1,6 @@
-// The replacement operator new behind AllocationFailure: it counts the calling thread's
-// allocations while a failure is armed and throws at the chosen one. Unarmed it is plain malloc.
+// The replacement operators new behind AllocationFailure: they count the calling thread's
+// allocations while a failure is armed and fail the chosen one (throwing, or null for the nothrow
+// forms). Unarmed they are plain malloc. The aligned forms are left alone.
 #include "AllocationFailure.h"
 
 #include <cstdlib>
@@ -14,6 +15,27 @@ struct Armed {
 };
 
 thread_local Armed armed;
+
+// Null for the chosen allocation or when memory runs out.
+void* Allocate(std::size_t size) noexcept
+{
+    if (armed.active) {
+        if (armed.remaining == 0) {
+            armed.active = false;
+            armed.struck = true;
+            return nullptr;
+        }
+        --armed.remaining;
+    }
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+void* AllocateOrThrow(std::size_t size)
+{
+    if (void* memory = Allocate(size))
+        return memory;
+    throw std::bad_alloc();
+}
 
 }  // namespace
 
@@ -32,19 +54,25 @@ bool AllocationFailure::Struck() const
     return armed.struck;
 }
 
+// Every plain form is replaced, so whatever form allocates, the matching release is free().
 void* operator new(std::size_t size)
 {
-    if (armed.active) {
-        if (armed.remaining == 0) {
-            armed.active = false;
-            armed.struck = true;
-            throw std::bad_alloc();
-        }
-        --armed.remaining;
-    }
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
+    return AllocateOrThrow(size);
+}
+
+void* operator new[](std::size_t size)
+{
+    return AllocateOrThrow(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return Allocate(size);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return Allocate(size);
 }
 
 void operator delete(void* memory) noexcept
@@ -52,7 +80,27 @@ void operator delete(void* memory) noexcept
     std::free(memory);
 }
 
+void operator delete[](void* memory) noexcept
+{
+    std::free(memory);
+}
+
 void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, const std::nothrow_t&) noexcept
 {
     std::free(memory);
 }

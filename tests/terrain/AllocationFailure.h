@@ -1,6 +1,6 @@
-// Makes one chosen allocation of the calling thread fail with std::bad_alloc, so a test can walk
-// a computation through a failure at each of its allocations in turn. Other threads are never
-// touched. Works through the replacement operator new in AllocationFailure.cpp.
+// Makes one chosen allocation of the calling thread fail (std::bad_alloc, or null from nothrow
+// new), so a test can walk a computation through a failure at each of its allocations in turn.
+// Other threads are never touched. Works through the replacement operators in the .cpp.
 #pragma once
 
 #include <cstddef>

@@ -49,12 +49,14 @@ TEST(LightMapLocks, EveryMeshIsUnlockedAfterAnAllocationFailsAtAnyPoint)
             try {
                 CastLightMapRays(terrain.patches, 24, 24, terrain.dirToLight, rays.data(), 24, nullptr);
             } catch (const std::bad_alloc&) {
+                // The failure this round injects; what matters is the state it leaves.
             }
             completed = !failure.Struck();
         }
         ExpectUnlocked(terrain.patches, failures);
-        if (completed)
+        if (completed) {
             EXPECT_EQ(rays, expected);
+        }
     }
     // Failures struck before, among and after the locks, not only before the first one.
     EXPECT_GT(failures, 2 * terrain.patches.size());

@@ -28,6 +28,7 @@
 
 #include "platform/gfx/BmpHeader.h"
 #include "platform/gfx/JpegHuffmanTables.h"
+#include "platform/gfx/NetpbmHeader.h"
 
 namespace {
 
@@ -104,36 +105,12 @@ const char* HeaderFailure(Kind kind, const std::vector<BYTE>& file)
     stbi__context context;
     stbi__start_mem(&context, file.data(), AsStbSize(file.size()));
     stbi__g_failure_reason = nullptr;
+    // In the order of Kind.
+    static int (*const kHeaderReaders[])(stbi__context*, int*, int*, int*) = {
+        stbi__bmp_info, stbi__png_info, stbi__jpeg_info, stbi__gif_info, stbi__psd_info,
+        stbi__pic_info, stbi__pnm_info, stbi__hdr_info, stbi__tga_info};
     int width = 0, height = 0, channels = 0;
-    switch (kind) {
-    case Kind::Bmp:
-        stbi__bmp_info(&context, &width, &height, &channels);
-        break;
-    case Kind::Png:
-        stbi__png_info(&context, &width, &height, &channels);
-        break;
-    case Kind::Jpeg:
-        stbi__jpeg_info(&context, &width, &height, &channels);
-        break;
-    case Kind::Gif:
-        stbi__gif_info(&context, &width, &height, &channels);
-        break;
-    case Kind::Psd:
-        stbi__psd_info(&context, &width, &height, &channels);
-        break;
-    case Kind::Pic:
-        stbi__pic_info(&context, &width, &height, &channels);
-        break;
-    case Kind::Pnm:
-        stbi__pnm_info(&context, &width, &height, &channels);
-        break;
-    case Kind::Hdr:
-        stbi__hdr_info(&context, &width, &height, &channels);
-        break;
-    case Kind::Tga:
-        stbi__tga_info(&context, &width, &height, &channels);
-        break;
-    }
+    kHeaderReaders[static_cast<int>(kind)](&context, &width, &height, &channels);
     return stbi__g_failure_reason;
 }
 
@@ -153,12 +130,17 @@ std::string Refusal(Kind kind, const char* problem)
     return reason + "corrupt or of a kind not supported (" + problem + ")";
 }
 
-// Files that stb 2.27 would read past the end of its own arrays on: a 16-bit PNM, whose channels
-// it converts as if its samples were bytes (and whose samples it cuts to their low byte), and a
-// JPEG whose Huffman table claims more codes than a table holds. The refusal, or null.
+// Files that stb 2.27 mishandles: a PNM whose header numbers overflow its int, or with 16-bit
+// samples, whose channels it converts as if they were bytes, reading past the end of its buffer
+// (and whose samples it cuts to their low byte); and a JPEG whose Huffman table claims more codes
+// than a table holds. The refusal, or null.
 const char* BeyondStb(Kind kind, const std::vector<BYTE>& file)
 {
-    if (kind == Kind::Pnm && stbi_is_16_bit_from_memory(file.data(), AsStbSize(file.size())))
+    constexpr long long kLargestByteSample = 255, kLargestSample = 65535;
+    long long numbers[3];
+    if (kind == Kind::Pnm && !ReadNetpbmNumbers(file, numbers))
+        return "PNM file: a number in the header is too large";
+    if (kind == Kind::Pnm && numbers[2] > kLargestByteSample && numbers[2] <= kLargestSample)
         return "PNM file: 16-bit samples are not supported";
     if (kind == Kind::Jpeg && !JpegHuffmanTablesFit(file))
         return "JPEG file: a Huffman table claims more than 256 codes";

@@ -67,6 +67,7 @@ TEST(ImageCodec, RefusedHeadersNameTheirFormatAndProblem)
         {"JPEG with an overfull Huffman table",
          {0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x13, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 200, 200, 0, 0, 0, 0, 0, 0},
          "JPEG file: ", "Huffman"},
+        {"PNM with a width past the largest int", Bytes("P5\n88888888888 2\n255\n"), "PNM file: ", "too large"},
         {"16-bit PNM", Bytes("P6\n3 2\n455\n" + std::string(36, '\x7F')), "PNM file: ", "16-bit"},
         {"text", Bytes("hello, world"), "", "signature"},
     };
