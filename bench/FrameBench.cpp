@@ -11,6 +11,7 @@
 
 #include "app/App.h"
 #include "demo/Tavrune.h"
+#include "diagnostics/Utilities.h"
 #include "platform/gfx/FrameCapture.h"
 
 namespace {
@@ -144,6 +145,18 @@ void BM_Frame_Overview(benchmark::State& state)
         state.SkipWithError("the overview draws fewer than 90 patches");
 }
 BENCHMARK(BM_Frame_Overview)->Unit(benchmark::kMillisecond);
+
+// One frame of the progress indicator, of which a rebuild shows a few hundred.
+void BM_ProgressFrame(benchmark::State& state)
+{
+    RunningApp<EmptyHost> running(KitArguments());
+    ShowProgress("Calculating Lightmap", 0.5f);
+    const double cpuBefore = ProcessCpuMilliseconds();
+    for (auto _ : state)
+        ShowProgress("Calculating Lightmap", 0.5f);
+    state.counters["cpu_ms"] = (ProcessCpuMilliseconds() - cpuBefore) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ProgressFrame)->Unit(benchmark::kMillisecond);
 
 void Rebuilds(benchmark::State& state, bool pacedLikeA60HzDisplay)
 {

@@ -3,6 +3,7 @@
 // LightMapSmoothing's, the meshing Patch's.
 #include "terrain/Terrain.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -259,9 +260,21 @@ void Terrain::CalculateLightMap()
 
 void Terrain::DrawVisiblePatches(const Camera& camera)
 {
+    // The visible patches are the list's, but they are drawn nearest first: the depth test then
+    // turns hidden ground away before it is shaded, which is most of a frame's cost on a software
+    // rasterizer. The picture is the same, as no two patches overlap.
+    drawOrder.clear();
+    const D3DXVECTOR3 eye = *camera.GetEyePt();
     for (Patch* patch : patches) {
         if (!patch->mesh || !camera.BoxInFrustum(patch->bounds.min, patch->bounds.max))
             continue;
+        const D3DXVECTOR3 centre = (patch->bounds.min + patch->bounds.max) * 0.5f;
+        const D3DXVECTOR3 offset = centre - eye;
+        drawOrder.emplace_back(D3DXVec3Dot(&offset, &offset), patch);
+    }
+    std::stable_sort(drawOrder.begin(), drawOrder.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [distance, patch] : drawOrder) {
         patch->Draw();
         verticesDrawn += static_cast<int>(patch->mesh->GetNumVertices());
         trianglesDrawn += static_cast<int>(patch->mesh->GetNumFaces());

@@ -3,6 +3,7 @@
 // the camera that culls the patches is passed to each render call.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/D3DX9.h"
@@ -43,4 +44,8 @@ public:
 private:
     void ReleasePatches();
     void DrawVisiblePatches(const Camera& camera);
+
+    // This frame's visible patches with their distance from the eye, kept between frames so
+    // that sorting them allocates nothing.
+    std::vector<std::pair<float, Patch*>> drawOrder;
 };
