@@ -48,7 +48,9 @@ pixel {
     const vec3 kSunColour = vec3(1.00, 0.95, 0.85);
     const vec3 kSkyColour = vec3(0.50, 0.58, 0.72);
     const vec3 kBounceColour = vec3(0.32, 0.28, 0.22);
-    const vec3 kHazeColour = vec3(0.68, 0.76, 0.86);
+    // What lies behind the terrain: the frame is cleared to black, so distant ground sinks into
+    // it instead of standing out as a pale band against it.
+    const vec3 kHazeColour = vec3(0.0, 0.0, 0.0);
 
     // TEXCOORD0 is x / W for grid point x, the left edge of its texel; moving half a texel
     // samples the texel's own value at the grid point.
@@ -59,10 +61,11 @@ pixel {
 
     vec3 SplattedGround()
     {
-        vec2 blendUV = TexelCentre(a, mapUV);
-        vec3 w1 = texture(a, blendUV).rgb;
-        vec3 w2 = texture(a2, blendUV).rgb;
-        vec3 w3 = texture(a3, blendUV).rgb;
+        // Each map at its own texel centres: the three need not have one size, and a missing
+        // one has none.
+        vec3 w1 = texture(a, TexelCentre(a, mapUV)).rgb;
+        vec3 w2 = texture(a2, TexelCentre(a2, mapUV)).rgb;
+        vec3 w3 = texture(a3, TexelCentre(a3, mapUV)).rgb;
         float total = dot(w1 + w2 + w3, vec3(1.0));
         vec3 grass = texture(t2, groundUV).rgb;
         // Without blend maps every weight is 0: show grass rather than a black terrain.

@@ -118,6 +118,9 @@ void Terrain::Init(IDirect3DDevice9* newDevice, HeightMap* newHeightMap, const f
                                          &errors))) {
         LOG_ERROR("Failed to load terrain effect file. " << CompilerMessages(errors));
         effect = nullptr;
+    } else if (FAILED(effect->SetTechnique(kTechnique))) {
+        // The file compiled, so nothing else would say why the terrain is not drawn as it should.
+        LOG_ERROR("The terrain effect file has no technique \"" << kTechnique << "\".");
     }
     SafeRelease(errors);
 

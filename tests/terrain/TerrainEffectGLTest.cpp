@@ -103,6 +103,22 @@ protected:
         return texture;
     }
 
+    // A 4 x 4 A8R8G8B8 texture whose column c is colours[c].
+    IDirect3DTexture9* ColumnTexture(const DWORD (&colours)[4])
+    {
+        IDirect3DTexture9* texture = nullptr;
+        EXPECT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+        if (!texture)
+            return nullptr;
+        D3DLOCKED_RECT locked{};
+        EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        for (int row = 0; row < 4; ++row)
+            std::memcpy(static_cast<unsigned char*>(locked.pBits) + row * locked.Pitch, colours, sizeof colours);
+        texture->UnlockRect(0);
+        textures.push_back(texture);
+        return texture;
+    }
+
     // One flat square at `height` seen from straight above, tilted by `normal` only in its shading.
     void BuildSquare(const D3DXVECTOR3& normal, float height = 0.0f)
     {
@@ -277,6 +293,32 @@ TEST_F(TerrainEffect, SnowOnLowGroundAndCliffOnGentleGroundShowRock)
             EXPECT_NEAR(shown, rock, 2.0f) << "ground " << c.ground << " at height " << c.height;
         else
             EXPECT_GT(shown, rock + 5.0f) << "ground " << c.ground << " at height " << c.height;
+    }
+}
+
+// The square's map coordinate, 0.5, is the left edge of texel 2 of a 4-texel map; half a texel
+// on, its centre, is where that map must be read, whatever the first blend map's size.
+TEST_F(TerrainEffect, EachBlendMapIsReadAtItsOwnTexelCentres)
+{
+    constexpr DWORD kMoss = 0xFFFF0000u, kDirt = 0xFF00FF00u;  // a2's red and green channels
+    BuildSquare({0.0f, 1.0f, 0.0f});
+    SetGrounds();
+    ASSERT_EQ(effect->SetTexture("a3", nullptr), D3D_OK);
+    ASSERT_EQ(effect->SetTexture("a2", SolidTexture(D3DFMT_A8R8G8B8, kMoss)), D3D_OK);
+    const struct {
+        const char* firstMap;
+        IDirect3DTexture9* texture;
+    } firstMaps[] = {{"missing", nullptr}, {"8 x 8, all black", nullptr}};
+    const float moss = Render(255);
+    for (const auto& first : firstMaps) {
+        IDirect3DTexture9* texture = first.texture;
+        if (std::strcmp(first.firstMap, "missing") != 0) {
+            ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+            textures.push_back(texture);
+        }
+        ASSERT_EQ(effect->SetTexture("a", texture), D3D_OK);
+        ASSERT_EQ(effect->SetTexture("a2", ColumnTexture({kDirt, kDirt, kMoss, kDirt})), D3D_OK);
+        EXPECT_NEAR(Render(255), moss, 1.0f) << "first blend map " << first.firstMap;
     }
 }
 

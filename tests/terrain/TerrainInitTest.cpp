@@ -2,6 +2,8 @@
 // corrupt files and a broken effect, and that the terrain is built whatever failed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -123,6 +125,26 @@ TEST_F(TerrainInit, CorruptMediaAndABrokenEffectGiveTheSameLinesWithTheCompilerM
     EXPECT_GT(errors[12].size(), prefix.size()) << "the compiler's messages are missing";
     ExpectBuiltAnyway(terrain, 3);
     EXPECT_EQ(terrain.effect, nullptr);
+}
+
+TEST_F(TerrainInit, AnEffectWithoutTheTerrainTechniqueIsNamedInOneLine)
+{
+    const char* const files[] = {
+        "",
+        "float4x4 matVP;\nvertex { vec4 VS() { return vec4(POSITION, 1.0) * matVP; } }\n"
+        "pixel { vec4 PS() { return vec4(1.0); } }\n"
+        "technique OtherTech { pass P0 { VertexShader = VS; PixelShader = PS; } }\n",
+    };
+    for (const char* file : files) {
+        WriteFile("Terrain.fx", file);
+        LogCapture log;
+        Terrain terrain;
+        terrain.Init(device.get(), map.get(), kDemoLight, 2);
+        const std::vector<std::string> errors = ErrorMessages(log);
+        ASSERT_FALSE(errors.empty()) << "file: " << file;
+        EXPECT_EQ(errors.back(), "The terrain effect file has no technique \"TerrainTech\".") << "file: " << file;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), errors.back()), 1);
+    }
 }
 
 TEST_F(TerrainInit, ReadableMediaLoadWithoutErrorLinesInTheirSlots)
