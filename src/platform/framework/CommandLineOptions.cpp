@@ -159,7 +159,7 @@ const std::string& ProgramName()
 {
     static const std::string name = [] {
         const std::string read = ReadProgramName();
-        return read.empty() ? std::string("tavrune") : read;
+        return read.empty() ? std::string("program") : read;
     }();
     return name;
 }
