@@ -625,8 +625,10 @@ HRESULT GLDevice::PresentFrame(bool waitForDisplay)
     if (!waitForDisplay && displayWaits)
         SDL_GL_SetSwapInterval(1);
     glBindFramebuffer(GL_FRAMEBUFFER, backBuffer.Name());
-    if (waitForDisplay && interval == D3DPRESENT_INTERVAL_ONE && !HasDisplay())
+    if (waitForDisplay && interval == D3DPRESENT_INTERVAL_ONE && !HasDisplay()) {
         std::this_thread::sleep_for(pacer.WaitBefore(DisplayPacer::Clock::now()));
+        ++pacedPresents;
+    }
     return D3D_OK;
 }
 

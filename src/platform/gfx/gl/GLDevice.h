@@ -54,6 +54,8 @@ public:
                               UINT firstIndex, UINT indexCount);
     void BeginEffect(GLuint program, const EffectAttributes& attributes);
     void EndEffect();
+    // Presents that waited for the pacer's blank (see PresentPacing.h).
+    UINT PacedPresents() const { return pacedPresents; }
     // The back buffer's pixels, rows top to bottom, RGBA8.
     HRESULT ReadBackBuffer(std::vector<unsigned char>& rgba, UINT& width, UINT& height);
 
@@ -76,6 +78,7 @@ private:
     void ApplySwapInterval(UINT presentationInterval);
     // False on the offscreen driver, where nothing waits for a vertical blank but the pacer.
     static bool HasDisplay();
+    UINT pacedPresents = 0;
     // Points the vertex attributes at the bound GL_ARRAY_BUFFER, laid out by `elements`.
     VertexInputs SetUpVertexInputs(const std::vector<D3DVERTEXELEMENT9>& elements, UINT stride, bool forEffect);
     HRESULT DrawBound(D3DPRIMITIVETYPE type, const std::vector<D3DVERTEXELEMENT9>& elements, UINT stride,
