@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "terrain/Patch.h"
 
@@ -56,9 +57,9 @@ SunAngles SunAnglesOf(const std::array<float, 3>& towardsSun)
 
 std::string OptionNumber(double value)
 {
-    char text[32];
-    for (int digits = 1; digits <= 9; ++digits) {
-        std::snprintf(text, sizeof(text), "%.*g", digits, value);
+    char text[48];
+    for (int decimals = 0; decimals <= 9; ++decimals) {
+        std::snprintf(text, sizeof(text), "%.*f", decimals, value);
         if (static_cast<float>(std::strtod(text, nullptr)) == static_cast<float>(value))
             break;
     }
