@@ -76,6 +76,9 @@ public:
     CDXUTDialogResourceManager dialogResourceManager;
     CD3DSettingsDlg settingsDialog;
     CDXUTDialog hud;
+    // Further panels of the client (the demo's lab): offered each window message after the HUD
+    // and before the camera, so that dragging one of their sliders does not turn the view.
+    std::vector<CDXUTDialog*> clientDialogs;
     ID3DXFont* font;
     ID3DXSprite* sprite;
     ID3DXLine* line;

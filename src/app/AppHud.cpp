@@ -93,6 +93,9 @@ LRESULT App::MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (hud.MsgProc(window, message, wParam, lParam))
         return 0;
+    for (CDXUTDialog* dialog : clientDialogs)
+        if (dialog->MsgProc(window, message, wParam, lParam))
+            return 0;
     camera.HandleMessages(window, message, wParam, lParam);
     MsgProcClient(window, message, wParam, lParam);
     return 0;

@@ -3,6 +3,7 @@
 
 #include <iostream>
 
+#include "lab/LabOptions.h"
 #include "platform/framework/DXUT.h"
 
 namespace {
@@ -18,9 +19,8 @@ void RegisterDemoOptions()
 
 std::vector<CommandLineOption> DemoOptionTable(DemoOptions& into)
 {
-    return {
-        NumberOption("-seed", "seed the random numbers with N instead of the clock, so a run is reproducible", 0,
-                     4294967295LL, [&into](long long n) { into.seed = static_cast<unsigned>(n); }),
+    std::vector<CommandLineOption> rows = LabOptionTable(into);
+    std::vector<CommandLineOption> demoRows = {
         TextOption("-dumpmaps", "DIR", "a folder", "after every scene build, write the eight intermediate maps as PNG files into DIR",
                    [&into](const std::string& folder) { into.dumpMapsFolder = folder; }),
         TextOption("-export", "DIR", "a folder", "after the first scene build, export the terrain into a new folder under DIR",
@@ -29,13 +29,16 @@ std::vector<CommandLineOption> DemoOptionTable(DemoOptions& into)
                      kMinExportTextureSize, kMaxExportTextureSize,
                      [&into](long long texels) { into.exportTextureSize = static_cast<int>(texels); }),
     };
+    rows.insert(rows.end(), demoRows.begin(), demoRows.end());
+    return rows;
 }
 
 DemoOptions ParseDemoOptions(const std::vector<std::string>& arguments, std::ostream& errors)
 {
     DemoOptions options;
     const auto leftToTheKit = [](const std::string&) { return true; };
-    for (const std::string& problem : ApplyOptions(arguments, DemoOptionTable(options), leftToTheKit))
+    options.problems = ApplyOptions(arguments, DemoOptionTable(options), leftToTheKit);
+    for (const std::string& problem : options.problems)
         errors << problem << '\n';
     return options;
 }

@@ -1,5 +1,6 @@
-// The demo's own command-line options, in the kit's style: -seed:N makes a run reproducible,
-// -dumpmaps:DIR writes the eight intermediate maps as PNG files after every scene build,
+// The demo's own command-line options, in the kit's style: the lab's settings (-seed:N makes a
+// run reproducible; see LabOptions.h for the rest), -dumpmaps:DIR writes the eight intermediate
+// maps as PNG files after every scene build,
 // -export:DIR exports the first scene built, -exporttexture:N sizes the export's baked texture.
 // A new option is one row of DemoOptionTable (and the field it fills).
 #pragma once
@@ -9,13 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "lab/LabSettings.h"
 #include "platform/framework/CommandLineOptions.h"
 
-struct DemoOptions {
-    std::optional<unsigned> seed;
+// The lab's settings as the command line gives them, and what the demo alone reads.
+struct DemoOptions : LabSettings {
     std::string dumpMapsFolder;
     std::string exportFolder;
     int exportTextureSize = 2048;
+    // One line per refused argument, as written on standard error.
+    std::vector<std::string> problems;
 };
 
 constexpr int kMinExportTextureSize = 16;

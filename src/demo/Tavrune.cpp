@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include <iostream>
+
 #include "demo/DemoOptions.h"
 #include "diagnostics/Logger.h"
 #include "diagnostics/Utilities.h"
@@ -10,15 +12,20 @@
 namespace {
 
 constexpr const char* kProgressText = "Constructing terrain... ";
-constexpr const char* kHeightImage = "media/hm.bmp";
 constexpr const char* kKeyExportFolder = "export";
+
+SunAngles SunOfLight(const D3DVECTOR& lightDirection)
+{
+    return SunAnglesOf({-lightDirection.x, -lightDirection.y, -lightDirection.z});
+}
 
 }  // namespace
 
 Tavrune::Tavrune()
     : imageHeightMap(nullptr), randomHeightMap(nullptr), combinedTexture(nullptr), heightMapTexture(nullptr),
       noiseTexture(nullptr), mapWidth(0), mapHeight(0), terrain(nullptr), exportTextureSize(0), scenesBuilt(0),
-      noiseSeed(0), statusUntil(0.0), framesDrawn(0), screenshotAfterFrame(-1)
+      noiseSeed(0), statusUntil(0.0), framesDrawn(0), screenshotAfterFrame(-1), exactCastPending(false),
+      lastSunMove(0.0)
 {
     const DemoOptions options = ReadDemoOptions();
     if (options.seed)
@@ -27,6 +34,15 @@ Tavrune::Tavrune()
     exportOnBuildFolder = options.exportFolder;
     exportTextureSize = options.exportTextureSize;
     startSeed = options.seed;
+    startEye = options.eye;
+    startLookAt = options.lookAt;
+    if (options.sun) {
+        const std::array<float, 3> towardsSun = DirectionToSun(*options.sun);
+        light.Direction = {-towardsSun[0], -towardsSun[1], -towardsSun[2]};
+    }
+    lab.Init(&dialogResourceManager, options, options.sun.value_or(SunOfLight(light.Direction)));
+    if (!options.problems.empty())
+        lab.SetStatus(options.problems.front());
 }
 
 Tavrune::~Tavrune()
@@ -46,31 +62,54 @@ int Tavrune::InitClient()
 {
     nextControlY += 24;
     hud.AddCheckBox(kShowPatches, L"Show patches", 25, nextControlY, 125, 22, false, 0, false);
+    nextControlY += 24;
+    hud.AddButton(kTerrainLabButton, L"Terrain lab (F4)", 25, nextControlY, 125, 22, VK_F4);
+    clientDialogs.push_back(&lab.Dialog());
+
+    if (startEye || startLookAt) {
+        const D3DXVECTOR3* eye = camera.GetEyePt();
+        const D3DXVECTOR3* lookAt = camera.GetLookAtPt();
+        const WorldPoint e = startEye.value_or(WorldPoint{eye->x, eye->y, eye->z});
+        const WorldPoint l = startLookAt.value_or(WorldPoint{lookAt->x, lookAt->y, lookAt->z});
+        D3DXVECTOR3 newEye(e[0], e[1], e[2]);
+        D3DXVECTOR3 newLookAt(l[0], l[1], l[2]);
+        camera.SetViewParams(&newEye, &newLookAt);
+    }
     return 0;
 }
 
 int Tavrune::ResetClient()
 {
+    const LabSettings& settings = lab.Settings();
     ShowProgress(kProgressText, 0.0f);
-    mapWidth = mapHeight = kMapSize;
+    mapWidth = mapHeight = settings.mapSize;
     ShowProgress(kProgressText, 0.2f);
 
-    imageHeightMap = new HeightMap(mapWidth, mapHeight, kMaxHeight);
-    imageHeightMap->LoadFromImage(device, kHeightImage);
+    imageHeightMap = new HeightMap(mapWidth, mapHeight, settings.maxHeight);
+    if (FAILED(imageHeightMap->LoadFromImage(device, settings.heightImage.c_str())) &&
+        settings.heightImage != LabSettings().heightImage) {
+        const std::string problem =
+            OptionProblemLine("-heightimage:" + settings.heightImage, "expects an image file the loader reads");
+        std::cerr << problem << '\n';
+        lab.SetStatus(problem);
+        lab.ResetHeightImage();
+        imageHeightMap->LoadFromImage(device, settings.heightImage.c_str());
+    }
     imageHeightMap->CreateTexture(device, &heightMapTexture);
     ShowProgress(kProgressText, 0.5f);
 
-    randomHeightMap = new HeightMap(mapWidth, mapHeight, kMaxHeight);
-    noiseSeed = std::rand() % 2000;
+    randomHeightMap = new HeightMap(mapWidth, mapHeight, settings.maxHeight);
+    noiseSeed = keptNoiseSeed ? *keptNoiseSeed : std::rand() % 2000;
     ++scenesBuilt;
-    randomHeightMap->GenerateRandom(noiseSeed, 1.5f, 0.6f, 7);
+    randomHeightMap->GenerateRandom(noiseSeed, settings.scale, settings.persistence, settings.octaves);
     randomHeightMap->CreateTexture(device, &noiseTexture);
     imageHeightMap->Combine(*randomHeightMap);
     ShowProgress(kProgressText, 0.7f);
 
     terrain = new Terrain();
     const float lightDirection[3] = {light.Direction.x, light.Direction.y, light.Direction.z};
-    terrain->Init(device, imageHeightMap, lightDirection, kPatchesPerSide);
+    terrain->Init(device, imageHeightMap, lightDirection, PatchesForMap(settings.patches, settings.mapSize));
+    exactCastPending = false;
     imageHeightMap->CreateTexture(device, &combinedTexture);
     ShowProgress(kProgressText, 0.9f);
 
@@ -119,4 +158,10 @@ void Tavrune::KeyboardClient(UINT key, bool keyDown, bool)
         ExportScene(kKeyExportFolder);
     if (keyDown && key == VK_F12)
         RequestScreenshot();
+}
+
+void Tavrune::GUIEventClient(UINT, int controlId, CDXUTControl*)
+{
+    if (controlId == kTerrainLabButton)
+        lab.Toggle();
 }

@@ -9,17 +9,15 @@
 
 #include "app/App.h"
 #include "heightfield/HeightMap.h"
+#include "lab/TerrainLab.h"
 #include "terrain/Terrain.h"
 
-// The check box the demo adds below the host's controls.
+// The controls the demo adds below the host's.
 constexpr int kShowPatches = 7;
+constexpr int kTerrainLabButton = 8;
 
 class Tavrune : public App {
 public:
-    static constexpr int kMapSize = 256;
-    static constexpr float kMaxHeight = 30.0f;
-    static constexpr int kPatchesPerSide = 10;
-
     Tavrune();
     ~Tavrune() override;
 
@@ -30,6 +28,8 @@ public:
     void RenderClient(double time, float elapsed) override;
     void KeyboardClient(UINT key, bool keyDown, bool altDown) override;
     void FrameMoveClient(double time, float elapsed) override;
+    void GUIEventClient(UINT event, int controlId, CDXUTControl* control) override;
+    LRESULT MsgProcClient(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
     void ReleaseScene();
 
@@ -53,8 +53,22 @@ public:
     // The intermediate maps in thumbnail order; null where a map does not exist.
     std::array<IDirect3DTexture9*, 8> MapTextures() const;
 
+    TerrainLab lab;
+    // Builds the scene again from the lab's settings with the same noise, drawing progress
+    // frames only once the build has taken longer than a quarter of a second.
+    void RebuildFromLab();
+    // Turns the host's light and the terrain's towards the lab's sun; re-casts the light map
+    // now when `exact`, else leaves the old shadows until the next exact call.
+    void MoveSun(bool exact);
+    // Puts a height image to the test before the lab takes it: the scene is kept when it fails.
+    void TryHeightImage(const std::string& file);
+    // The -seed that rebuilds the current scene, when one exists.
+    std::optional<unsigned> RebuildingSeed() const;
+
 private:
     void RenderThumbnails();
+    void RenderLab(float elapsed);
+    void ApplyLabRequests(double time);
     void DumpMaps() const;
     void QueueStatusLine(double time);
     void WriteScreenshot();
@@ -71,4 +85,11 @@ private:
     double statusUntil;  // negative: starts with the next frame
     int framesDrawn;
     int screenshotAfterFrame;  // -1: none asked
+    // Set for a lab rebuild, which keeps the noise of the scene it replaces.
+    std::optional<int> keptNoiseSeed;
+    // A sun moved over a large map whose exact light map is still to be cast, and when.
+    bool exactCastPending;
+    double lastSunMove;
+    std::optional<WorldPoint> startEye;
+    std::optional<WorldPoint> startLookAt;
 };

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "demo/RebuildSeed.h"
+#include "lab/LabSettings.h"
 #include "demo/Tavrune.h"
 #include "diagnostics/Logger.h"
 #include "export/ExportNames.h"
@@ -22,9 +23,8 @@ std::string Tavrune::ExportScene(const std::string& parentFolder)
         ShowStatus("Export failed: there is no terrain to export");
         return {};
     }
-    // Only a run's first scene comes from the -seed it was started with.
-    const std::optional<unsigned> seed =
-        scenesBuilt == 1 && startSeed ? startSeed : SeedGivingNoiseSeed(noiseSeed);
+    const std::optional<unsigned> seed = RebuildingSeed();
+    const LabSettings& settings = lab.Settings();
 
     ExportRequest request;
     request.parentFolder = parentFolder;
@@ -33,16 +33,26 @@ std::string Tavrune::ExportScene(const std::string& parentFolder)
     TerrainDescription& d = request.description;
     d.seed = seed.value_or(0);
     d.noiseSeed = noiseSeed;
-    d.noiseScale = 1.5;
-    d.persistence = 0.6;
-    d.octaves = 7;
-    d.patchesPerSide = kPatchesPerSide;
-    d.heightImage = "media/hm.bmp";
-    d.commandLine = seed ? "-seed:" + std::to_string(*seed) : "";
+    d.noiseScale = settings.scale;
+    d.persistence = settings.persistence;
+    d.octaves = settings.octaves;
+    d.patchesPerSide = PatchesForMap(settings.patches, settings.mapSize);
+    d.heightImage = settings.heightImage;
+    // The view is not part of the terrain; the sun is, as its light map depends on it.
+    LabSettings terrainOnly = settings;
+    terrainOnly.eye.reset();
+    terrainOnly.lookAt.reset();
+    d.commandLine = seed ? LabCommandLine(terrainOnly, seed) : "";
 
     const ExportResult result = ExportTerrain(*terrain, *imageHeightMap, request);
     ShowStatus(result.message);
     return result.folder;
+}
+
+std::optional<unsigned> Tavrune::RebuildingSeed() const
+{
+    // Only a run's first scene comes from the -seed it was started with.
+    return scenesBuilt == 1 && startSeed ? startSeed : SeedGivingNoiseSeed(noiseSeed);
 }
 
 void Tavrune::RequestScreenshot()
@@ -50,8 +60,9 @@ void Tavrune::RequestScreenshot()
     screenshotAfterFrame = framesDrawn;
 }
 
-void Tavrune::FrameMoveClient(double, float)
+void Tavrune::FrameMoveClient(double time, float)
 {
+    ApplyLabRequests(time);
     // The back buffer holds the last frame presented. Waiting for a frame drawn after the key
     // keeps a progress screen shown meanwhile (a rebuild) out of the picture.
     if (screenshotAfterFrame >= 0 && framesDrawn > screenshotAfterFrame) {

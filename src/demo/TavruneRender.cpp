@@ -16,7 +16,7 @@ constexpr const wchar_t* kLabels[8] = {
 
 }  // namespace
 
-void Tavrune::RenderClient(double time, float)
+void Tavrune::RenderClient(double time, float elapsed)
 {
     ++framesDrawn;
     std::snprintf(textBuffer, sizeof(textBuffer), "Press SPACE BAR to randomize terrain.");
@@ -40,6 +40,7 @@ void Tavrune::RenderClient(double time, float)
     if (!overlaysVisible)
         return;
     RenderThumbnails();
+    RenderLab(elapsed);
 }
 
 void Tavrune::RenderThumbnails()

@@ -4,6 +4,7 @@
 #include "diagnostics/Logger.h"
 #include "diagnostics/ProgressLayout.h"
 #include "diagnostics/ProgressObserver.h"
+#include "diagnostics/QuietProgress.h"
 #include "diagnostics/Utilities.h"
 #include "platform/framework/DXUT.h"
 #include "platform/gfx/D3DX9.h"
@@ -59,6 +60,8 @@ void ReleaseProgressFont()
 
 void ShowProgress(std::string message, float fraction)
 {
+    if (ProgressFramesHeld())
+        return;
     if (progressObserver)
         progressObserver(message, fraction);
 

@@ -13,8 +13,6 @@ namespace {
 
 constexpr D3DCOLOR kOddPatchColor = 0xFFFF0000;   // opaque red
 constexpr D3DCOLOR kEvenPatchColor = 0xFF0000FF;  // opaque blue
-// 16-bit indices address at most this many vertices.
-constexpr long long kMaxPatchVertices = 65536;
 
 bool BoundsFitMap(const HeightMap* map, int x0, int z0, int x1, int z1)
 {

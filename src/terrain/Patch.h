@@ -7,6 +7,9 @@
 
 class Terrain;
 
+// 16-bit indices address at most this many vertices, so a patch spans at most 255 cells a side.
+constexpr long long kMaxPatchVertices = 65536;
+
 class Patch {
 public:
     Patch();

@@ -25,6 +25,9 @@ public:
     void CreatePatches(int patchesPerSide);
     void CalculateBlendMap();
     void CalculateLightMap();
+    // Points the light the other way and casts the light map again over the same patches,
+    // drawing no progress frame: for a sun dragged while the scene stays.
+    void RecastLightMap(const D3DXVECTOR3& newDirToLight);
     void Render(const Camera& camera);
     void RenderPatches(const Camera& camera);
 

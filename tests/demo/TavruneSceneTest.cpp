@@ -6,7 +6,9 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -75,7 +77,54 @@ TEST_F(TavruneScene, ShowPatchesIsTheEighthControlBelowTheSlider)
     CDXUTCheckBox* showPatches = app->hud.GetCheckBox(kShowPatches);
     ASSERT_NE(showPatches, nullptr);
     EXPECT_FALSE(showPatches->GetChecked());
-    EXPECT_EQ(app->nextControlY, 168);
+    EXPECT_EQ(showPatches->GetY(), 168);
+}
+
+TEST_F(TavruneScene, TheLabButtonSitsUnderShowPatchesAndTogglesTheLab)
+{
+    CDXUTButton* labButton = app->hud.GetButton(kTerrainLabButton);
+    ASSERT_NE(labButton, nullptr);
+    EXPECT_EQ(labButton->GetY(), 192);
+    EXPECT_EQ(labButton->GetHotkey(), VK_F4);
+    EXPECT_FALSE(app->lab.IsOpen());
+    app->OnGUIEvent(EVENT_BUTTON_CLICKED, kTerrainLabButton, labButton);
+    EXPECT_TRUE(app->lab.IsOpen());
+    app->OnGUIEvent(EVENT_BUTTON_CLICKED, kTerrainLabButton, labButton);
+    EXPECT_FALSE(app->lab.IsOpen());
+}
+
+TEST_F(TavruneScene, DefaultSettingsBuildTheMapsOfTheFixedValues)
+{
+    std::srand(7);
+    app->ResetClient();
+    ASSERT_NE(app->imageHeightMap, nullptr);
+
+    std::srand(7);
+    HeightMap combined(256, 256, 30.0f);
+    combined.LoadFromImage(app->device, "media/hm.bmp");
+    HeightMap noise(256, 256, 30.0f);
+    noise.GenerateRandom(std::rand() % 2000, 1.5f, 0.6f, 7);
+    combined.Combine(noise);
+    ASSERT_EQ(app->imageHeightMap->width, 256);
+    EXPECT_EQ(std::memcmp(app->imageHeightMap->heights, combined.heights, sizeof(float) * 256 * 256), 0);
+    EXPECT_EQ(std::memcmp(app->randomHeightMap->heights, noise.heights, sizeof(float) * 256 * 256), 0);
+    EXPECT_EQ(app->terrain->patches.size(), 100u);
+}
+
+TEST_F(TavruneScene, ALabRebuildKeepsTheNoiseAndASpacePressChangesIt)
+{
+    std::srand(7);
+    app->ResetClient();
+    const std::vector<float> noise(app->randomHeightMap->heights, app->randomHeightMap->heights + 256 * 256);
+    const auto sameNoise = [&] {
+        return std::equal(noise.begin(), noise.end(), app->randomHeightMap->heights);
+    };
+    app->RebuildFromLab();
+    EXPECT_TRUE(sameNoise());
+    EXPECT_EQ(Count("Terrain constructor Called."), 2);
+    app->KeyboardClient(VK_SPACE, true, false);
+    EXPECT_EQ(Count("Terrain constructor Called."), 3);
+    EXPECT_FALSE(sameNoise());
 }
 
 TEST_F(TavruneScene, ResetBuildsAndLostReleasesEverything)

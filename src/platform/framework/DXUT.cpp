@@ -432,6 +432,9 @@ HRESULT DXUTMainLoop(HACCEL)
                 if (fw.windowClosed)
                     break;
             }
+            // The translator keeps its own copy of a dropped file's name.
+            if (event.type == SDL_DROPFILE)
+                SDL_free(event.drop.file);
         }
         if (fw.windowClosed)
             break;

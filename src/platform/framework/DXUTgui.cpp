@@ -244,6 +244,40 @@ void CDXUTSlider::Render(GuiPainter& painter, float)
     painter.Slider(GetScreenRect(), fraction, LookOf(m_bEnabled, m_bDragging, m_bMouseOver));
 }
 
+CDXUTCanvas::CDXUTCanvas(CDXUTDialog* pDialog) : CDXUTControl(pDialog) { m_Type = DXUT_CONTROL_CANVAS; }
+
+void CDXUTCanvas::AddRect(const RECT& rc, D3DCOLOR color)
+{
+    m_Shapes.push_back({ShapeKind::Rect, static_cast<float>(rc.left), static_cast<float>(rc.top),
+                        static_cast<float>(rc.right), static_cast<float>(rc.bottom), color});
+}
+
+void CDXUTCanvas::AddLine(float x0, float y0, float x1, float y1, D3DCOLOR color)
+{
+    m_Shapes.push_back({ShapeKind::Line, x0, y0, x1, y1, color});
+}
+
+void CDXUTCanvas::AddDot(float x, float y, float radius, D3DCOLOR color)
+{
+    m_Shapes.push_back({ShapeKind::Dot, x, y, radius, 0.0f, color});
+}
+
+void CDXUTCanvas::Render(GuiPainter& painter, float)
+{
+    const RECT rc = GetScreenRect();
+    const float x = static_cast<float>(rc.left);
+    const float y = static_cast<float>(rc.top);
+    painter.BeginClip(rc);
+    for (const Shape& shape : m_Shapes) {
+        switch (shape.kind) {
+        case ShapeKind::Rect: painter.FilledRect(x + shape.a, y + shape.b, x + shape.c, y + shape.d, shape.color); break;
+        case ShapeKind::Line: painter.Line(x + shape.a, y + shape.b, x + shape.c, y + shape.d, shape.color); break;
+        case ShapeKind::Dot: painter.Dot(x + shape.a, y + shape.b, shape.c, shape.color); break;
+        }
+    }
+    painter.EndClip();
+}
+
 // ---- Dialog --------------------------------------------------------------------------------
 
 CDXUTDialog::CDXUTDialog() = default;
@@ -341,6 +375,17 @@ HRESULT CDXUTDialog::AddSlider(int ID, int x, int y, int width, int height, int 
     return AddControl(std::move(control));
 }
 
+HRESULT CDXUTDialog::AddCanvas(int ID, int x, int y, int width, int height, CDXUTCanvas** ppCreated)
+{
+    auto control = std::make_unique<CDXUTCanvas>(this);
+    control->SetID(ID);
+    control->SetLocation(x, y);
+    control->SetSize(width, height);
+    if (ppCreated)
+        *ppCreated = control.get();
+    return AddControl(std::move(control));
+}
+
 CDXUTControl* CDXUTDialog::GetControl(int ID) const
 {
     for (const auto& control : m_Controls)
@@ -375,6 +420,11 @@ CDXUTCheckBox* CDXUTDialog::GetCheckBox(int ID) const
 CDXUTSlider* CDXUTDialog::GetSlider(int ID) const
 {
     return static_cast<CDXUTSlider*>(GetControl(ID, DXUT_CONTROL_SLIDER));
+}
+
+CDXUTCanvas* CDXUTDialog::GetCanvas(int ID) const
+{
+    return static_cast<CDXUTCanvas*>(GetControl(ID, DXUT_CONTROL_CANVAS));
 }
 
 CDXUTControl* CDXUTDialog::GetControlAtPoint(POINT pt) const

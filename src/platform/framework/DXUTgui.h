@@ -1,5 +1,5 @@
-// GUI dialogs and their controls (button, check box, static text, slider) at pixel positions
-// relative to the dialog, with hot keys and a GUI-event callback. Dialogs handle window
+// GUI dialogs and their controls (button, check box, static text, slider, and a canvas of
+// coloured shapes) at pixel positions relative to the dialog, with hot keys and a GUI-event callback. Dialogs handle window
 // messages whether or not they are drawn; drawing goes through the shared resource manager.
 #pragma once
 
@@ -16,6 +16,7 @@ class CDXUTButton;
 class CDXUTCheckBox;
 class CDXUTStatic;
 class CDXUTSlider;
+class CDXUTCanvas;
 class GuiPainter;
 class GuiContext;
 
@@ -36,6 +37,7 @@ enum DXUT_CONTROL_TYPE {
     DXUT_CONTROL_IMEEDITBOX,
     DXUT_CONTROL_LISTBOX,
     DXUT_CONTROL_SCROLLBAR,
+    DXUT_CONTROL_CANVAS,
 };
 
 using PCALLBACKDXUTGUIEVENT = void (*)(UINT nEvent, int nControlID, CDXUTControl* pControl, void* pUserContext);
@@ -189,6 +191,29 @@ protected:
     bool m_bDragging = false;
 };
 
+// A picture the client paints anew whenever it likes: filled rectangles, lines and dots in
+// control-relative pixels, clipped to the control. It takes no input.
+class CDXUTCanvas : public CDXUTControl {
+public:
+    explicit CDXUTCanvas(CDXUTDialog* pDialog = nullptr);
+    void Render(GuiPainter& painter, float fElapsedTime) override;
+    bool ContainsPoint(POINT) const override { return false; }
+
+    void ClearShapes() { m_Shapes.clear(); }
+    void AddRect(const RECT& rc, D3DCOLOR color);
+    void AddLine(float x0, float y0, float x1, float y1, D3DCOLOR color);
+    void AddDot(float x, float y, float radius, D3DCOLOR color);
+
+private:
+    enum class ShapeKind { Rect, Line, Dot };
+    struct Shape {
+        ShapeKind kind;
+        float a, b, c, d;  // rect: left, top, right, bottom; line: ends; dot: centre, radius
+        D3DCOLOR color;
+    };
+    std::vector<Shape> m_Shapes;
+};
+
 class CDXUTDialog {
 public:
     CDXUTDialog();
@@ -213,6 +238,7 @@ public:
                         UINT nHotkey = 0, bool bIsDefault = false, CDXUTCheckBox** ppCreated = nullptr);
     HRESULT AddSlider(int ID, int x, int y, int width, int height, int min = 0, int max = 100, int value = 50,
                       bool bIsDefault = false, CDXUTSlider** ppCreated = nullptr);
+    HRESULT AddCanvas(int ID, int x, int y, int width, int height, CDXUTCanvas** ppCreated = nullptr);
 
     CDXUTControl* GetControl(int ID) const;
     // Null when there is no control with this id of this kind.
@@ -221,6 +247,7 @@ public:
     CDXUTButton* GetButton(int ID) const;
     CDXUTCheckBox* GetCheckBox(int ID) const;
     CDXUTSlider* GetSlider(int ID) const;
+    CDXUTCanvas* GetCanvas(int ID) const;
     int GetControlCount() const { return static_cast<int>(m_Controls.size()); }
     // The enabled, visible control under a dialog-relative point, or null.
     CDXUTControl* GetControlAtPoint(POINT pt) const;

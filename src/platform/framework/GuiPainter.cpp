@@ -37,6 +37,12 @@ ImU32 FaceColour(ControlLook look)
     }
 }
 
+// The device's 0xAARRGGBB as ImGui's packed colour.
+ImU32 FromArgb(DWORD argb)
+{
+    return IM_COL32((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, (argb >> 24) & 0xFF);
+}
+
 }  // namespace
 
 float LabelSizeToFit(float fontSize, float textWidth, float room)
@@ -109,4 +115,29 @@ void GuiPainter::Slider(const RECT& rc, float fraction, ControlLook look)
     list->AddRectFilled(ImVec2(left, y - 2.0f), ImVec2(x, y + 2.0f), kAccent, 2.0f);
     list->AddCircleFilled(ImVec2(x, y), radius, look == ControlLook::Normal ? kText : kAccent, 20);
     list->AddCircle(ImVec2(x, y), radius, kTextShadow, 20);
+}
+
+void GuiPainter::BeginClip(const RECT& rc)
+{
+    list->PushClipRect(TopLeft(rc), BottomRight(rc), true);
+}
+
+void GuiPainter::EndClip()
+{
+    list->PopClipRect();
+}
+
+void GuiPainter::FilledRect(float left, float top, float right, float bottom, DWORD argb)
+{
+    list->AddRectFilled(ImVec2(left, top), ImVec2(right, bottom), FromArgb(argb));
+}
+
+void GuiPainter::Line(float x0, float y0, float x1, float y1, DWORD argb)
+{
+    list->AddLine(ImVec2(x0, y0), ImVec2(x1, y1), FromArgb(argb), 1.5f);
+}
+
+void GuiPainter::Dot(float x, float y, float radius, DWORD argb)
+{
+    list->AddCircleFilled(ImVec2(x, y), radius, FromArgb(argb), 16);
 }

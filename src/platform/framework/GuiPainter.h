@@ -28,6 +28,13 @@ public:
     void CheckBox(const RECT& rc, const std::wstring& text, bool checked, ControlLook look);
     // fraction: where the thumb sits along the track, 0..1.
     void Slider(const RECT& rc, float fraction, ControlLook look);
+    // Shapes in screen pixels with a colour in the device's 0xAARRGGBB form; between BeginClip
+    // and EndClip nothing lands outside the rectangle.
+    void BeginClip(const RECT& rc);
+    void EndClip();
+    void FilledRect(float left, float top, float right, float bottom, DWORD argb);
+    void Line(float x0, float y0, float x1, float y1, DWORD argb);
+    void Dot(float x, float y, float radius, DWORD argb);
 
 private:
     ImDrawList* list;

@@ -103,6 +103,7 @@ bool MessageTranslator::ForOtherWindow(const SDL_Event& event) const
     case SDL_MOUSEBUTTONUP: id = event.button.windowID; break;
     case SDL_MOUSEWHEEL: id = event.wheel.windowID; break;
     case SDL_WINDOWEVENT: id = event.window.windowID; break;
+    case SDL_DROPFILE: id = event.drop.windowID; break;
     default: return false;
     }
     return window != 0 && id != 0 && id != window;
@@ -202,6 +203,12 @@ std::vector<WindowMessage> MessageTranslator::Translate(const SDL_Event& event)
         break;
     case SDL_QUIT:
         out.push_back({WM_CLOSE, 0, 0});
+        break;
+    case SDL_DROPFILE:
+        if (event.drop.file) {
+            dropped.files.assign(1, event.drop.file);
+            out.push_back({WM_DROPFILES, reinterpret_cast<WPARAM>(static_cast<HDROP>(&dropped)), 0});
+        }
         break;
     default:
         break;

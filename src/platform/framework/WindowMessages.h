@@ -1,5 +1,5 @@
 // SDL events as the window messages the framework's callbacks speak: keys as virtual-key
-// codes, mouse buttons with their MK_ flags, wheel steps of 120, sizes and closes.
+// codes, mouse buttons with their MK_ flags, wheel steps of 120, sizes, closes and dropped files.
 // Keeps the button state itself so synthetic events translate the same as real ones.
 #pragma once
 
@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "platform/system/DroppedFiles.h"
 #include "platform/system/Win32Messages.h"
 
 struct WindowMessage {
@@ -34,4 +35,6 @@ private:
     WPARAM buttons = 0;
     int lastX = 0;
     int lastY = 0;
+    // The file of the last WM_DROPFILES; its HDROP stays valid until the next drop.
+    DroppedFiles dropped;
 };

@@ -90,6 +90,7 @@ constexpr UINT WM_XBUTTONDOWN = 0x020B;
 constexpr UINT WM_XBUTTONUP = 0x020C;
 constexpr UINT WM_CAPTURECHANGED = 0x0215;
 constexpr UINT WM_ACTIVATEAPP = 0x001C;
+constexpr UINT WM_DROPFILES = 0x0233;
 
 // Virtual-key codes.
 constexpr UINT VK_LBUTTON = 0x01;

@@ -1,0 +1,140 @@
+// The demo's side of the terrain lab: rebuilding from its settings without progress frames when
+// quick, moving the sun with the light map re-cast under it, height images dropped on the
+// window, and the panel's per-frame contents (seed, command line, culling minimap).
+#include <cmath>
+
+#include "demo/Tavrune.h"
+#include "diagnostics/Logger.h"
+#include "diagnostics/QuietProgress.h"
+#include "lab/Minimap.h"
+#include "platform/system/DroppedFiles.h"
+#include "terrain/Patch.h"
+
+namespace {
+
+// A rebuild this short replaces the scene without a progress frame.
+constexpr double kQuietRebuildSeconds = 0.25;
+// Above this many grid points the light map is re-cast once the sun slider rests, not on every
+// move: the shading follows the slider meanwhile.
+constexpr long long kLiveCastGridPoints = 512LL * 512LL;
+// How long the sun slider must rest before a large map's exact light map is cast.
+constexpr double kSunRestSeconds = 0.05;
+
+WorldPoint Rounded(const D3DXVECTOR3& point)
+{
+    const auto round = [](float v) { return static_cast<float>(std::round(v * 10.0f) / 10.0f); };
+    return {round(point.x), round(point.y), round(point.z)};
+}
+
+}  // namespace
+
+void Tavrune::RebuildFromLab()
+{
+    const QuietProgress quiet(kQuietRebuildSeconds);
+    keptNoiseSeed = noiseSeed;
+    LostClient();
+    ResetClient();
+    keptNoiseSeed.reset();
+}
+
+void Tavrune::MoveSun(bool exact)
+{
+    const std::array<float, 3> towardsSun = DirectionToSun(lab.Sun());
+    light.Direction = {-towardsSun[0], -towardsSun[1], -towardsSun[2]};
+    if (device)
+        device->SetLight(0, &light);
+    if (!terrain)
+        return;
+    const D3DXVECTOR3 toLight(towardsSun[0], towardsSun[1], towardsSun[2]);
+    if (exact)
+        terrain->RecastLightMap(toLight);
+    else
+        terrain->dirToLight = toLight;
+}
+
+void Tavrune::ApplyLabRequests(double time)
+{
+    if (lab.TakeNewSeed()) {
+        const QuietProgress quiet(kQuietRebuildSeconds);
+        LostClient();
+        ResetClient();
+    }
+    // A rebuild casts its light map for the sun as it is, so a sun move waiting with it is done.
+    if (lab.TakeRebuild()) {
+        lab.TakeSunMove();
+        RebuildFromLab();
+        return;
+    }
+    if (lab.TakeSunMove()) {
+        const bool live = static_cast<long long>(mapWidth) * mapHeight <= kLiveCastGridPoints;
+        MoveSun(live);
+        exactCastPending = !live;
+        lastSunMove = time;
+    }
+    if (exactCastPending && (!lab.SunHeld() || time - lastSunMove >= kSunRestSeconds)) {
+        exactCastPending = false;
+        MoveSun(true);
+    }
+}
+
+void Tavrune::TryHeightImage(const std::string& file)
+{
+    HeightMap probe(mapWidth > 0 ? mapWidth : 16, mapHeight > 0 ? mapHeight : 16, 1.0f);
+    if (FAILED(probe.LoadFromImage(device, file.c_str()))) {
+        LOG_ERROR("Dropped file is not an image the loader reads: " << file);
+        lab.SetStatus("Not an image the loader reads: " + file);
+        return;
+    }
+    lab.SetStatus("Height image: " + file);
+    lab.SetHeightImage(file);
+}
+
+LRESULT Tavrune::MsgProcClient(HWND, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message != WM_DROPFILES)
+        return 0;
+    const HDROP drop = reinterpret_cast<HDROP>(wParam);
+    const UINT length = DragQueryFileA(drop, 0, nullptr, 0);
+    if (length == 0)
+        return 0;
+    std::string file(length, '\0');
+    DragQueryFileA(drop, 0, file.data(), length + 1);
+    TryHeightImage(file);
+    return 0;
+}
+
+void Tavrune::RenderLab(float elapsed)
+{
+    if (!lab.IsOpen())
+        return;
+    lab.SetLocation(10, 150);
+    lab.SetSeed(RebuildingSeed());
+    LabSettings state = lab.Settings();
+    state.eye = Rounded(*camera.GetEyePt());
+    state.lookAt = Rounded(*camera.GetLookAtPt());
+    lab.SetCommandLine(LabCommandLine(state, RebuildingSeed()));
+
+    MinimapView view;
+    view.worldWidth = static_cast<float>(mapWidth);
+    view.worldDepth = static_cast<float>(mapHeight);
+    view.eyeX = camera.GetEyePt()->x;
+    view.eyeZ = camera.GetEyePt()->z;
+    // The view matrix's columns are the camera's axes; a frustum edge leaves the eye along
+    // look +- right / xScale, where xScale is the projection's first element.
+    const D3DXMATRIX& v = *camera.GetViewMatrix();
+    const float xScale = camera.GetProjMatrix()->m[0][0];
+    const float spread = xScale != 0.0f ? 1.0f / xScale : 1.0f;
+    view.leftX = v.m[0][2] - spread * v.m[0][0];
+    view.leftZ = v.m[2][2] - spread * v.m[2][0];
+    view.rightX = v.m[0][2] + spread * v.m[0][0];
+    view.rightZ = v.m[2][2] + spread * v.m[2][0];
+    if (terrain) {
+        for (const Patch* patch : terrain->patches) {
+            const AABB& box = patch->bounds;
+            view.patches.push_back({box.min.x, box.min.z, box.max.x, box.max.z,
+                                    patch->mesh && camera.BoxInFrustum(box.min, box.max)});
+        }
+    }
+    lab.SetMinimap(LayOutMinimap(view, static_cast<float>(TerrainLab::kMinimapSide)));
+    lab.Render(elapsed);
+}

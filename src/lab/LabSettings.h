@@ -1,0 +1,56 @@
+// The terrain lab's one settings record: everything a scene build reads that a user may change,
+// from the command line or in the lab. Its defaults are the demo's fixed values, so a run with
+// no option and an unopened lab builds exactly the scene it always did.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+struct SunAngles {
+    double azimuth;    // degrees, 0 .. 360
+    double elevation;  // degrees, 0 .. 90
+};
+
+using WorldPoint = std::array<float, 3>;
+
+struct LabSettings {
+    std::optional<unsigned> seed;  // srand's seed for the first build; the clock's when absent
+    int octaves = 7;
+    float persistence = 0.6f;
+    float scale = 1.5f;
+    float maxHeight = 30.0f;
+    int mapSize = 256;
+    int patches = 10;
+    std::string heightImage = "media/hm.bmp";
+    std::optional<SunAngles> sun;   // the host's light when absent
+    std::optional<WorldPoint> eye;  // the host's start view when absent
+    std::optional<WorldPoint> lookAt;
+};
+
+// The ranges the options and the lab accept.
+constexpr int kMinOctaves = 1, kMaxOctaves = 12;
+constexpr double kMinPersistence = 0.0, kMaxPersistence = 1.0;
+constexpr double kMinScale = 0.1, kMaxScale = 16.0;
+constexpr double kMinMaxHeight = 1.0, kMaxMaxHeight = 200.0;
+constexpr int kMinMapSize = 16, kMaxMapSize = 2048;
+constexpr int kMinPatches = 1, kMaxPatches = 64;
+constexpr double kMinAzimuth = 0.0, kMaxAzimuth = 360.0;
+constexpr double kMinElevation = 0.0, kMaxElevation = 90.0;
+
+// The patches per side a build uses: at least enough that no patch passes the mesh's vertex
+// limit, at most one per grid cell along a side.
+int PatchesForMap(int patches, int mapSize);
+
+// The direction towards the sun: (cos EL sin AZ, sin EL, cos EL cos AZ).
+std::array<float, 3> DirectionToSun(const SunAngles& sun);
+// The angles of a direction towards the sun (need not be normalised); elevation below the
+// horizon reads as 0.
+SunAngles SunAnglesOf(const std::array<float, 3>& towardsSun);
+
+// The options that rebuild this state: -seed:N first (when known), then every setting that
+// differs from its default, in the option table's order.
+std::string LabCommandLine(const LabSettings& settings, std::optional<unsigned> seed);
+
+// A number as the command line writes it: shortest form that reads back to the same float.
+std::string OptionNumber(double value);

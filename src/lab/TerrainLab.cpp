@@ -1,0 +1,298 @@
+// The lab panel's controls: one row (label and slider) per setting from a table that says how a
+// slider position maps to the setting and back, the buttons, the command-line lines, the status
+// line and the minimap canvas.
+#include "lab/TerrainLab.h"
+
+#include <cmath>
+#include <functional>
+#include <iterator>
+
+#include "platform/system/Clipboard.h"
+#include "platform/system/WideText.h"
+
+namespace {
+
+enum LabControl : int {
+    kTitle = 100,
+    kSeedText,
+    kNewSeed,
+    kCopyCommandLine,
+    kCommandLine0,
+    kCommandLine1,
+    kCommandLine2,
+    kStatus,
+    kMinimapTitle,
+    kMinimap,
+    kFirstRowLabel = 200,
+    kFirstRowSlider = 300,
+};
+
+constexpr int kCommandLines = 3;
+constexpr std::size_t kCommandLineChars = 46;
+constexpr int kRowTop = 22;
+constexpr int kRowStep = 20;
+
+constexpr D3DCOLOR kMinimapGround = 0xC0101418;
+constexpr D3DCOLOR kLitCell = 0xFFF2D27A;
+constexpr D3DCOLOR kDimCell = 0xFF3A4350;
+constexpr D3DCOLOR kViewEdge = 0xFFFFFFFF;
+constexpr D3DCOLOR kEye = 0xFFFF4040;
+
+struct SettingRow {
+    const char* name;
+    int min, max;
+    bool rebuilds;  // false: the sun, which re-casts the light map only
+    std::function<int(const LabSettings&, const SunAngles&)> position;
+    std::function<void(LabSettings&, SunAngles&, int)> take;
+    std::function<std::string(const LabSettings&, const SunAngles&)> text;
+};
+
+int MapSizeStep(int mapSize)
+{
+    int step = 0;
+    while (step < 7 && (kMinMapSize << (step + 1)) <= mapSize)
+        ++step;
+    return step;
+}
+
+const std::vector<SettingRow>& Rows()
+{
+    static const std::vector<SettingRow> rows = {
+        {"Octaves", kMinOctaves, kMaxOctaves, true, [](const LabSettings& s, const SunAngles&) { return s.octaves; },
+         [](LabSettings& s, SunAngles&, int v) { s.octaves = v; },
+         [](const LabSettings& s, const SunAngles&) { return std::to_string(s.octaves); }},
+        {"Persistence", 0, 100, true,
+         [](const LabSettings& s, const SunAngles&) { return static_cast<int>(std::lround(s.persistence * 100.0)); },
+         [](LabSettings& s, SunAngles&, int v) { s.persistence = static_cast<float>(v / 100.0); },
+         [](const LabSettings& s, const SunAngles&) { return OptionNumber(s.persistence); }},
+        {"Scale", 1, 160, true,
+         [](const LabSettings& s, const SunAngles&) { return static_cast<int>(std::lround(s.scale * 10.0)); },
+         [](LabSettings& s, SunAngles&, int v) { s.scale = static_cast<float>(v / 10.0); },
+         [](const LabSettings& s, const SunAngles&) { return OptionNumber(s.scale); }},
+        {"Max height", 1, 200, true,
+         [](const LabSettings& s, const SunAngles&) { return static_cast<int>(std::lround(s.maxHeight)); },
+         [](LabSettings& s, SunAngles&, int v) { s.maxHeight = static_cast<float>(v); },
+         [](const LabSettings& s, const SunAngles&) { return OptionNumber(s.maxHeight); }},
+        {"Map size", 0, 7, true, [](const LabSettings& s, const SunAngles&) { return MapSizeStep(s.mapSize); },
+         [](LabSettings& s, SunAngles&, int v) { s.mapSize = kMinMapSize << v; },
+         [](const LabSettings& s, const SunAngles&) { return std::to_string(s.mapSize); }},
+        {"Patches", kMinPatches, kMaxPatches, true, [](const LabSettings& s, const SunAngles&) { return s.patches; },
+         [](LabSettings& s, SunAngles&, int v) { s.patches = v; },
+         [](const LabSettings& s, const SunAngles&) {
+             const int used = PatchesForMap(s.patches, s.mapSize);
+             return std::to_string(s.patches) + (used != s.patches ? " (" + std::to_string(used) + " used)" : "");
+         }},
+        {"Sun azimuth", 0, 360, false,
+         [](const LabSettings&, const SunAngles& sun) { return static_cast<int>(std::lround(sun.azimuth)); },
+         [](LabSettings&, SunAngles& sun, int v) { sun.azimuth = v; },
+         [](const LabSettings&, const SunAngles& sun) { return OptionNumber(std::round(sun.azimuth * 10.0) / 10.0); }},
+        {"Sun elevation", 0, 90, false,
+         [](const LabSettings&, const SunAngles& sun) { return static_cast<int>(std::lround(sun.elevation)); },
+         [](LabSettings&, SunAngles& sun, int v) { sun.elevation = v; },
+         [](const LabSettings&, const SunAngles& sun) {
+             return OptionNumber(std::round(sun.elevation * 10.0) / 10.0);
+         }},
+    };
+    return rows;
+}
+
+// Breaks at spaces into lines of at most `width` characters; a word longer than a line is cut.
+std::vector<std::string> WrapWords(const std::string& text, std::size_t width)
+{
+    std::vector<std::string> lines(1);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string word = text.substr(start, end - start);
+        start = end + 1;
+        while (!word.empty()) {
+            std::string& line = lines.back();
+            const std::size_t room = width - line.size() - (line.empty() ? 0 : 1);
+            if (word.size() <= room) {
+                line += (line.empty() ? "" : " ") + word;
+                break;
+            }
+            if (!line.empty()) {
+                lines.emplace_back();
+                continue;
+            }
+            line = word.substr(0, width);
+            word.erase(0, width);
+            lines.emplace_back();
+        }
+    }
+    return lines;
+}
+
+void SetStaticText(CDXUTDialog& dialog, int id, const std::string& text)
+{
+    if (CDXUTStatic* label = dialog.GetStatic(id))
+        label->SetText(Utf8ToWide(text.c_str()).c_str());
+}
+
+}  // namespace
+
+void TerrainLab::Init(CDXUTDialogResourceManager* manager, const LabSettings& startSettings, const SunAngles& startSun)
+{
+    settings = startSettings;
+    sun = startSun;
+    dialog.Init(manager);
+    dialog.SetCallback(OnEvent, this);
+    dialog.SetVisible(false);
+    dialog.SetSize(440, 280);
+
+    dialog.AddStatic(kTitle, L"Terrain lab", 0, 0, 120, 18);
+    dialog.AddStatic(kSeedText, L"", 135, 0, 150, 18);
+    const std::vector<SettingRow>& rows = Rows();
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const int y = kRowTop + kRowStep * static_cast<int>(k);
+        dialog.AddStatic(kFirstRowLabel + static_cast<int>(k), L"", 0, y, 130, 18);
+        dialog.AddSlider(kFirstRowSlider + static_cast<int>(k), 135, y, 150, 18, rows[k].min, rows[k].max,
+                         rows[k].position(settings, sun));
+    }
+    const int buttonsY = kRowTop + kRowStep * static_cast<int>(rows.size()) + 4;
+    dialog.AddButton(kNewSeed, L"New seed", 0, buttonsY, 80, 22);
+    dialog.AddButton(kCopyCommandLine, L"Copy command line", 86, buttonsY, 150, 22);
+    for (int k = 0; k < kCommandLines; ++k)
+        dialog.AddStatic(kCommandLine0 + k, L"", 0, buttonsY + 26 + 16 * k, 290, 16);
+    dialog.AddStatic(kStatus, L"", 0, buttonsY + 26 + 16 * kCommandLines + 2, 440, 16);
+    dialog.AddStatic(kMinimapTitle, L"Culling", kMinimapX, 0, kMinimapSide, 18);
+    dialog.AddCanvas(kMinimap, kMinimapX, kMinimapY, kMinimapSide, kMinimapSide);
+    ShowValues();
+}
+
+void TerrainLab::ShowValues()
+{
+    const std::vector<SettingRow>& rows = Rows();
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        SetStaticText(dialog, kFirstRowLabel + static_cast<int>(k),
+                      std::string(rows[k].name) + ": " + rows[k].text(settings, sun));
+}
+
+void TerrainLab::ResetHeightImage()
+{
+    settings.heightImage = LabSettings().heightImage;
+}
+
+void TerrainLab::SetHeightImage(const std::string& file)
+{
+    settings.heightImage = file;
+    rebuildAsked = true;
+}
+
+void TerrainLab::OnEvent(UINT, int controlId, CDXUTControl*, void* context)
+{
+    static_cast<TerrainLab*>(context)->HandleEvent(controlId);
+}
+
+void TerrainLab::HandleEvent(int controlId)
+{
+    if (controlId == kNewSeed) {
+        newSeedAsked = true;
+        return;
+    }
+    if (controlId == kCopyCommandLine) {
+        SetStatus(SetClipboardText(commandLine) ? "Command line copied to the clipboard"
+                                                : "The clipboard cannot be written here");
+        return;
+    }
+    const std::vector<SettingRow>& rows = Rows();
+    const int row = controlId - kFirstRowSlider;
+    if (row < 0 || row >= static_cast<int>(rows.size()))
+        return;
+    const CDXUTSlider* slider = dialog.GetSlider(controlId);
+    if (!slider)
+        return;
+    rows[row].take(settings, sun, slider->GetValue());
+    if (rows[row].rebuilds) {
+        rebuildAsked = true;
+    } else {
+        settings.sun = sun;
+        sunMoved = true;
+    }
+    ShowValues();
+}
+
+bool TerrainLab::TakeRebuild()
+{
+    const std::vector<SettingRow>& rows = Rows();
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const CDXUTSlider* slider = dialog.GetSlider(kFirstRowSlider + static_cast<int>(k));
+        if (rows[k].rebuilds && slider && slider->IsDragging())
+            return false;
+    }
+    const bool asked = rebuildAsked;
+    rebuildAsked = false;
+    return asked;
+}
+
+bool TerrainLab::TakeNewSeed()
+{
+    const bool asked = newSeedAsked;
+    newSeedAsked = false;
+    return asked;
+}
+
+bool TerrainLab::TakeSunMove()
+{
+    const bool moved = sunMoved;
+    sunMoved = false;
+    return moved;
+}
+
+bool TerrainLab::SunHeld() const
+{
+    const std::vector<SettingRow>& rows = Rows();
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const CDXUTSlider* slider = dialog.GetSlider(kFirstRowSlider + static_cast<int>(k));
+        if (!rows[k].rebuilds && slider && slider->IsDragging())
+            return true;
+    }
+    return false;
+}
+
+void TerrainLab::SetSeed(std::optional<unsigned> seed)
+{
+    SetStaticText(dialog, kSeedText, seed ? "Seed: " + std::to_string(*seed) : "Seed: none");
+}
+
+void TerrainLab::SetCommandLine(const std::string& line)
+{
+    commandLine = line;
+    std::vector<std::string> lines = WrapWords(line.empty() ? "(no option needed)" : line, kCommandLineChars);
+    if (lines.size() > static_cast<std::size_t>(kCommandLines)) {
+        lines.resize(kCommandLines);
+        lines.back() += " ...";
+    }
+    for (int k = 0; k < kCommandLines; ++k)
+        SetStaticText(dialog, kCommandLine0 + k, k < static_cast<int>(lines.size()) ? lines[k] : "");
+}
+
+void TerrainLab::SetStatus(const std::string& text)
+{
+    status = text;
+    SetStaticText(dialog, kStatus, text);
+}
+
+void TerrainLab::SetMinimap(const MinimapPicture& picture)
+{
+    CDXUTCanvas* canvas = dialog.GetCanvas(kMinimap);
+    if (!canvas)
+        return;
+    canvas->ClearShapes();
+    canvas->AddRect(RECT{0, 0, kMinimapSide, kMinimapSide}, kMinimapGround);
+    for (const MinimapRect& cell : picture.cells)
+        canvas->AddRect(RECT{static_cast<LONG>(std::lround(cell.left)), static_cast<LONG>(std::lround(cell.top)),
+                             static_cast<LONG>(std::lround(cell.right)), static_cast<LONG>(std::lround(cell.bottom))},
+                        cell.lit ? kLitCell : kDimCell);
+    canvas->AddLine(picture.eyeX, picture.eyeY, picture.leftEndX, picture.leftEndY, kViewEdge);
+    canvas->AddLine(picture.eyeX, picture.eyeY, picture.rightEndX, picture.rightEndY, kViewEdge);
+    canvas->AddDot(picture.eyeX, picture.eyeY, 3.5f, kEye);
+}
+
+void TerrainLab::Render(float elapsed)
+{
+    dialog.OnRender(elapsed);
+}

@@ -1,0 +1,64 @@
+// The terrain lab: a second panel, closed at start, with a slider for every generator setting
+// and the sun, the command line of the current state with a button that copies it, a status
+// line, and the culling minimap. It only edits the settings record and says what the user asked
+// for; the scene decides when to rebuild or re-cast.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "lab/LabSettings.h"
+#include "lab/Minimap.h"
+#include "platform/framework/DXUTgui.h"
+
+class TerrainLab {
+public:
+    TerrainLab() = default;
+    TerrainLab(const TerrainLab&) = delete;
+    TerrainLab& operator=(const TerrainLab&) = delete;
+
+    void Init(CDXUTDialogResourceManager* manager, const LabSettings& startSettings, const SunAngles& startSun);
+    void SetLocation(int x, int y) { dialog.SetLocation(x, y); }
+    bool IsOpen() const { return dialog.GetVisible(); }
+    void Toggle() { dialog.SetVisible(!dialog.GetVisible()); }
+    CDXUTDialog& Dialog() { return dialog; }
+
+    const LabSettings& Settings() const { return settings; }
+    // The sun as the sliders hold it, whether or not the user has moved them.
+    SunAngles Sun() const { return sun; }
+    // Puts a setting the scene could not use back to its default (a height image that fails).
+    void ResetHeightImage();
+    void SetHeightImage(const std::string& file);
+
+    // What the user asked for since the last call; each answer is given once.
+    // A rebuild waits until no slider of a rebuilding setting is held.
+    bool TakeRebuild();
+    bool TakeNewSeed();
+    bool TakeSunMove();
+    bool SunHeld() const;
+
+    void SetSeed(std::optional<unsigned> seed);
+    void SetCommandLine(const std::string& commandLine);
+    void SetStatus(const std::string& text);
+    const std::string& Status() const { return status; }
+    void SetMinimap(const MinimapPicture& picture);
+
+    void Render(float elapsed);
+
+    // Where the minimap sits in the panel, in panel pixels (for tests and layout).
+    static constexpr int kMinimapX = 300, kMinimapY = 22, kMinimapSide = 140;
+
+private:
+    static void OnEvent(UINT event, int controlId, CDXUTControl* control, void* context);
+    void HandleEvent(int controlId);
+    void ShowValues();
+
+    CDXUTDialog dialog;
+    LabSettings settings;
+    SunAngles sun{0.0, 0.0};
+    std::string commandLine;
+    std::string status;
+    bool rebuildAsked = false;
+    bool newSeedAsked = false;
+    bool sunMoved = false;
+};
