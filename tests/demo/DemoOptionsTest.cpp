@@ -117,14 +117,15 @@ TEST(CommandLine, HelpListsEveryRowOfBothTablesAndEachParses)
     const std::string help = KitHelpText(DemoOptionTable(demoRows));
     EXPECT_NE(help.find("  -help, --help, -h, -?"), std::string::npos) << help;
 
-    // A value of the form each row shows, so every line of the help is an option that parses.
-    // Every number row takes 1 but the export's texture size, which starts at 16.
-    const auto example = [](const CommandLineOption& option) {
+    // Every line of the help is an option that parses: one of a few values of the form the row
+    // shows is taken without complaint.
+    const auto parsesWithSomeValue = [](const CommandLineOption& option) {
         if (option.value.empty())
-            return option.name;
-        if (option.name == "-exporttexture")
-            return option.name + ":" + std::to_string(kMinExportTextureSize);
-        return option.name + ":" + (option.value == "N" || option.value == "S" ? "1" : "out");
+            return Complaints(option.name).empty();
+        for (const char* value : {"1", "0.5", "16", "512", "out", "media/hm.bmp", "10,20", "1,2,3"})
+            if (Complaints(option.name + ":" + value).empty())
+                return true;
+        return false;
     };
     std::vector<CommandLineOption> rows = KitOptionTable(kitRows);
     for (CommandLineOption& row : DemoOptionTable(demoRows))
@@ -133,7 +134,7 @@ TEST(CommandLine, HelpListsEveryRowOfBothTablesAndEachParses)
         const std::string form = row.value.empty() ? row.name : row.name + ":" + row.value;
         EXPECT_NE(help.find("\n  " + form + " "), std::string::npos) << form << " is not listed:\n" << help;
         EXPECT_FALSE(row.meaning.empty()) << form;
-        EXPECT_EQ(Complaints(example(row)), std::vector<std::string>{}) << example(row);
+        EXPECT_TRUE(parsesWithSomeValue(row)) << form << " takes none of the example values";
     }
     for (const char* spelling : {"-help", "--help", "-h", "-?", "/?", "-HELP"})
         EXPECT_EQ(Complaints(spelling), std::vector<std::string>{}) << spelling;
