@@ -59,15 +59,31 @@ pixel {
         return uv + 0.5 / vec2(max(textureSize(map, 0), ivec2(1)));
     }
 
+    // One mip level per ground, the level nearest to the footprint of a pixel: a single level
+    // costs the software rasterizer half of a blend of two, and next to the level it would
+    // blend with the nearest one is neither blurrier nor sharper overall.
+    float FootprintLog2()
+    {
+        vec2 dx = dFdx(groundUV), dy = dFdy(groundUV);
+        return 0.5 * log2(max(dot(dx, dx), dot(dy, dy)));
+    }
+
+    vec3 Ground(sampler2D ground, float footprintLog2)
+    {
+        float level = max(round(footprintLog2 + log2(float(textureSize(ground, 0).x))), 0.0);
+        return textureLod(ground, groundUV, level).rgb;
+    }
+
     vec3 SplattedGround()
     {
+        float footprint = FootprintLog2();
         // Each map at its own texel centres: the three need not have one size, and a missing
         // one has none.
         vec3 w1 = texture(a, TexelCentre(a, mapUV)).rgb;
         vec3 w2 = texture(a2, TexelCentre(a2, mapUV)).rgb;
         vec3 w3 = texture(a3, TexelCentre(a3, mapUV)).rgb;
         float total = dot(w1 + w2 + w3, vec3(1.0));
-        vec3 grass = texture(t2, groundUV).rgb;
+        vec3 grass = Ground(t2, footprint);
         // Without blend maps every weight is 0: show grass rather than a black terrain.
         if (total < 0.01)
             return grass;
@@ -82,9 +98,9 @@ pixel {
         float meltedSnow = w3.b * (1.0 - smoothstep(9.0, 15.0, worldPos.y));
         float easedCliff = w3.g * smoothstep(0.75, 0.9, normalize(normal).y);
         w3 += vec3(meltedSnow + easedCliff, -easedCliff, -meltedSnow);
-        return w1.r * texture(t1, groundUV).rgb + w1.g * grass + w1.b * texture(t3, groundUV).rgb +
-               w2.r * texture(t4, groundUV).rgb + w2.g * texture(t5, groundUV).rgb + w2.b * texture(t6, groundUV).rgb +
-               w3.r * texture(t7, groundUV).rgb + w3.g * texture(t8, groundUV).rgb + w3.b * texture(t9, groundUV).rgb;
+        return w1.r * Ground(t1, footprint) + w1.g * grass + w1.b * Ground(t3, footprint) +
+               w2.r * Ground(t4, footprint) + w2.g * Ground(t5, footprint) + w2.b * Ground(t6, footprint) +
+               w3.r * Ground(t7, footprint) + w3.g * Ground(t8, footprint) + w3.b * Ground(t9, footprint);
     }
 
     vec4 TerrainPS()
