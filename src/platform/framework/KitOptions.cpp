@@ -13,7 +13,7 @@ std::vector<CommandLineOption> KitOptionTable(KitOptions& into)
         SwitchOption("-fullscreen", "start full screen", [&into] { into.windowed = false; }),
         SwitchOption("-forceref", "start on the software (reference) rasterizer", [&into] { into.forceRef = true; }),
         NumberOption("-adapter", "use display N (0 is the first)", 0, 63, [&into](long long n) { into.adapter = int(n); }),
-        NumberOption("-forcevsync", "vertical sync off (0) or on (1)", 0, 1,
+        NumberOption("-forcevsync", "vertical sync off (0) or on (1); offscreen, 1 paces frames like a 60 Hz display", 0, 1,
                      [&into](long long n) { into.forceVsync = n != 0; }),
         NumberOption("-quitafterframe", "quit after N frames", 1, 0x7FFFFFFF,
                      [&into](long long n) { into.quitAfterFrame = int(n); }),
