@@ -80,8 +80,8 @@ protected:
             direct3d->Release();
     }
 
-    // A 4 x 4 texture of one colour (A8R8G8B8) or one grey level (L8).
-    IDirect3DTexture9* SolidTexture(D3DFORMAT format, DWORD value)
+    // A 4 x 4 texture whose column c holds columns[c]: a colour (A8R8G8B8) or a grey level (L8).
+    IDirect3DTexture9* ColumnTexture(D3DFORMAT format, const DWORD (&columns)[4])
     {
         IDirect3DTexture9* texture = nullptr;
         EXPECT_EQ(device->CreateTexture(4, 4, 1, 0, format, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
@@ -93,9 +93,9 @@ protected:
             auto* line = static_cast<unsigned char*>(locked.pBits) + row * locked.Pitch;
             for (int column = 0; column < 4; ++column) {
                 if (format == D3DFMT_L8)
-                    line[column] = static_cast<unsigned char>(value);
+                    line[column] = static_cast<unsigned char>(columns[column]);
                 else
-                    std::memcpy(line + column * 4, &value, 4);
+                    std::memcpy(line + column * 4, &columns[column], 4);
             }
         }
         texture->UnlockRect(0);
@@ -103,20 +103,9 @@ protected:
         return texture;
     }
 
-    // A 4 x 4 A8R8G8B8 texture whose column c is colours[c].
-    IDirect3DTexture9* ColumnTexture(const DWORD (&colours)[4])
+    IDirect3DTexture9* SolidTexture(D3DFORMAT format, DWORD value)
     {
-        IDirect3DTexture9* texture = nullptr;
-        EXPECT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
-        if (!texture)
-            return nullptr;
-        D3DLOCKED_RECT locked{};
-        EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-        for (int row = 0; row < 4; ++row)
-            std::memcpy(static_cast<unsigned char*>(locked.pBits) + row * locked.Pitch, colours, sizeof colours);
-        texture->UnlockRect(0);
-        textures.push_back(texture);
-        return texture;
+        return ColumnTexture(format, {value, value, value, value});
     }
 
     // One flat square at `height` seen from straight above, tilted by `normal` only in its shading.
@@ -317,7 +306,7 @@ TEST_F(TerrainEffect, EachBlendMapIsReadAtItsOwnTexelCentres)
             textures.push_back(texture);
         }
         ASSERT_EQ(effect->SetTexture("a", texture), D3D_OK);
-        ASSERT_EQ(effect->SetTexture("a2", ColumnTexture({kDirt, kDirt, kMoss, kDirt})), D3D_OK);
+        ASSERT_EQ(effect->SetTexture("a2", ColumnTexture(D3DFMT_A8R8G8B8, {kDirt, kDirt, kMoss, kDirt})), D3D_OK);
         EXPECT_NEAR(Render(255), moss, 1.0f) << "first blend map " << first.firstMap;
     }
 }
