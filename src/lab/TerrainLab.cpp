@@ -292,6 +292,11 @@ void TerrainLab::SetMinimap(const MinimapPicture& picture)
     canvas->AddDot(picture.eyeX, picture.eyeY, 3.5f, kEye);
 }
 
+const CDXUTCanvas* TerrainLab::MinimapCanvas() const
+{
+    return dialog.GetCanvas(kMinimap);
+}
+
 void TerrainLab::Render(float elapsed)
 {
     dialog.OnRender(elapsed);

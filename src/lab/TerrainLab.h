@@ -42,6 +42,8 @@ public:
     void SetStatus(const std::string& text);
     const std::string& Status() const { return status; }
     void SetMinimap(const MinimapPicture& picture);
+    // The control the minimap is drawn in; null before Init.
+    const CDXUTCanvas* MinimapCanvas() const;
 
     void Render(float elapsed);
 
