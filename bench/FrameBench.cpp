@@ -1,65 +1,18 @@
-// Whole frames and space-bar rebuilds on the real device: SDL's offscreen driver and Mesa's
-// software rasterizer, 800 x 600, seed 7. Run from the repository root, where the demo finds
-// media/ and Terrain.fx. The frames are what a user waits for, so everything a frame does is in:
-// frame move, clear, grid, scene, thumbnails, HUD, panel and present.
+// Whole frames and space-bar rebuilds of the demo, seed 7. The frames are what a user waits
+// for, so everything a frame does is in: frame move, clear, grid, scene, thumbnails, HUD, panel
+// and present.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <ctime>
-#include <string>
-#include <vector>
 
-#include "app/App.h"
+#include "RunningDemo.h"
 #include "demo/Tavrune.h"
 #include "diagnostics/Utilities.h"
-#include "platform/gfx/FrameCapture.h"
 
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
-constexpr unsigned kSeed = 7;
-
 // The host alone: grid, axes, HUD text and panel, no scene.
 class EmptyHost final : public App {};
-
-// One application started as the demo starts it, driven a frame at a time; shut down with the
-// benchmark that made it. The application is made after the command line is in place, since
-// the demo reads its options when it is constructed.
-template <typename Application>
-class RunningApp {
-public:
-    explicit RunningApp(const std::vector<std::string>& arguments)
-    {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        DXUTSetCommandLineForTesting(arguments);
-        app = new Application();
-        App::Start(kWidth, kHeight, L"Tavrune Demo", app);
-    }
-
-    ~RunningApp()
-    {
-        DXUTShutdown();
-        // The framework deletes the application only when its window was closed.
-        if (theApp == app)
-            delete app;
-        theApp = nullptr;
-    }
-
-    RunningApp(const RunningApp&) = delete;
-    RunningApp& operator=(const RunningApp&) = delete;
-
-    Application& operator*() const { return *app; }
-    Application* operator->() const { return app; }
-
-private:
-    Application* app = nullptr;
-};
-
-void Frame()
-{
-    DXUTRender3DEnvironment();
-}
 
 void PressSpace()
 {
@@ -67,42 +20,10 @@ void PressSpace()
     SendMessage(DXUTGetHWND(), WM_KEYUP, VK_SPACE, 0xC0000001);
 }
 
-std::vector<std::string> KitArguments(bool pacedLikeA60HzDisplay = false)
-{
-    // Offscreen, a run without -quitafterframe ends by itself after a few frames.
-    return {"-width:" + std::to_string(kWidth), "-height:" + std::to_string(kHeight), "-quitafterframe:2000000000",
-            pacedLikeA60HzDisplay ? "-forcevsync:1" : "-forcevsync:0"};
-}
-
-std::vector<std::string> DemoArguments(bool pacedLikeA60HzDisplay = false)
-{
-    std::vector<std::string> arguments = KitArguments(pacedLikeA60HzDisplay);
-    arguments.push_back("-seed:" + std::to_string(kSeed));
-    return arguments;
-}
-
 void ReportPatches(benchmark::State& state, const Tavrune& demo)
 {
     state.counters["patches"] = demo.terrain ? demo.terrain->patchesDrawn : 0;
     state.counters["triangles"] = demo.terrain ? demo.terrain->trianglesDrawn : 0;
-}
-
-// With TAVRUNE_BENCH_SHOTS=DIR, the last frame of each benchmark is kept as DIR/<name>.png, so
-// that a speed change can be checked for what it does to the picture.
-void KeepLastFrame(const char* name)
-{
-    const char* folder = std::getenv("TAVRUNE_BENCH_SHOTS");
-    if (folder && *folder)
-        SaveBackBufferToPNG(DXUTGetD3D9Device(), (std::string(folder) + "/" + name + ".png").c_str());
-}
-
-// CPU time of every thread of the process (the rasterizer's among them), in milliseconds. On a
-// shared machine it drifts far less than wall time, so it is reported beside it per frame.
-double ProcessCpuMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
 }
 
 void DrawFrames(benchmark::State& state, const char* name)

@@ -20,12 +20,6 @@ constexpr long long kLiveCastGridPoints = 512LL * 512LL;
 // How long the sun slider must rest before a large map's exact light map is cast.
 constexpr double kSunRestSeconds = 0.05;
 
-WorldPoint Rounded(const D3DXVECTOR3& point)
-{
-    const auto round = [](float v) { return static_cast<float>(std::round(v * 10.0f) / 10.0f); };
-    return {round(point.x), round(point.y), round(point.z)};
-}
-
 }  // namespace
 
 void Tavrune::RebuildFromLab()
@@ -110,8 +104,11 @@ void Tavrune::RenderLab(float elapsed)
     lab.SetLocation(10, 150);
     lab.SetSeed(RebuildingSeed());
     LabSettings state = lab.Settings();
-    state.eye = Rounded(*camera.GetEyePt());
-    state.lookAt = Rounded(*camera.GetLookAtPt());
+    const D3DXVECTOR3& eye = *camera.GetEyePt();
+    const D3DXVECTOR3 ahead = *camera.GetLookAtPt() - eye;
+    const CommandLineView shown = ViewForCommandLine({eye.x, eye.y, eye.z}, {ahead.x, ahead.y, ahead.z});
+    state.eye = shown.eye;
+    state.lookAt = shown.lookAt;
     lab.SetCommandLine(LabCommandLine(state, RebuildingSeed()));
 
     MinimapView view;

@@ -66,6 +66,20 @@ std::string OptionNumber(double value)
     return text;
 }
 
+CommandLineView ViewForCommandLine(const WorldPoint& eye, const WorldPoint& ahead)
+{
+    constexpr float kLookAtDistance = 100.0f;
+    const auto tenth = [](float v) { return static_cast<float>(std::round(v * 10.0f) / 10.0f); };
+    const float length = std::sqrt(ahead[0] * ahead[0] + ahead[1] * ahead[1] + ahead[2] * ahead[2]);
+    const float reach = length > 0.0f ? kLookAtDistance / length : 0.0f;
+    CommandLineView view{};
+    for (int k = 0; k < 3; ++k) {
+        view.eye[k] = tenth(eye[k]);
+        view.lookAt[k] = tenth(eye[k] + ahead[k] * reach);
+    }
+    return view;
+}
+
 std::string LabCommandLine(const LabSettings& s, std::optional<unsigned> seed)
 {
     const LabSettings defaults;

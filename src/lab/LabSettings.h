@@ -52,5 +52,14 @@ SunAngles SunAnglesOf(const std::array<float, 3>& towardsSun);
 // differs from its default, in the option table's order.
 std::string LabCommandLine(const LabSettings& settings, std::optional<unsigned> seed);
 
+// The -eye and -lookat of a camera at `eye` looking along `ahead` (any length), to a tenth of a
+// unit. The look-at point is put far along the view, so that rounding it turns the view by less
+// than a tenth of a degree; a point a unit ahead would turn it by several degrees.
+struct CommandLineView {
+    WorldPoint eye;
+    WorldPoint lookAt;
+};
+CommandLineView ViewForCommandLine(const WorldPoint& eye, const WorldPoint& ahead);
+
 // A number as the command line writes it: shortest form that reads back to the same float.
 std::string OptionNumber(double value);

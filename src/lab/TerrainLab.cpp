@@ -292,6 +292,20 @@ void TerrainLab::SetMinimap(const MinimapPicture& picture)
     canvas->AddDot(picture.eyeX, picture.eyeY, 3.5f, kEye);
 }
 
+const CDXUTCanvas* TerrainLab::MinimapCanvas() const
+{
+    return dialog.GetCanvas(kMinimap);
+}
+
+const CDXUTSlider* TerrainLab::SunAzimuthSlider() const
+{
+    const std::vector<SettingRow>& rows = Rows();
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        if (std::string(rows[k].name) == "Sun azimuth")
+            return dialog.GetSlider(kFirstRowSlider + static_cast<int>(k));
+    return nullptr;
+}
+
 void TerrainLab::Render(float elapsed)
 {
     dialog.OnRender(elapsed);

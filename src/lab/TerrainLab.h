@@ -42,6 +42,10 @@ public:
     void SetStatus(const std::string& text);
     const std::string& Status() const { return status; }
     void SetMinimap(const MinimapPicture& picture);
+    // The controls a hand would reach for, where tests and benchmarks need their place; null
+    // before Init.
+    const CDXUTCanvas* MinimapCanvas() const;
+    const CDXUTSlider* SunAzimuthSlider() const;
 
     void Render(float elapsed);
 

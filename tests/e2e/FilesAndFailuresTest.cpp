@@ -64,6 +64,30 @@ TEST(DumpMaps, WritesTheEightMapsTheSameWayTwice)
         << "another seed gives another noise map";
 }
 
+TEST(DumpMaps, WritesEveryMapAtItsRealSize)
+{
+    DemoRun run;
+    ASSERT_EQ(run.Tavrune("-seed:7 -mapsize:512 -patches:16 -sun:300,20 -dumpmaps:low-sun -quitafterframe:2"), 0)
+        << run.ReadFile("stderr.txt");
+    EXPECT_EQ(run.ReadFile("stderr.txt"), "");
+    EXPECT_EQ(Count(run.LogMessages(), "DEBUG: HeightMap constructer called. Size: 512,512 Max height: 30"), 2);
+    for (const char* file : kMapFiles) {
+        const std::string name(file);
+        const Image map = run.ReadPng("low-sun/" + name);
+        // The three blend maps are the media's pictures, whatever the terrain's size.
+        const Image expected = name.rfind("blend-map-", 0) == 0
+                                   ? run.ReadPng("media/terrain/blendmap" + name.substr(10, 1) + ".png")
+                                   : Image{512, 512, {}};
+        EXPECT_EQ(map.width, expected.width) << file;
+        EXPECT_EQ(map.height, expected.height) << file;
+    }
+
+    ASSERT_EQ(run.Tavrune("-seed:7 -mapsize:512 -patches:16 -dumpmaps:demo-sun -quitafterframe:2"), 0);
+    EXPECT_EQ(run.ReadFile("low-sun/combined-final.png"), run.ReadFile("demo-sun/combined-final.png"));
+    EXPECT_NE(run.ReadFile("low-sun/light-map.png"), run.ReadFile("demo-sun/light-map.png"))
+        << "the light map is cast for the sun asked for";
+}
+
 TEST(MissingMedia, EveryFailureIsLoggedAndTheProgramRunsOn)
 {
     DemoRun run;

@@ -1,6 +1,8 @@
 // The whole program on the offscreen device: start, a few frames, a screenshot, a clean end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "DemoRun.h"
 #include "LogOrder.h"
 
@@ -12,6 +14,19 @@ bool IsGrey(const std::array<int, 3>& c, int level, int tolerance)
            std::abs(c[2] - level) <= tolerance;
 }
 
+// Every message after the machine description, which differs from machine to machine, with the
+// frame-rate figures left out.
+std::vector<std::string> AfterMachineDescription(const std::vector<std::string>& messages)
+{
+    auto it = std::find(messages.begin(), messages.end(), "----------Done dumping specs------------");
+    std::vector<std::string> rest;
+    if (it == messages.end())
+        return rest;
+    for (++it; it != messages.end(); ++it)
+        rest.push_back(it->rfind("INFO: Fps: ", 0) == 0 ? "INFO: Fps: ..." : *it);
+    return rest;
+}
+
 }  // namespace
 
 TEST(OffscreenRun, StartsDrawsAndEndsCleanly)
@@ -19,6 +34,7 @@ TEST(OffscreenRun, StartsDrawsAndEndsCleanly)
     DemoRun run;
     ASSERT_EQ(run.Tavrune("-seed:7 -quitafterframe:10 -screenshot:out.png"), 0) << run.ReadFile("stderr.txt");
 
+    EXPECT_EQ(run.ReadFile("stderr.txt"), "") << "a run without options has nothing to report";
     const std::vector<std::string> lines = run.LogLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front().rfind(".\\Tavrune [", 0), 0u) << lines.front();
@@ -29,6 +45,41 @@ TEST(OffscreenRun, StartsDrawsAndEndsCleanly)
     EXPECT_TRUE(ContainsInOrder(messages, StartOfRun()));
     EXPECT_TRUE(ContainsInOrder(messages, EndOfRun()));
     EXPECT_EQ(messages.back(), "INFO: Application terminated.");
+    // Nothing more and nothing less than the demo has always logged: the lab and the other
+    // additions stay silent while no option of theirs is given.
+    EXPECT_EQ(AfterMachineDescription(messages),
+              (std::vector<std::string>{
+                  "DEBUG: Camera constructor called.",
+                  "INFO: Application constructor called.",
+                  "INFO: Initializing DXUT...",
+                  "INFO: Calling OneTimeInit()",
+                  "INFO: Initializing client",
+                  "INFO: Initializing Window and D3D Device...",
+                  "DEBUG: OnCreateDevice",
+                  "DEBUG: Begin OnD3D9ResetDevice()",
+                  "DEBUG: App::OnResetDevice",
+                  "DEBUG: Initializing vertex declarations...",
+                  "DEBUG: Calling ResetClient()...",
+                  "DEBUG: HeightMap constructer called. Size: 256,256 Max height: 30",
+                  "INFO: New height map created. Height min: 0 max: 30",
+                  "DEBUG: HeightMap constructer called. Size: 256,256 Max height: 30",
+                  "INFO: New height map created. Height min: 0 max: 30",
+                  "DEBUG: Height map combined. New height min: 0 max: 27.0187",
+                  "DEBUG:  Terrain constructor Called.",
+                  "DEBUG: End OnD3D9ResetDevice()",
+                  "INFO: Done intialization. Entering DXUTMainLoop()...",
+                  "INFO: Shutting down application...",
+                  "DEBUG: OnLostDevice()",
+                  "DEBUG: Destroying vertex declarations...",
+                  "DEBUG: Calling LostClient()...",
+                  "DEBUG: Terrain destructor Called.",
+                  "DEBUG: OnDestroyDevice()",
+                  "DEBUG: Destroying vertex declarations...",
+                  "DEBUG: Host application destructor called.",
+                  "INFO: Fps: ...",
+                  "DEBUG: Camera destructor called.",
+                  "INFO: Application terminated.",
+              }));
 
     const Image shot = run.ReadPng("out.png");
     ASSERT_EQ(shot.width, 800);

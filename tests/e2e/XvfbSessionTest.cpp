@@ -63,14 +63,14 @@ TEST(XvfbSession, EscapeEndsLikeTheCloseBox)
 {
     if (!CanRunX())
         GTEST_SKIP() << "xvfb-run and xdotool are needed";
-    DemoRun escapeRun;
-    ASSERT_EQ(Session(escapeRun, "-seed:3", "ready key:Escape"), 0) << escapeRun.ReadFile("stderr.txt");
-    DemoRun closeRun;
-    ASSERT_EQ(Session(closeRun, "-seed:3", "ready close"), 0) << closeRun.ReadFile("stderr.txt");
+    // Both sessions run in the test's one folder, so each log is read before the next run.
+    DemoRun run;
+    ASSERT_EQ(Session(run, "-seed:3", "ready key:Escape"), 0) << run.ReadFile("stderr.txt");
+    const std::vector<std::string> escapeTail = ShutdownTail(run.LogMessages());
+    ASSERT_EQ(Session(run, "-seed:3", "ready close"), 0) << run.ReadFile("stderr.txt");
 
-    const std::vector<std::string> escapeTail = ShutdownTail(escapeRun.LogMessages());
     EXPECT_TRUE(ContainsInOrder(escapeTail, EndOfRun()));
-    EXPECT_EQ(escapeTail, ShutdownTail(closeRun.LogMessages()));
+    EXPECT_EQ(escapeTail, ShutdownTail(run.LogMessages()));
 }
 
 TEST(XvfbSession, SpaceBarShowPatchesAndThumbnails)
@@ -150,6 +150,41 @@ TEST(XvfbSession, F1HidesTheHudAndTheThumbnails)
     EXPECT_LT(CountPixels(shot, 0, 496, 800, 510, White), 20) << "no labels";
     EXPECT_LT(CountPixels(shot, 2, 514, 88, 598, Grey), 86 * 84 / 2) << "no height-map thumbnail";
     EXPECT_GT(CountPixels(shot, 0, 100, 800, 480, NotBlack), 100000) << "the terrain is still drawn";
+}
+
+TEST(XvfbSession, F4OpensTheLabAndDraggingTheSunRecastsTheLightMap)
+{
+    if (!CanRunX())
+        GTEST_SKIP() << "xvfb-run and xdotool are needed";
+    // A low sun, so that the light map has long shadows to move. Both sessions run in the test's
+    // one folder and keep their pictures apart.
+    DemoRun run;
+    ASSERT_EQ(Session(run, "-seed:5 -sun:225,15 -screenshot:still.png", "ready key:F4 sleep:2 key:Escape"), 0)
+        << run.ReadFile("stderr.txt");
+    // The lab stands at (10, 150); the sun azimuth slider is its seventh row, 20 pixels apart
+    // from y = 22, and its track runs from x = 135 to 285 (225 degrees near x = 237).
+    ASSERT_EQ(Session(run, "-seed:5 -sun:225,15 -screenshot:dragged.png",
+                      "ready key:F4 sleep:2 drag:237,301,175,301 sleep:3 key:Escape"),
+              0)
+        << run.ReadFile("stderr.txt");
+
+    const Image before = run.ReadPng("still.png");
+    const Image after = run.ReadPng("dragged.png");
+    ASSERT_EQ(before.width, 800);
+    ASSERT_EQ(after.width, 800);
+    const auto differing = [&](int x0, int y0, int x1, int y1) {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                count += before.At(x, y) != after.At(x, y);
+        return count;
+    };
+    EXPECT_GT(CountPixels(before, 20, 160, 440, 420, NotBlack), 50000) << "the lab's panel is open";
+    EXPECT_GT(differing(6 * 90 + 2, 514, 6 * 90 + 87, 598), 500) << "the light-map thumbnail shows other shadows";
+    EXPECT_EQ(differing(2, 514, 3 * 90 - 2, 598), 0) << "the height maps stay as they were";
+    const std::vector<std::string> messages = run.LogMessages();
+    EXPECT_EQ(Count(messages, "DEBUG:  Terrain constructor Called."), 1) << "the sun moves without a rebuild";
+    EXPECT_EQ(messages.back(), "INFO: Application terminated.");
 }
 
 TEST(XvfbSession, F5ExportsAndItsCommandLineRebuildsTheSameTerrain)

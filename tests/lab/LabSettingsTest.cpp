@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 TEST(LabSettings, PatchCountsStayWithinTheVertexLimitAndTheGrid)
@@ -41,4 +42,24 @@ TEST(LabSettings, SunAnglesMatchTheFormulaAndTheDemoLight)
     const std::array<float, 3> back = DirectionToSun(demo);
     for (int k = 0; k < 3; ++k)
         EXPECT_NEAR(std::fabs(back[k]), third, 1e-6f);
+}
+
+TEST(LabSettings, CommandLineViewKeepsTheViewsDirection)
+{
+    const WorldPoint aheads[] = {
+        {0.666667f, -0.333333f, 0.666667f}, {0.0f, -1.0f, 0.001f}, {-0.03f, 0.01f, 0.9995f}, {5.0f, -2.0f, -3.0f}};
+    for (const WorldPoint& ahead : aheads) {
+        const CommandLineView view = ViewForCommandLine({-20.04f, 19.96f, -20.0f}, ahead);
+        double dot = 0.0, shownLength = 0.0, aheadLength = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            const double shown = static_cast<double>(view.lookAt[k]) - view.eye[k];
+            dot += shown * ahead[k];
+            shownLength += shown * shown;
+            aheadLength += static_cast<double>(ahead[k]) * ahead[k];
+            EXPECT_EQ(view.eye[k] * 10.0f, std::round(view.eye[k] * 10.0f)) << "written to a tenth";
+            EXPECT_EQ(view.lookAt[k] * 10.0f, std::round(view.lookAt[k] * 10.0f)) << "written to a tenth";
+        }
+        const double degrees = std::acos(std::min(1.0, dot / std::sqrt(shownLength * aheadLength))) * 180.0 / 3.14159265358979;
+        EXPECT_LT(degrees, 0.1) << ahead[0] << "," << ahead[1] << "," << ahead[2];
+    }
 }

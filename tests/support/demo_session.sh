@@ -3,7 +3,8 @@
 # folder. Usage: demo_session.sh TAVRUNE SEND_CLOSE "DEMO OPTIONS" STEP...
 # Steps: ready (wait for the main loop), key:NAME[,NAME...] (presses one after another, 0.1 s
 # apart), keydown:NAME and keyup:NAME (hold a key, let it go), click:X,Y (window pixels; the
-# pointer rests a moment before the click, as a hand does), builds:N (wait for N scene builds in
+# pointer rests a moment before the click, as a hand does), drag:X1,Y1,X2,Y2 (press at the first
+# point, move to the second in small steps over about a second, let go), builds:N (wait for N scene builds in
 # the log), sleep:S, close (the close box). The demo's exit code goes to exit.txt.
 set -u
 tavrune=$1
@@ -38,6 +39,13 @@ for step in "$@"; do
         keydown:*) xdotool windowfocus --sync "$wid"; xdotool keydown "${step#keydown:}" ;;
         keyup:*) xdotool keyup "${step#keyup:}" ;;
         click:*) xy=${step#click:}; xdotool mousemove --window "$wid" "${xy%,*}" "${xy#*,}"; sleep 1; xdotool click 1 ;;
+        drag:*)
+            IFS=, read -r x1 y1 x2 y2 <<< "${step#drag:}"
+            xdotool mousemove --window "$wid" "$x1" "$y1"; sleep 1; xdotool mousedown 1
+            for k in $(seq 1 20); do
+                xdotool mousemove --window "$wid" $((x1 + (x2 - x1) * k / 20)) $((y1 + (y2 - y1) * k / 20)); sleep 0.05
+            done
+            xdotool mouseup 1 ;;
         sleep:*) sleep "${step#sleep:}" ;;
         close) "$send_close" "Tavrune Demo" ;;
         *) echo "unknown step $step" >&2 ;;
