@@ -12,7 +12,6 @@
 namespace {
 
 constexpr const char* kProgressText = "Constructing terrain... ";
-constexpr const char* kKeyExportFolder = "export";
 
 SunAngles SunOfLight(const D3DVECTOR& lightDirection)
 {
@@ -155,7 +154,7 @@ void Tavrune::KeyboardClient(UINT key, bool keyDown, bool)
         ResetClient();
     }
     if (keyDown && key == VK_F5)
-        ExportScene(kKeyExportFolder);
+        ExportScene(kExportFolder);
     if (keyDown && key == VK_F12)
         RequestScreenshot();
 }

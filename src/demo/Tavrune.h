@@ -33,6 +33,8 @@ public:
 
     void ReleaseScene();
 
+    // Where F5 and the lab's Export button export, under the working folder.
+    static constexpr const char* kExportFolder = "export";
     // Exports the scene into a new folder under `parentFolder`; says how it went in the log and
     // the HUD. Returns the export's folder, empty when it failed.
     std::string ExportScene(const std::string& parentFolder);

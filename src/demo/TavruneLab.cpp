@@ -48,6 +48,8 @@ void Tavrune::MoveSun(bool exact)
 
 void Tavrune::ApplyLabRequests(double time)
 {
+    if (lab.TakeExport())
+        ExportScene(kExportFolder);
     if (lab.TakeNewSeed()) {
         const QuietProgress quiet(kQuietRebuildSeconds);
         LostClient();

@@ -17,6 +17,7 @@ enum LabControl : int {
     kSeedText,
     kNewSeed,
     kCopyCommandLine,
+    kExport,
     kCommandLine0,
     kCommandLine1,
     kCommandLine2,
@@ -155,6 +156,7 @@ void TerrainLab::Init(CDXUTDialogResourceManager* manager, const LabSettings& st
     const int buttonsY = kRowTop + kRowStep * static_cast<int>(rows.size()) + 4;
     dialog.AddButton(kNewSeed, L"New seed", 0, buttonsY, 80, 22);
     dialog.AddButton(kCopyCommandLine, L"Copy command line", 86, buttonsY, 150, 22);
+    dialog.AddButton(kExport, L"Export (F5)", 242, buttonsY, 100, 22);
     for (int k = 0; k < kCommandLines; ++k)
         dialog.AddStatic(kCommandLine0 + k, L"", 0, buttonsY + 26 + 16 * k, 290, 16);
     dialog.AddStatic(kStatus, L"", 0, buttonsY + 26 + 16 * kCommandLines + 2, 440, 16);
@@ -191,6 +193,10 @@ void TerrainLab::HandleEvent(int controlId)
 {
     if (controlId == kNewSeed) {
         newSeedAsked = true;
+        return;
+    }
+    if (controlId == kExport) {
+        exportAsked = true;
         return;
     }
     if (controlId == kCopyCommandLine) {
@@ -232,6 +238,13 @@ bool TerrainLab::TakeNewSeed()
 {
     const bool asked = newSeedAsked;
     newSeedAsked = false;
+    return asked;
+}
+
+bool TerrainLab::TakeExport()
+{
+    const bool asked = exportAsked;
+    exportAsked = false;
     return asked;
 }
 
@@ -295,6 +308,11 @@ void TerrainLab::SetMinimap(const MinimapPicture& picture)
 const CDXUTCanvas* TerrainLab::MinimapCanvas() const
 {
     return dialog.GetCanvas(kMinimap);
+}
+
+CDXUTButton* TerrainLab::ExportButton() const
+{
+    return dialog.GetButton(kExport);
 }
 
 const CDXUTSlider* TerrainLab::SunAzimuthSlider() const

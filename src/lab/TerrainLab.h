@@ -34,6 +34,7 @@ public:
     // A rebuild waits until no slider of a rebuilding setting is held.
     bool TakeRebuild();
     bool TakeNewSeed();
+    bool TakeExport();
     bool TakeSunMove();
     bool SunHeld() const;
 
@@ -46,6 +47,7 @@ public:
     // before Init.
     const CDXUTCanvas* MinimapCanvas() const;
     const CDXUTSlider* SunAzimuthSlider() const;
+    CDXUTButton* ExportButton() const;
 
     void Render(float elapsed);
 
@@ -64,5 +66,6 @@ private:
     std::string status;
     bool rebuildAsked = false;
     bool newSeedAsked = false;
+    bool exportAsked = false;
     bool sunMoved = false;
 };
