@@ -193,7 +193,7 @@ TEST(XvfbSession, F5ExportsAndItsCommandLineRebuildsTheSameTerrain)
         GTEST_SKIP() << "xvfb-run and xdotool are needed";
     DemoRun run;
     // After the space bar the scene no longer comes from -seed:5 itself.
-    ASSERT_EQ(Session(run, "-seed:5 -exporttexture:16", "ready key:space builds:2 key:F5 key:F12 sleep:3 key:Escape"), 0)
+    ASSERT_EQ(Session(run, "-seed:5 -exporttexture:16", "ready key:space builds:2 key:F5 log:Exported key:F12 log:Screenshot key:Escape"), 0)
         << run.ReadFile("stderr.txt");
     const std::vector<std::string> messages = run.LogMessages();
     const auto exported = std::find_if(messages.begin(), messages.end(),
