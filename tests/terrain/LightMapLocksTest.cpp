@@ -53,8 +53,9 @@ TEST(LightMapLocks, EveryMeshIsUnlockedAfterAnAllocationFailsAtAnyPoint)
             completed = !failure.Struck();
         }
         ExpectUnlocked(terrain.patches, failures);
-        if (completed)
+        if (completed) {
             EXPECT_EQ(rays, expected);
+        }
     }
     // Failures struck before, among and after the locks, not only before the first one.
     EXPECT_GT(failures, 2 * terrain.patches.size());

@@ -8,10 +8,11 @@
 
 #include "terrain/lightmap/ShadowCasterMath.h"
 #include "terrain/lightmap/TriangleHitReach.h"
+#include "threads/ThreadPool.h"
 
 using namespace shadow_caster;
 
-void ShadowCaster::BinTriangles()
+void ShadowCaster::BinTriangles(ThreadPool& pool)
 {
     alwaysDown.assign(views.size(), {});
     alwaysShadow.clear();
@@ -20,7 +21,7 @@ void ShadowCaster::BinTriangles()
     cellFill.assign(static_cast<size_t>(cellsX) * cellsZ, 0);
     cellTop.assign(static_cast<size_t>(cellsX) * cellsZ, -std::numeric_limits<float>::infinity());
 
-    SortGridFaces();
+    SortGridFaces(pool);
     for (size_t p = 0; p < views.size(); ++p) {
         const GridCells::MeshView& view = views[p];
         if (!view.vertices || grid.IsGridPatch(p))
@@ -52,56 +53,17 @@ void ShadowCaster::BinTriangles()
 // e2 = (1, h10 - h00, 0), the second e1 = (1, h11 - h01, 0) and e2 = (1, h10 - h01, -1), and
 // each normal is (-sx, 1, -sz) for its plane's slopes (see NearGridFaces), so the reaches come
 // without a cross product.
-void ShadowCaster::SortGridFaces()
+void ShadowCaster::SortGridFaces(ThreadPool& pool)
 {
     const size_t cells = static_cast<size_t>(cellsX) * cellsZ;
     walkCells.resize(cells);
     gridDown.assign(cells + GridCells::kPadding, 0);
     gridTop.resize(2 * cells);
-    const double lx = direction.x, ly = direction.y, lz = direction.z;
-    const double lightLength2 = lx * lx + ly * ly + lz * lz;
-    const double shadowFactor2 = ErrorReachSquared(1.0, 1.0, lightLength2, shadowScale);
-    const double downFactor2 = ErrorReachSquared(1.0, 1.0, 1.0, downScale);
-
-    // First every face's numbers, without a branch, so the divisions of many faces overlap; a face
-    // found not simple below ignores them. The reach wants sqrt(edges); the mean of the two
-    // factors bounds it from above without a root, and the faces' gentle slopes keep it close.
-    const double shadowFactor = std::sqrt(shadowFactor2);
-    // Plain pointers: stores through them cannot alias the vectors' own, which stay in registers.
-    const float *heights00 = grid.h00.data(), *heights01 = grid.h01.data();
-    const float *heights10 = grid.h10.data(), *heights11 = grid.h11.data();
-    float* tops = gridTop.data();
-    WalkCell* records = walkCells.data();
-    // Both faces of a cell side by side, lane 0 the first and lane 1 the second.
-    typedef double Double2 __attribute__((vector_size(16)));
-    typedef long long Mask2 __attribute__((vector_size(16)));
-    const auto abs2 = [](const Double2& v) { return v < 0.0 ? -v : v; };
-    const auto max2 = [](const Double2& a, const Double2& b) { return a > b ? a : b; };
-    for (size_t cell = 0; cell < cells; ++cell) {
-        const double h00 = heights00[cell], h01 = heights01[cell], h10 = heights10[cell], h11 = heights11[cell];
-        const Double2 sx{h10 - h00, h11 - h01}, sz{h01 - h00, h11 - h10};
-        const Double2 e1 = Double2{1.0, 1.0} + Double2{sz[0], sx[1]} * Double2{sz[0], sx[1]};
-        const Double2 e2 = Double2{1.0, 2.0} + Double2{sx[0], h10 - h01} * Double2{sx[0], h10 - h01};
-        const Double2 top = max2(max2(Double2{h00, h01}, Double2{h01, h11}), Double2{h10, h10});
-        const Double2 edges = e1 * e2;
-        const Double2 facing = abs2(ly - lx * sx - lz * sz);
-        // NaN heights fail every comparison here and send the face to the bins.
-        const Mask2 small = (shadowFactor2 * edges <= kBinSlack * kBinSlack * facing * facing) &
-                            (downFactor2 * edges < 0.25);
-        const Double2 reach = shadowFactor * 0.5 * (e1 + e2) / facing * kClearanceSpare;
-        // The vertical clearance beyond which the ray is further than the reach from the face's
-        // plane: reach * |n| / |n.y|, with n.y = 1.
-        const Double2 slope2 = 1.0 + sx * sx + sz * sz;
-        const Double2 margin = reach * reach * slope2, highest = top + reach;
-        WalkCell& record = records[cell];
-        record.h00 = heights00[cell], record.h01 = heights01[cell];
-        record.h10 = heights10[cell], record.h11 = heights11[cell];
-        for (int face = 0; face < 2; ++face) {
-            record.margin[face] = RoundedUp(margin[face]);
-            tops[2 * cell + static_cast<size_t>(face)] = RoundedUp(highest[face]);
-        }
-        record.faces = static_cast<std::uint8_t>((small[0] ? 1u : 0u) | (small[1] ? 2u : 0u));
-    }
+    // Each band of cell rows writes its own cells' numbers only.
+    const int bands = (cellsZ + kSetupBandRows - 1) / kSetupBandRows;
+    pool.ForEach(bands, [&](int band) {
+        MeasureGridFaces(band * kSetupBandRows, std::min(cellsZ, (band + 1) * kSetupBandRows));
+    });
 
     for (int j = 0; j < cellsZ; ++j) {
         for (int i = 0; i < cellsX; ++i) {
@@ -132,6 +94,55 @@ void ShadowCaster::SortGridFaces()
                     BinTriangle(patch, t);
             }
         }
+    }
+}
+
+void ShadowCaster::MeasureGridFaces(int rowBegin, int rowEnd)
+{
+    const double lx = direction.x, ly = direction.y, lz = direction.z;
+    const double lightLength2 = lx * lx + ly * ly + lz * lz;
+    const double shadowFactor2 = ErrorReachSquared(1.0, 1.0, lightLength2, shadowScale);
+    const double downFactor2 = ErrorReachSquared(1.0, 1.0, 1.0, downScale);
+
+    // First every face's numbers, without a branch, so the divisions of many faces overlap; a face
+    // SortGridFaces finds not simple ignores them. The reach wants sqrt(edges); the mean of the two
+    // factors bounds it from above without a root, and the faces' gentle slopes keep it close.
+    const double shadowFactor = std::sqrt(shadowFactor2);
+    // Plain pointers: stores through them cannot alias the vectors' own, which stay in registers.
+    const float *heights00 = grid.h00.data(), *heights01 = grid.h01.data();
+    const float *heights10 = grid.h10.data(), *heights11 = grid.h11.data();
+    float* tops = gridTop.data();
+    WalkCell* records = walkCells.data();
+    // Both faces of a cell side by side, lane 0 the first and lane 1 the second.
+    typedef double Double2 __attribute__((vector_size(16)));
+    typedef long long Mask2 __attribute__((vector_size(16)));
+    const auto abs2 = [](const Double2& v) { return v < 0.0 ? -v : v; };
+    const auto max2 = [](const Double2& a, const Double2& b) { return a > b ? a : b; };
+    const size_t cellEnd = static_cast<size_t>(rowEnd) * cellsX;
+    for (size_t cell = static_cast<size_t>(rowBegin) * cellsX; cell < cellEnd; ++cell) {
+        const double h00 = heights00[cell], h01 = heights01[cell], h10 = heights10[cell], h11 = heights11[cell];
+        const Double2 sx{h10 - h00, h11 - h01}, sz{h01 - h00, h11 - h10};
+        const Double2 e1 = Double2{1.0, 1.0} + Double2{sz[0], sx[1]} * Double2{sz[0], sx[1]};
+        const Double2 e2 = Double2{1.0, 2.0} + Double2{sx[0], h10 - h01} * Double2{sx[0], h10 - h01};
+        const Double2 top = max2(max2(Double2{h00, h01}, Double2{h01, h11}), Double2{h10, h10});
+        const Double2 edges = e1 * e2;
+        const Double2 facing = abs2(ly - lx * sx - lz * sz);
+        // NaN heights fail every comparison here and send the face to the bins.
+        const Mask2 small = (shadowFactor2 * edges <= kBinSlack * kBinSlack * facing * facing) &
+                            (downFactor2 * edges < 0.25);
+        const Double2 reach = shadowFactor * 0.5 * (e1 + e2) / facing * kClearanceSpare;
+        // The vertical clearance beyond which the ray is further than the reach from the face's
+        // plane: reach * |n| / |n.y|, with n.y = 1.
+        const Double2 slope2 = 1.0 + sx * sx + sz * sz;
+        const Double2 margin = reach * reach * slope2, highest = top + reach;
+        WalkCell& record = records[cell];
+        record.h00 = heights00[cell], record.h01 = heights01[cell];
+        record.h10 = heights10[cell], record.h11 = heights11[cell];
+        for (int face = 0; face < 2; ++face) {
+            record.margin[face] = RoundedUp(margin[face]);
+            tops[2 * cell + static_cast<size_t>(face)] = RoundedUp(highest[face]);
+        }
+        record.faces = static_cast<std::uint8_t>((small[0] ? 1u : 0u) | (small[1] ? 2u : 0u));
     }
 }
 
