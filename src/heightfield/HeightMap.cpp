@@ -11,6 +11,7 @@
 #include "diagnostics/Logger.h"
 #include "heightfield/ValueNoise.h"
 #include "platform/gfx/D3DX9.h"
+#include "threads/ThreadPool.h"
 
 namespace {
 
@@ -163,17 +164,28 @@ HRESULT HeightMap::LoadFromImage(IDirect3DDevice9* device, const char* fileName)
 
 int HeightMap::GenerateRandom(int seed, float scale, float persistence, int octaves)
 {
+    return GenerateRandom(seed, scale, persistence, octaves, SharedThreadPool());
+}
+
+int HeightMap::GenerateRandom(int seed, float scale, float persistence, int octaves, ThreadPool& pool)
+{
     if (!heights)
         return 0;
-    const std::size_t cells = CellCount(width, height);
-    std::fill(heights, heights + cells, 0.0f);
-    value_noise::AccumulateOctaves(heights, width, height, seed, scale, persistence, octaves);
-
     float levels[256];
     for (int q = 0; q < 256; ++q)
         levels[q] = value_noise::LevelElevation(q, maxHeight);
-    for (std::size_t i = 0; i < cells; ++i)
-        heights[i] = levels[value_noise::QuantiseToLevel(heights[i])];
+    // Each band of rows is summed and quantised by one thread, from its own zeroed cells.
+    constexpr int kBandRows = 64;
+    const int bands = (height + kBandRows - 1) / kBandRows;
+    pool.ForEach(bands, [&](int band) {
+        const int rowBegin = band * kBandRows, rowEnd = std::min(height, rowBegin + kBandRows);
+        float* first = heights + static_cast<std::size_t>(rowBegin) * static_cast<std::size_t>(width);
+        float* end = heights + static_cast<std::size_t>(rowEnd) * static_cast<std::size_t>(width);
+        std::fill(first, end, 0.0f);
+        value_noise::AccumulateOctaveRows(heights, width, height, rowBegin, rowEnd, seed, scale, persistence, octaves);
+        for (float* cell = first; cell != end; ++cell)
+            *cell = levels[value_noise::QuantiseToLevel(*cell)];
+    });
 
     MeasureExtremes();
     LOG_INFO("New height map created. Height min: " << lowest << " max: " << highest);
