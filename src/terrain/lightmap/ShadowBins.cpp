@@ -59,13 +59,33 @@ void ShadowCaster::SortGridFaces(ThreadPool& pool)
     walkCells.resize(cells);
     gridDown.assign(cells + GridCells::kPadding, 0);
     gridTop.resize(2 * cells);
-    // Each band of cell rows writes its own cells' numbers only.
+    // Each band of cell rows settles its own cells and lists the faces that go to the bins; the
+    // bins are then filled band after band, so in the order of one pass over all cells.
     const int bands = (cellsZ + kSetupBandRows - 1) / kSetupBandRows;
+    std::vector<std::vector<BinnedFace>> binned(static_cast<size_t>(bands));
     pool.ForEach(bands, [&](int band) {
-        MeasureGridFaces(band * kSetupBandRows, std::min(cellsZ, (band + 1) * kSetupBandRows));
+        const int rowBegin = band * kSetupBandRows, rowEnd = std::min(cellsZ, rowBegin + kSetupBandRows);
+        MeasureGridFaces(rowBegin, rowEnd);
+        SettleGridFaces(rowBegin, rowEnd, binned[static_cast<size_t>(band)]);
     });
+    for (const std::vector<BinnedFace>& faces : binned) {
+        for (const BinnedFace& face : faces) {
+            const int patch = grid.patch[face.cell];
+            const GridCells::MeshView& view = views[static_cast<size_t>(patch)];
+            const int i = static_cast<int>(face.cell % static_cast<size_t>(cellsX));
+            const int j = static_cast<int>(face.cell / static_cast<size_t>(cellsX));
+            const size_t localCell = static_cast<size_t>(j - view.z0) * static_cast<size_t>(view.x1 - view.x0) +
+                                     static_cast<size_t>(i - view.x0);
+            Corners t{};
+            if (CornersOf(view, 2 * localCell + static_cast<size_t>(face.face), t))
+                BinTriangle(patch, t);
+        }
+    }
+}
 
-    for (int j = 0; j < cellsZ; ++j) {
+void ShadowCaster::SettleGridFaces(int rowBegin, int rowEnd, std::vector<BinnedFace>& binned)
+{
+    for (int j = rowBegin; j < rowEnd; ++j) {
         for (int i = 0; i < cellsX; ++i) {
             const size_t cell = static_cast<size_t>(j) * cellsX + i;
             const int patch = grid.patch[cell];
@@ -84,14 +104,9 @@ void ShadowCaster::SortGridFaces(ThreadPool& pool)
                 if (walkCells[cell].faces & (1u << face)) {
                     cellTop[cell] = std::max(cellTop[cell], gridTop[2 * cell + static_cast<size_t>(face)]);
                     gridDown[cell] |= static_cast<std::uint8_t>(ownCorners[face] << (3 * face));
-                    continue;
+                } else {
+                    binned.push_back({cell, face});
                 }
-                const GridCells::MeshView& view = views[static_cast<size_t>(patch)];
-                const size_t localCell = static_cast<size_t>(j - view.z0) * static_cast<size_t>(view.x1 - view.x0) +
-                                         static_cast<size_t>(i - view.x0);
-                Corners t{};
-                if (CornersOf(view, 2 * localCell + static_cast<size_t>(face), t))
-                    BinTriangle(patch, t);
             }
         }
     }

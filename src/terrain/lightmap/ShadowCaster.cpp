@@ -67,7 +67,7 @@ ShadowCaster::ShadowCaster(const std::vector<Patch*>& patches, int gridWidth, in
     ExchangeBuffers(Spare());
     LockMeshes(patches);
     MapPatchesToGridPoints(patches);
-    grid.Build(views, width, height);
+    grid.Build(views, width, height, pool);
     MeasureScales();
     BinTriangles(pool);
     CastDownwardRays(pool);

@@ -111,8 +111,16 @@ private:
     void MeasureScales();
     void BinTriangles(ThreadPool& pool);
     void SortGridFaces(ThreadPool& pool);
+    // A grid face that goes to the bins: face 0 or 1 of a cell.
+    struct BinnedFace {
+        size_t cell;
+        int face;
+    };
     // The per-face numbers of SortGridFaces for cell rows [rowBegin, rowEnd).
     void MeasureGridFaces(int rowBegin, int rowEnd);
+    // Settles the faces of cell rows [rowBegin, rowEnd) that the walk reads from the cells, and
+    // lists the others, in cell order, for the bins.
+    void SettleGridFaces(int rowBegin, int rowEnd, std::vector<BinnedFace>& binned);
     void BinTriangle(int patch, const Corners& t);
     void FillBins();
     void GroupEveryRayTriangles();
