@@ -1,7 +1,9 @@
 // The demo's light map (256 x 256, 10 x 10 patches, light along (1, -1, 1) normalised), ray
-// pass and smoothing: the literal computation against the one the program runs, side by side.
-// The terrain is the demo's height image times value noise when media/hm.bmp is found in the
-// working directory, otherwise an image-like stand-in times the same noise.
+// pass and smoothing: the literal computation against the one the program runs, side by side;
+// and the program's on a large map (1024 x 1024, 20 x 20 patches). The terrain is the demo's
+// height image, scaled to the map's size, times value noise when media/hm.bmp is found in the
+// working directory, otherwise an image-like stand-in times the same noise. The program's light
+// map runs on every hardware thread, so its figures are wall-clock time.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -16,26 +18,28 @@ namespace {
 
 constexpr int kSize = 256;
 constexpr int kPatchesPerSide = 10;
+constexpr int kLargeSize = 1024;
+constexpr int kLargePatchesPerSide = 20;
 constexpr int kSeed = 421;
 
-// One terrain for both benchmarks, built once; the log goes to a string meanwhile.
+// A terrain built once; the log goes to a string meanwhile.
 struct DemoScene {
-    DemoScene()
+    DemoScene(int size, int patchesPerSide)
     {
         std::ostream* previous = logging::RedirectForTesting(&quiet);
         device = CreateNullDevice();
-        map = std::make_unique<HeightMap>(kSize, kSize, 30.0f);
+        map = std::make_unique<HeightMap>(size, size, 30.0f);
         fromImage = SUCCEEDED(map->LoadFromImage(device, "media/hm.bmp"));
         if (!fromImage)
-            map = demo_terrain::ImageLikeMap(kSize, kSeed);
-        HeightMap noise(kSize, kSize, 30.0f);
+            map = demo_terrain::ImageLikeMap(size, kSeed);
+        HeightMap noise(size, size, 30.0f);
         noise.GenerateRandom(kSeed, 1.5f, 0.6f, 7);
         map->Combine(noise);
         terrain = std::make_unique<Terrain>();
         terrain->device = device;
         terrain->heightMap = map.get();
         terrain->dirToLight = demo_terrain::DirToLight();
-        terrain->CreatePatches(kPatchesPerSide);
+        terrain->CreatePatches(patchesPerSide);
         logging::RedirectForTesting(previous);
     }
     ~DemoScene()
@@ -54,9 +58,16 @@ struct DemoScene {
     bool fromImage = false;
 };
 
+// One for both demo-size benchmarks.
 DemoScene& Scene()
 {
-    static DemoScene scene;
+    static DemoScene scene(kSize, kPatchesPerSide);
+    return scene;
+}
+
+DemoScene& LargeScene()
+{
+    static DemoScene scene(kLargeSize, kLargePatchesPerSide);
     return scene;
 }
 
@@ -72,9 +83,8 @@ void BM_LightMap_Reference(benchmark::State& state)
 }
 BENCHMARK(BM_LightMap_Reference)->Unit(benchmark::kMillisecond);
 
-void BM_LightMap(benchmark::State& state)
+void RunLightMap(benchmark::State& state, DemoScene& scene)
 {
-    DemoScene& scene = Scene();
     std::ostringstream quiet;
     std::ostream* previous = logging::RedirectForTesting(&quiet);
     for (auto _ : state) {
@@ -84,6 +94,17 @@ void BM_LightMap(benchmark::State& state)
     logging::RedirectForTesting(previous);
     state.SetLabel(scene.fromImage ? "hm.bmp x noise" : "stand-in x noise");
 }
-BENCHMARK(BM_LightMap)->Unit(benchmark::kMillisecond);
+
+void BM_LightMap(benchmark::State& state)
+{
+    RunLightMap(state, Scene());
+}
+BENCHMARK(BM_LightMap)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LightMap_1024(benchmark::State& state)
+{
+    RunLightMap(state, LargeScene());
+}
+BENCHMARK(BM_LightMap_1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -7,10 +7,12 @@
 #include <exception>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "diagnostics/Logger.h"
 #include "heightfield/ValueNoise.h"
 #include "platform/gfx/D3DX9.h"
+#include "threads/ThreadPool.h"
 
 namespace {
 
@@ -25,6 +27,16 @@ float* AllocateElevations(int width, int height)
     if (cells * sizeof(float) > kMaxHeightBytes)
         return nullptr;
     return new (std::nothrow) float[cells]();
+}
+
+// One step of measuring: a value replaces an extreme only when strictly beyond it, so the first
+// of equal values (+0 before -0) stays, and NaN never replaces one.
+void FoldExtremes(float v, float& lowest, float& highest)
+{
+    if (lowest > v)
+        lowest = v;
+    if (highest < v)
+        highest = v;
 }
 
 std::size_t CellCount(int width, int height)
@@ -113,13 +125,8 @@ void HeightMap::MeasureExtremes()
     lowest = maxHeight;
     highest = 0.0f;
     const std::size_t cells = CellCount(width, height);
-    for (std::size_t i = 0; i < cells; ++i) {
-        const float v = heights[i];
-        if (lowest > v)
-            lowest = v;
-        if (highest < v)
-            highest = v;
-    }
+    for (std::size_t i = 0; i < cells; ++i)
+        FoldExtremes(heights[i], lowest, highest);
 }
 
 HRESULT HeightMap::LoadFromImage(IDirect3DDevice9* device, const char* fileName)
@@ -163,19 +170,45 @@ HRESULT HeightMap::LoadFromImage(IDirect3DDevice9* device, const char* fileName)
 
 int HeightMap::GenerateRandom(int seed, float scale, float persistence, int octaves)
 {
+    return GenerateRandom(seed, scale, persistence, octaves, SharedThreadPool());
+}
+
+int HeightMap::GenerateRandom(int seed, float scale, float persistence, int octaves, ThreadPool& pool)
+{
     if (!heights)
         return 0;
-    const std::size_t cells = CellCount(width, height);
-    std::fill(heights, heights + cells, 0.0f);
-    value_noise::AccumulateOctaves(heights, width, height, seed, scale, persistence, octaves);
-
     float levels[256];
     for (int q = 0; q < 256; ++q)
         levels[q] = value_noise::LevelElevation(q, maxHeight);
-    for (std::size_t i = 0; i < cells; ++i)
-        heights[i] = levels[value_noise::QuantiseToLevel(heights[i])];
-
-    MeasureExtremes();
+    // Each band of rows is summed, quantised and measured by one thread, from its own zeroed
+    // cells; the bands' extremes are then taken in row order, as one pass over the map takes them.
+    constexpr int kBandRows = 64;
+    const int bands = (height + kBandRows - 1) / kBandRows;
+    struct Extremes {
+        float lowest, highest;
+    };
+    std::vector<Extremes> bandExtremes(static_cast<std::size_t>(std::max(bands, 0)));
+    pool.ForEach(bands, [&](int band) {
+        const int rowBegin = band * kBandRows, rowEnd = std::min(height, rowBegin + kBandRows);
+        float* first = heights + static_cast<std::size_t>(rowBegin) * static_cast<std::size_t>(width);
+        float* end = heights + static_cast<std::size_t>(rowEnd) * static_cast<std::size_t>(width);
+        std::fill(first, end, 0.0f);
+        value_noise::AccumulateOctaveRows(heights, width, height, rowBegin, rowEnd, seed, scale, persistence, octaves);
+        Extremes& extremes = bandExtremes[static_cast<std::size_t>(band)];
+        extremes = {maxHeight, 0.0f};
+        for (float* cell = first; cell != end; ++cell) {
+            *cell = levels[value_noise::QuantiseToLevel(*cell)];
+            FoldExtremes(*cell, extremes.lowest, extremes.highest);
+        }
+    });
+    lowest = maxHeight;
+    highest = 0.0f;
+    for (const Extremes& extremes : bandExtremes) {
+        if (lowest > extremes.lowest)
+            lowest = extremes.lowest;
+        if (highest < extremes.highest)
+            highest = extremes.highest;
+    }
     LOG_INFO("New height map created. Height min: " << lowest << " max: " << highest);
     return 0;
 }

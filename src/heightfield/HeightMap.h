@@ -5,6 +5,8 @@
 
 #include "platform/gfx/D3D9.h"
 
+class ThreadPool;
+
 class HeightMap {
 public:
     HeightMap(int width, int height, float maxHeight);
@@ -14,6 +16,8 @@ public:
 
     HRESULT LoadFromImage(IDirect3DDevice9* device, const char* fileName);
     int GenerateRandom(int seed, float scale, float persistence, int octaves);
+    // The same map, its rows shared out over `pool`; GenerateRandom uses the process's pool.
+    int GenerateRandom(int seed, float scale, float persistence, int octaves, ThreadPool& pool);
     void Combine(const HeightMap& other);
     HRESULT CreateTexture(IDirect3DDevice9* device, IDirect3DTexture9** texture) const;
 

@@ -153,15 +153,15 @@ private:
     bool valid = false;
 };
 
-void AccumulateBlockOctave(float* totals, int width, int height, int firstColumn, int count, int seed,
-                           float scale, float frequency, float amplitude)
+void AccumulateBlockOctave(float* totals, int width, int height, int rowBegin, int rowEnd, int firstColumn,
+                           int count, int seed, float scale, float frequency, float amplitude)
 {
     AxisSample columns[kBlockColumns];
     for (int c = 0; c < count; ++c)
         columns[c] = SampleAxis(scale, firstColumn + c, width, frequency);
 
     LatticeRowPair lattice(columns, count, seed);
-    for (int r = 0; r < height; ++r) {
+    for (int r = rowBegin; r < rowEnd; ++r) {
         const AxisSample row = SampleAxis(scale, r, height, frequency);
         lattice.MoveTo(static_cast<std::uint32_t>(row.lattice));
         const float* lower = lattice.Lower();
@@ -177,12 +177,18 @@ void AccumulateBlockOctave(float* totals, int width, int height, int firstColumn
 void AccumulateOctaves(float* totals, int width, int height, int seed, float scale, float persistence,
                        int octaves)
 {
+    AccumulateOctaveRows(totals, width, height, 0, height, seed, scale, persistence, octaves);
+}
+
+void AccumulateOctaveRows(float* totals, int width, int height, int rowBegin, int rowEnd, int seed, float scale,
+                          float persistence, int octaves)
+{
     int count = 0;
     for (int firstColumn = 0; firstColumn < width; firstColumn += count) {
         count = width - firstColumn < kBlockColumns ? width - firstColumn : kBlockColumns;
         for (int k = 0; k < octaves; ++k) {
-            AccumulateBlockOctave(totals, width, height, firstColumn, count, seed, scale, BinaryPower(2.0f, k),
-                                  BinaryPower(persistence, k));
+            AccumulateBlockOctave(totals, width, height, rowBegin, rowEnd, firstColumn, count, seed, scale,
+                                  BinaryPower(2.0f, k), BinaryPower(persistence, k));
         }
     }
 }

@@ -33,5 +33,9 @@ float LevelElevation(int level, float maxHeight);
 // weights and interpolated lattice rows instead of recomputing them for every cell.
 void AccumulateOctaves(float* totals, int width, int height, int seed, float scale, float persistence,
                        int octaves);
+// AccumulateOctaves for rows [rowBegin, rowEnd) of the map only: those cells get the very sums
+// the whole map's pass gives them, so bands of rows can be summed apart, on any thread.
+void AccumulateOctaveRows(float* totals, int width, int height, int rowBegin, int rowEnd, int seed, float scale,
+                          float persistence, int octaves);
 
 }  // namespace value_noise

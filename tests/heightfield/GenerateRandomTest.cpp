@@ -13,6 +13,7 @@
 #include "heightfield/HeightMap.h"
 #include "heightfield/ReferenceNoise.h"
 #include "heightfield/ValueNoise.h"
+#include "threads/ThreadPool.h"
 
 namespace {
 
@@ -215,4 +216,36 @@ TEST(GenerateRandomExactness, WrappingSeedsAndHostileArguments)
     };
     for (const Arguments& a : cases)
         EXPECT_TRUE(MatchesReference(a));
+}
+
+// Rows shared out over pools of one to eight threads give the literal elevations every time, on
+// maps cut into one band, several bands with a short last one, and, optimised, the largest map.
+TEST(GenerateRandomExactness, AnyNumberOfThreadsGivesTheLiteralElevations)
+{
+    CapturedLog log;
+#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__)
+    constexpr int kLargest = 2048;
+#else
+    constexpr int kLargest = 300;
+#endif
+    const Arguments cases[] = {{40, 30, 30.0f, 17, 1.5f, 0.6f, 7},
+                               {300, 130, 30.0f, 1999, 1.5f, 0.6f, 7},
+                               {513, 200, 12.0f, -5, 7.0f, 0.45f, 12},
+                               {kLargest, kLargest, 30.0f, 421, 1.5f, 0.6f, 7}};
+    for (const Arguments& a : cases) {
+        const std::vector<float> reference = reference_noise::GenerateElevations(
+            a.width, a.height, a.maxHeight, a.seed, a.scale, a.persistence, a.octaves);
+        for (unsigned threads : {1u, 2u, 3u, 8u}) {
+            ThreadPool pool(threads);
+            HeightMap map(a.width, a.height, a.maxHeight);
+            map.GenerateRandom(a.seed, a.scale, a.persistence, a.octaves, pool);
+            const std::vector<float> fast(map.heights, map.heights + static_cast<std::size_t>(a.width) * a.height);
+            for (std::size_t i = 0; i < fast.size(); ++i) {
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(fast[i]), std::bit_cast<std::uint32_t>(reference[i]))
+                    << Describe(a) << " on " << threads << " threads: cell " << i % a.width << "," << i / a.width;
+            }
+            EXPECT_EQ(map.lowest, *std::min_element(reference.begin(), reference.end()));
+            EXPECT_EQ(map.highest, *std::max_element(reference.begin(), reference.end()));
+        }
+    }
 }

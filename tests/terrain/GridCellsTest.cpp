@@ -8,6 +8,7 @@
 #include "TerrainTestSupport.h"
 #include "terrain/lightmap/GridCells.h"
 #include "terrain/Patch.h"
+#include "threads/ThreadPool.h"
 
 using namespace terrain_test;
 
@@ -60,7 +61,8 @@ TEST(GridCells, TakesTheTerrainsOwnCutWithTheMeshesHeights)
     CutTerrain(terrain, device.get(), map.get(), D3DXVECTOR3(0.0f, 1.0f, 0.0f), 3);
     LockedViews locked(terrain.patches);
     GridCells grid;
-    grid.Build(locked.views, 13, 11);
+    ThreadPool pool(2);
+    grid.Build(locked.views, 13, 11, pool);
 
     ASSERT_EQ(grid.cellsX, 12);
     ASSERT_EQ(grid.cellsZ, 10);
@@ -102,7 +104,8 @@ TEST(GridCells, LeavesOtherMeshesAndSecondClaimsOut)
     withSecondClaim.push_back(terrain.patches[3]);
     LockedViews locked(withSecondClaim);
     GridCells grid;
-    grid.Build(locked.views, 9, 9);
+    ThreadPool pool(2);
+    grid.Build(locked.views, 9, 9, pool);
 
     EXPECT_TRUE(grid.IsGridPatch(0));
     EXPECT_FALSE(grid.IsGridPatch(1));

@@ -1,18 +1,21 @@
 // The program's light map against the literal one, texel for texel, before and after the
 // smoothing, over many terrains and light directions: flat, spike, cliffs, terraces, noise,
-// the demo's combined maps for many seeds, and directions from straight down to grazing.
+// the demo's combined maps for many seeds and up to 512 x 512, directions from straight down to
+// grazing, and any number of threads.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 #include "DemoTerrains.h"
 #include "ReferenceLightMap.h"
 #include "TerrainTestSupport.h"
 #include "terrain/lightmap/ShadowCaster.h"
 #include "terrain/TerrainVertex.h"
+#include "threads/ThreadPool.h"
 
 using namespace terrain_test;
 
@@ -329,3 +332,122 @@ INSTANTIATE_TEST_SUITE_P(LightMapExactness, FullSizeDemoTerrain, ::testing::Valu
                              return (info.param < 0 ? "StandIn" : "HeightImage") +
                                     std::to_string(info.param < 0 ? -info.param : info.param);
                          });
+
+namespace {
+
+// The direction toward a sun at `azimuth` and `elevation` degrees.
+D3DXVECTOR3 Sun(double azimuth, double elevation)
+{
+    const double a = azimuth * M_PI / 180.0, e = elevation * M_PI / 180.0;
+    return D3DXVECTOR3(static_cast<float>(std::cos(e) * std::sin(a)), static_cast<float>(std::sin(e)),
+                       static_cast<float>(std::cos(e) * std::cos(a)));
+}
+
+// Texels of the rows r with r % rowStep == 0 or next to a multiple of 32, where the set-up work
+// is cut into bands, against the literal ones; then the smoothed texture against the literal
+// smoothing of the program's own ray pass.
+void ExpectSampledRowsMatchReference(Terrain& terrain, int rowStep, const std::string& label)
+{
+    const int width = terrain.heightMap->width, height = terrain.heightMap->height;
+    std::vector<BYTE> fast(static_cast<size_t>(width) * height, kLitTexel);
+    CastLightMapRays(terrain.patches, width, height, terrain.dirToLight, fast.data(), width, nullptr);
+    long long shadowed = 0, lit = 0;
+    for (int r = 0; r < height; ++r) {
+        if (r % rowStep != 0 && (r + 1) % 32 > 2)
+            continue;
+        for (int c = 0; c < width; ++c) {
+            const BYTE texel = fast[static_cast<size_t>(r) * width + c];
+            ASSERT_EQ(texel, reference::LightMapTexel(terrain, c, r)) << label << ": texel " << c << "," << r;
+            (texel == kShadowedTexel ? shadowed : lit) += 1;
+        }
+    }
+    EXPECT_GT(shadowed, 0) << label;
+    EXPECT_GT(lit, 0) << label;
+    terrain.CalculateLightMap();
+    reference::Smooth(fast, width, height);
+    ASSERT_EQ(ReadTexels(terrain.lightMap, width, height, 1), fast) << label << ": after smoothing";
+}
+
+struct LargeCase {
+    const char* name;
+    int patchesPerSide;
+    D3DXVECTOR3 toLight;
+    int rowStep;
+    float heightScale;   // the map's stretched hills need steeper sides to shade under a high sun
+};
+
+const LargeCase kLargeCases[] = {
+    {"demo_light_16_patches_every_row", 16, DemoDirToLight(), 1, 3.0f},
+    {"low_sun_32_patches", 32, Sun(300.0, 6.0), 9, 1.0f},
+    {"low_sun_against_the_axes_20_patches", 20, Sun(135.0, 12.0), 9, 1.0f},
+    {"high_sun_9_patches", 9, Sun(30.0, 70.0), 9, 12.0f},
+    {"sun_along_x_24_patches", 24, Normalised(1.0f, 0.45f, 0.0f), 9, 3.0f},
+    {"sun_along_minus_z_12_patches", 12, Normalised(0.0f, 0.3f, -1.0f), 9, 3.0f},
+};
+
+}  // namespace
+
+// 512 x 512 maps of the demo's recipe, heights raised where the sun is high: several patch
+// counts, low, high and axis-aligned suns.
+class LargeMap : public ::testing::TestWithParam<LargeCase> {};
+
+TEST_P(LargeMap, MatchesTheLiteralLightMap)
+{
+    if (kSlowBuild)
+        GTEST_SKIP() << "the literal 512 x 512 light map takes many minutes here; the optimised build checks it";
+    DevicePtr device = MakeNullDevice();
+    auto combined = CombinedMap(512, 77);
+    const float scale = GetParam().heightScale;
+    auto map = MakeHeightMap(
+        512, 512, [&](int x, int z) { return scale * combined->heights[static_cast<size_t>(z) * 512 + x]; },
+        scale * 30.0f);
+    Terrain terrain;
+    CutTerrain(terrain, device.get(), map.get(), GetParam().toLight, GetParam().patchesPerSide);
+    ExpectSampledRowsMatchReference(terrain, GetParam().rowStep, GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(LightMapExactness, LargeMap, ::testing::ValuesIn(kLargeCases),
+                         [](const ::testing::TestParamInfo<LargeCase>& info) { return std::string(info.param.name); });
+
+// The rows shared out over pools of one to seven threads give the literal texels every time,
+// and the rows are reported on the calling thread, in order.
+TEST(LightMapExactness, AnyNumberOfThreadsGivesTheLiteralTexels)
+{
+    DevicePtr device = MakeNullDevice();
+    struct Size {
+        int width, depth, patchesPerSide;
+    };
+    const Size sizes[] = {{kSlowBuild ? 70 : 130, kSlowBuild ? 70 : 130, 6}, {37, 100, 3}, {101, 34, 4}};
+    const D3DXVECTOR3 suns[] = {DemoDirToLight(), Sun(250.0, 8.0), Normalised(0.0f, 0.6f, 1.0f)};
+    for (const Size& size : sizes) {
+        auto map = CombinedMap(std::max(size.width, size.depth), size.width + size.depth);
+        auto cut = MakeHeightMap(size.width, size.depth, [&](int x, int z) {
+            return map->heights[static_cast<size_t>(z) * map->width + x];
+        });
+        for (const D3DXVECTOR3& toLight : suns) {
+            Terrain terrain;
+            CutTerrain(terrain, device.get(), cut.get(), toLight, size.patchesPerSide);
+            const std::vector<BYTE> literal = reference::LightMapRays(terrain);
+            for (unsigned threads : {1u, 2u, 3u, 7u}) {
+                const std::string label = std::to_string(size.width) + "x" + std::to_string(size.depth) + " " +
+                                          DirectionLabel(toLight) + " on " + std::to_string(threads) + " threads";
+                ThreadPool pool(threads);
+                std::vector<BYTE> fast(literal.size(), kLitTexel);
+                std::vector<int> reported;
+                bool elsewhere = false;
+                const std::thread::id caller = std::this_thread::get_id();
+                CastLightMapRays(terrain.patches, size.width, size.depth, toLight, fast.data(), size.width,
+                                 [&](int row) {
+                                     elsewhere = elsewhere || std::this_thread::get_id() != caller;
+                                     reported.push_back(row);
+                                 },
+                                 pool);
+                ASSERT_EQ(fast, literal) << label;
+                ASSERT_EQ(reported.size(), static_cast<size_t>(size.depth)) << label;
+                for (int r = 0; r < size.depth; ++r)
+                    ASSERT_EQ(reported[static_cast<size_t>(r)], r) << label;
+                EXPECT_FALSE(elsewhere) << label;
+            }
+        }
+    }
+}

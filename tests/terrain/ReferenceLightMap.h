@@ -15,37 +15,43 @@
 
 namespace reference {
 
+// Texel (c, r) before smoothing.
+inline BYTE LightMapTexel(const Terrain& terrain, int c, int r)
+{
+    const int width = terrain.heightMap->width;
+    const int height = terrain.heightMap->height;
+    const D3DXVECTOR3& toLight = terrain.dirToLight;
+    const Patch* under = nullptr;
+    for (const Patch* patch : terrain.patches) {
+        if (patch->x0 <= c && c < patch->x1 && patch->z0 <= r && r < patch->z1) {
+            under = patch;
+            break;
+        }
+    }
+    if (!under)
+        return kLitTexel;
+    const Ray down(GridToWorld(c, width), kDownRayStartHeight, GridToWorld(r, height), 0.0f, -1.0f, 0.0f);
+    const float distance = down.IntersectMesh(under->mesh);
+    if (distance < 0.0f)
+        return kLitTexel;
+    const Ray shadow(GridToWorld(c, width), ShadowRayOriginHeight(distance), GridToWorld(r, height), toLight.x,
+                     toLight.y, toLight.z);
+    for (const Patch* patch : terrain.patches) {
+        if (shadow.HitsBox(patch->bounds) && shadow.IntersectMesh(patch->mesh) >= 0.0f)
+            return kShadowedTexel;
+    }
+    return kLitTexel;
+}
+
 // Row-major texels, width x height, before smoothing.
 inline std::vector<BYTE> LightMapRays(const Terrain& terrain)
 {
     const int width = terrain.heightMap->width;
     const int height = terrain.heightMap->height;
-    const D3DXVECTOR3& toLight = terrain.dirToLight;
     std::vector<BYTE> texels(static_cast<size_t>(width) * height, kLitTexel);
     for (int r = 0; r < height; ++r) {
-        for (int c = 0; c < width; ++c) {
-            const Patch* under = nullptr;
-            for (const Patch* patch : terrain.patches) {
-                if (patch->x0 <= c && c < patch->x1 && patch->z0 <= r && r < patch->z1) {
-                    under = patch;
-                    break;
-                }
-            }
-            if (!under)
-                continue;
-            const Ray down(GridToWorld(c, width), kDownRayStartHeight, GridToWorld(r, height), 0.0f, -1.0f, 0.0f);
-            const float distance = down.IntersectMesh(under->mesh);
-            if (distance < 0.0f)
-                continue;
-            const Ray shadow(GridToWorld(c, width), ShadowRayOriginHeight(distance), GridToWorld(r, height),
-                             toLight.x, toLight.y, toLight.z);
-            for (const Patch* patch : terrain.patches) {
-                if (shadow.HitsBox(patch->bounds) && shadow.IntersectMesh(patch->mesh) >= 0.0f) {
-                    texels[static_cast<size_t>(r) * width + c] = kShadowedTexel;
-                    break;
-                }
-            }
-        }
+        for (int c = 0; c < width; ++c)
+            texels[static_cast<size_t>(r) * width + c] = LightMapTexel(terrain, c, r);
     }
     return texels;
 }

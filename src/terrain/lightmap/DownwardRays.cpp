@@ -11,6 +11,7 @@
 #include "terrain/lightmap/LightMapConstants.h"
 #include "terrain/lightmap/ShadowCasterMath.h"
 #include "terrain/TerrainGrid.h"
+#include "threads/ThreadPool.h"
 
 using namespace shadow_caster;
 
@@ -119,11 +120,17 @@ void ShadowCaster::LowerGround(int gridPoint, float distance)
         nearest = distance;
 }
 
-void ShadowCaster::CastDownwardRays()
+void ShadowCaster::CastDownwardRays(ThreadPool& pool)
 {
     // A lane's worth of padding: the last four-point group of a row may reach past the grid.
     ground.assign(static_cast<size_t>(width) * height + lanes::kCount, std::numeric_limits<float>::quiet_NaN());
-    CastGridDownwardRays();
+    // Bands of grid rows, each written by one thread; the order in which a point's candidate
+    // distances arrive is the same as in one pass over all cells, and so is its nearest hit.
+    const int bands = (height + kSetupBandRows - 1) / kSetupBandRows;
+    pool.ForEach(bands, [&](int band) {
+        CastGridDownwardRays(band * kSetupBandRows, std::min(height, (band + 1) * kSetupBandRows));
+    });
+    // The rest is seldom more than a few faces, and the binned faces' rays land anywhere.
     CastBinnedDownwardRays();
 
     const D3DXVECTOR3 down(0.0f, -1.0f, 0.0f);
@@ -147,8 +154,9 @@ void ShadowCaster::CastDownwardRays()
 
 // Four cells of a row at a time, one cell a lane, loaded straight into registers: each face is
 // prepared once and tested from its three corners, and the distances go into the ground four
-// grid points at a time.
-void ShadowCaster::CastGridDownwardRays()
+// grid points at a time. A row's last group, which may reach into the next row, goes lane by lane
+// so that no other band's ground is touched.
+void ShadowCaster::CastGridDownwardRays(int rowBegin, int rowEnd)
 {
     using lanes::Float4;
     using lanes::Load;
@@ -157,7 +165,14 @@ void ShadowCaster::CastGridDownwardRays()
     const Float4 startY = lanes::Broadcast(kDownRayStartHeight);
     constexpr int kLanes = lanes::kCount;
     // Lowers the ground at four grid points from `point` on where `take` is set.
-    auto lower = [&](size_t point, const Mask4& take, const Float4& distance) {
+    auto lower = [&](size_t point, const Mask4& take, const Float4& distance, bool wholeGroup) {
+        if (!wholeGroup) {
+            for (int lane = 0; lane < kLanes; ++lane) {
+                if (take[lane])
+                    LowerGround(static_cast<int>(point) + lane, distance[lane]);
+            }
+            return;
+        }
         float* nearest = &ground[point];
         const Float4 current = Load(nearest);
         // NaN (no hit yet) is the one value unequal to itself.
@@ -166,13 +181,17 @@ void ShadowCaster::CastGridDownwardRays()
         const Mask4 chosen = (lowers & (Mask4)distance) | (~lowers & (Mask4)current);
         std::memcpy(nearest, &chosen, sizeof chosen);
     };
-    for (int j = 0; j < cellsZ; ++j) {
+    // Cell row j has corners on grid rows j and j + 1.
+    const int firstCellRow = std::max(rowBegin - 1, 0), endCellRow = std::min(rowEnd, cellsZ);
+    for (int j = firstCellRow; j < endCellRow; ++j) {
+        const bool ownsRow0 = j >= rowBegin, ownsRow1 = j + 1 < rowEnd;
         const Float4 z0 = lanes::Broadcast(grid.rowZ[static_cast<size_t>(j)]);
         const Float4 z1 = lanes::Broadcast(grid.rowZ[static_cast<size_t>(j) + 1]);
         const size_t row0 = static_cast<size_t>(j) * width, row1 = row0 + width;
         for (int i = 0; i < cellsX; i += kLanes) {
             const size_t first = static_cast<size_t>(j) * cellsX + i;
             const int count = std::min(kLanes, cellsX - i);
+            const bool wholeGroup = i + kLanes <= cellsX;
             Mask4 wanted{};
             int any = 0;
             for (int lane = 0; lane < count; ++lane)
@@ -192,15 +211,18 @@ void ShadowCaster::CastGridDownwardRays()
                 const Float4& x;
                 const Float4& z;
                 size_t point;
+                bool owned;
             };
-            const Corner corners[6] = {{face0, 0, x0, z0, row0 + i},     {face0, 1, x0, z1, row1 + i},
-                                       {face0, 2, x1, z0, row0 + i + 1}, {face1, 3, x0, z1, row1 + i},
-                                       {face1, 4, x1, z1, row1 + i + 1}, {face1, 5, x1, z0, row0 + i + 1}};
+            const Corner corners[6] = {{face0, 0, x0, z0, row0 + i, ownsRow0},     {face0, 1, x0, z1, row1 + i, ownsRow1},
+                                       {face0, 2, x1, z0, row0 + i + 1, ownsRow0}, {face1, 3, x0, z1, row1 + i, ownsRow1},
+                                       {face1, 4, x1, z1, row1 + i + 1, ownsRow1}, {face1, 5, x1, z0, row0 + i + 1, ownsRow0}};
             for (const Corner& corner : corners) {
+                if (!corner.owned)
+                    continue;
                 const Mask4 asked = (wanted & (1 << corner.bit)) != 0;
                 Float4 distance;
                 const Mask4 hit = lanes::Intersect(corner.face, {corner.x, startY, corner.z}, distance);
-                lower(corner.point, asked & hit, distance);
+                lower(corner.point, asked & hit, distance, wholeGroup);
             }
         }
     }

@@ -8,6 +8,7 @@
 
 #include "platform/gfx/D3DX9.h"
 #include "terrain/TerrainGrid.h"
+#include "threads/ThreadPool.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ bool GridCells::HasGridShape(const MeshView& view) const
 // One pass over the vertices, row by row: each must stand on its grid point, and its height goes
 // to the up to four cells it is a corner of. Heights written before a vertex fails stay in cells
 // no grid patch holds, where nothing reads them.
-bool GridCells::ReadCut(const MeshView& view, int height, float& lowY, float& highY)
+bool GridCells::ReadCut(const MeshView& view, int height, const std::vector<unsigned char>& expected, float& lowY,
+                        float& highY)
 {
     const size_t cols = static_cast<size_t>(view.x1 - view.x0), rows = static_cast<size_t>(view.z1 - view.z0);
     for (size_t r = 0; r <= rows; ++r) {
@@ -69,8 +71,12 @@ bool GridCells::ReadCut(const MeshView& view, int height, float& lowY, float& hi
                 h11[cell - static_cast<size_t>(cellsX) - 1] = y;
         }
     }
-    const std::vector<unsigned char>& expected = PatternFor(cols, rows, view.wideIndices);
     return std::memcmp(view.indices, expected.data(), expected.size()) == 0;
+}
+
+const std::vector<unsigned char>& GridCells::PatternOf(const MeshView& view)
+{
+    return PatternFor(Cols(view), Rows(view), view.wideIndices);
 }
 
 // Patches share a few shapes, and the cells live from one light map to the next: each shape's
@@ -102,7 +108,7 @@ const std::vector<unsigned char>& GridCells::PatternFor(size_t cols, size_t rows
     return patterns.back().bytes;
 }
 
-void GridCells::Build(const std::vector<MeshView>& patches, int width, int height)
+void GridCells::Build(const std::vector<MeshView>& patches, int width, int height, ThreadPool& pool)
 {
     cellsX = width > 1 ? width - 1 : 0;
     cellsZ = height > 1 ? height - 1 : 0;
@@ -122,6 +128,23 @@ void GridCells::Build(const std::vector<MeshView>& patches, int width, int heigh
     low = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
            std::numeric_limits<float>::infinity()};
     high = {-low.x, -low.y, -low.z};
+    if (!ReadDisjointCuts(patches, height, pool))
+        ReadCutsInTurn(patches, height);
+}
+
+void GridCells::Accept(const MeshView& view, size_t p, float lowY, float highY)
+{
+    gridPatch[p] = 1;
+    for (int j = view.z0; j < view.z1; ++j)
+        std::fill_n(&patch[static_cast<size_t>(j) * cellsX + view.x0], view.x1 - view.x0, static_cast<int>(p));
+    low = {std::min(low.x, columnX[static_cast<size_t>(view.x0)]), lowY < low.y ? lowY : low.y,
+           std::min(low.z, rowZ[static_cast<size_t>(view.z0)])};
+    high = {std::max(high.x, columnX[static_cast<size_t>(view.x1)]), highY > high.y ? highY : high.y,
+            std::max(high.z, rowZ[static_cast<size_t>(view.z1)])};
+}
+
+void GridCells::ReadCutsInTurn(const std::vector<MeshView>& patches, int height)
+{
     for (size_t p = 0; p < patches.size(); ++p) {
         const MeshView& view = patches[p];
         if (!HasGridShape(view))
@@ -130,15 +153,78 @@ void GridCells::Build(const std::vector<MeshView>& patches, int width, int heigh
         for (int j = view.z0; j < view.z1 && free; ++j)
             for (int i = view.x0; i < view.x1 && free; ++i)
                 free = patch[static_cast<size_t>(j) * cellsX + i] < 0;
-        float lowY = low.y, highY = high.y;
-        if (!free || !ReadCut(view, height, lowY, highY))
-            continue;
-        gridPatch[p] = 1;
-        for (int j = view.z0; j < view.z1; ++j)
-            std::fill_n(&patch[static_cast<size_t>(j) * cellsX + view.x0], view.x1 - view.x0, static_cast<int>(p));
-        low = {std::min(low.x, columnX[static_cast<size_t>(view.x0)]), lowY,
-               std::min(low.z, rowZ[static_cast<size_t>(view.z0)])};
-        high = {std::max(high.x, columnX[static_cast<size_t>(view.x1)]), highY,
-                std::max(high.z, rowZ[static_cast<size_t>(view.z1)])};
+        float lowY = std::numeric_limits<float>::infinity(), highY = -lowY;
+        if (free && ReadCut(view, height, PatternOf(view), lowY, highY))
+            Accept(view, p, lowY, highY);
     }
+}
+
+// When no two grid-shaped patches share a cell, as in every terrain the program cuts, whether
+// one is taken does not hang on any other, and each reads and writes its own cells only: the
+// cuts are read side by side, then taken in list order.
+bool GridCells::ReadDisjointCuts(const std::vector<MeshView>& patches, int height, ThreadPool& pool)
+{
+    std::vector<size_t> shaped;
+    for (size_t p = 0; p < patches.size(); ++p) {
+        const MeshView& view = patches[p];
+        if (!HasGridShape(view))
+            continue;
+        for (int j = view.z0; j < view.z1; ++j) {
+            for (int i = view.x0; i < view.x1; ++i) {
+                int& owner = patch[static_cast<size_t>(j) * cellsX + i];
+                if (owner >= 0) {
+                    std::fill(patch.begin(), patch.end(), -1);
+                    return false;
+                }
+                owner = static_cast<int>(p);
+            }
+        }
+        shaped.push_back(p);
+    }
+    std::fill(patch.begin(), patch.end(), -1);
+    // The index patterns are all made before the threads read them, and none is dropped meanwhile.
+    struct Shape {
+        size_t cols, rows;
+        bool wide;
+        bool operator==(const Shape&) const = default;
+    };
+    std::vector<Shape> shapes;
+    for (size_t p : shaped) {
+        const Shape shape{Cols(patches[p]), Rows(patches[p]), patches[p].wideIndices};
+        if (std::find(shapes.begin(), shapes.end(), shape) != shapes.end())
+            continue;
+        shapes.push_back(shape);
+        if (shapes.size() > kMaxPatterns)
+            return false;
+    }
+    size_t unknown = 0;
+    for (const Shape& shape : shapes) {
+        unknown += std::none_of(patterns.begin(), patterns.end(), [&](const IndexPattern& known) {
+            return known.cols == shape.cols && known.rows == shape.rows && known.wide == shape.wide;
+        });
+    }
+    if (patterns.size() + unknown > kMaxPatterns)
+        patterns.clear();
+    for (size_t p : shaped)
+        PatternOf(patches[p]);
+    std::vector<const std::vector<unsigned char>*> expected;
+    for (size_t p : shaped)
+        expected.push_back(&PatternOf(patches[p]));
+    struct Cut {
+        bool read;
+        float lowY, highY;
+    };
+    std::vector<Cut> cuts(shaped.size());
+    pool.ForEach(static_cast<int>(shaped.size()), [&](int k) {
+        Cut& cut = cuts[static_cast<size_t>(k)];
+        cut.lowY = std::numeric_limits<float>::infinity();
+        cut.highY = -cut.lowY;
+        cut.read = ReadCut(patches[shaped[static_cast<size_t>(k)]], height, *expected[static_cast<size_t>(k)], cut.lowY,
+                           cut.highY);
+    });
+    for (size_t k = 0; k < shaped.size(); ++k) {
+        if (cuts[k].read)
+            Accept(patches[shaped[k]], shaped[k], cuts[k].lowY, cuts[k].highY);
+    }
+    return true;
 }

@@ -14,6 +14,8 @@
 
 #include "platform/gfx/D3DX9.h"
 
+class ThreadPool;
+
 class GridCells {
 public:
     // A patch mesh locked for reading; vertices null when it could not be.
@@ -31,7 +33,8 @@ public:
     // any cell on.
     static constexpr int kPadding = 4;
 
-    void Build(const std::vector<MeshView>& patches, int width, int height);
+    // Reads the patches' cuts, several at once on `pool` when that cannot change which are taken.
+    void Build(const std::vector<MeshView>& patches, int width, int height, ThreadPool& pool);
 
     bool IsGridPatch(size_t patch) const { return patch < gridPatch.size() && gridPatch[patch]; }
 
@@ -48,7 +51,13 @@ public:
 
 private:
     bool HasGridShape(const MeshView& view) const;
-    bool ReadCut(const MeshView& view, int height, float& lowY, float& highY);
+    bool ReadCut(const MeshView& view, int height, const std::vector<unsigned char>& expected, float& lowY,
+                 float& highY);
+    // Takes a patch whose cut was read, with the range of its finite heights.
+    void Accept(const MeshView& view, size_t p, float lowY, float highY);
+    void ReadCutsInTurn(const std::vector<MeshView>& patches, int height);
+    // False, having changed nothing, when two grid-shaped patches share a cell.
+    bool ReadDisjointCuts(const std::vector<MeshView>& patches, int height, ThreadPool& pool);
 
     std::vector<char> gridPatch;
     // The index buffer of the terrain's own cut of a cols x rows block, as bytes.
@@ -58,6 +67,9 @@ private:
         std::vector<unsigned char> bytes;
     };
     const std::vector<unsigned char>& PatternFor(size_t cols, size_t rows, bool wide);
+    const std::vector<unsigned char>& PatternOf(const MeshView& view);
+    static size_t Cols(const MeshView& view) { return static_cast<size_t>(view.x1 - view.x0); }
+    static size_t Rows(const MeshView& view) { return static_cast<size_t>(view.z1 - view.z0); }
 
     std::vector<IndexPattern> patterns;
 };

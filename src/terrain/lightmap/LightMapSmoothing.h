@@ -6,6 +6,12 @@
 
 #include "platform/system/Win32Types.h"
 
-// beforePass(k) runs before pass k. Throws std::bad_alloc when the pass buffer cannot be had.
+class ThreadPool;
+
+// beforePass(k) runs on the calling thread before pass k; the rows of a pass are shared out
+// over `pool`, each written by one thread. Throws std::bad_alloc when the pass buffer cannot be had.
+void SmoothLightMap(BYTE* surface, int width, int height, int pitch, int passes,
+                    const std::function<void(int pass)>& beforePass, ThreadPool& pool);
+// The same on the process's shared pool.
 void SmoothLightMap(BYTE* surface, int width, int height, int pitch, int passes,
                     const std::function<void(int pass)>& beforePass);

@@ -8,10 +8,11 @@
 
 #include "terrain/lightmap/ShadowCasterMath.h"
 #include "terrain/lightmap/TriangleHitReach.h"
+#include "threads/ThreadPool.h"
 
 using namespace shadow_caster;
 
-void ShadowCaster::BinTriangles()
+void ShadowCaster::BinTriangles(ThreadPool& pool)
 {
     alwaysDown.assign(views.size(), {});
     alwaysShadow.clear();
@@ -20,7 +21,7 @@ void ShadowCaster::BinTriangles()
     cellFill.assign(static_cast<size_t>(cellsX) * cellsZ, 0);
     cellTop.assign(static_cast<size_t>(cellsX) * cellsZ, -std::numeric_limits<float>::infinity());
 
-    SortGridFaces();
+    SortGridFaces(pool);
     for (size_t p = 0; p < views.size(); ++p) {
         const GridCells::MeshView& view = views[p];
         if (!view.vertices || grid.IsGridPatch(p))
@@ -52,19 +53,74 @@ void ShadowCaster::BinTriangles()
 // e2 = (1, h10 - h00, 0), the second e1 = (1, h11 - h01, 0) and e2 = (1, h10 - h01, -1), and
 // each normal is (-sx, 1, -sz) for its plane's slopes (see NearGridFaces), so the reaches come
 // without a cross product.
-void ShadowCaster::SortGridFaces()
+void ShadowCaster::SortGridFaces(ThreadPool& pool)
 {
     const size_t cells = static_cast<size_t>(cellsX) * cellsZ;
     walkCells.resize(cells);
     gridDown.assign(cells + GridCells::kPadding, 0);
     gridTop.resize(2 * cells);
+    // Each band of cell rows settles its own cells and lists the faces that go to the bins; the
+    // bins are then filled band after band, so in the order of one pass over all cells.
+    const int bands = (cellsZ + kSetupBandRows - 1) / kSetupBandRows;
+    std::vector<std::vector<BinnedFace>> binned(static_cast<size_t>(bands));
+    pool.ForEach(bands, [&](int band) {
+        const int rowBegin = band * kSetupBandRows, rowEnd = std::min(cellsZ, rowBegin + kSetupBandRows);
+        MeasureGridFaces(rowBegin, rowEnd);
+        SettleGridFaces(rowBegin, rowEnd, binned[static_cast<size_t>(band)]);
+    });
+    for (const std::vector<BinnedFace>& faces : binned) {
+        for (const BinnedFace& face : faces) {
+            const int patch = grid.patch[face.cell];
+            const GridCells::MeshView& view = views[static_cast<size_t>(patch)];
+            const int i = static_cast<int>(face.cell % static_cast<size_t>(cellsX));
+            const int j = static_cast<int>(face.cell / static_cast<size_t>(cellsX));
+            const size_t localCell = static_cast<size_t>(j - view.z0) * static_cast<size_t>(view.x1 - view.x0) +
+                                     static_cast<size_t>(i - view.x0);
+            Corners t{};
+            if (CornersOf(view, 2 * localCell + static_cast<size_t>(face.face), t))
+                BinTriangle(patch, t);
+        }
+    }
+}
+
+void ShadowCaster::SettleGridFaces(int rowBegin, int rowEnd, std::vector<BinnedFace>& binned)
+{
+    for (int j = rowBegin; j < rowEnd; ++j) {
+        for (int i = 0; i < cellsX; ++i) {
+            const size_t cell = static_cast<size_t>(j) * cellsX + i;
+            const int patch = grid.patch[cell];
+            walkCells[cell].patch = patch;
+            if (patch < 0) {
+                walkCells[cell].faces = 0;
+                continue;
+            }
+            // Which corners stand on the face's own patch, in mesh order; a corner ray on another
+            // patch's ground never looks at the face.
+            const size_t point = static_cast<size_t>(j) * width + i;
+            const unsigned on00 = patchUnder[point] == patch, on10 = patchUnder[point + 1] == patch;
+            const unsigned on01 = patchUnder[point + width] == patch, on11 = patchUnder[point + width + 1] == patch;
+            const unsigned ownCorners[2] = {on00 | on01 << 1 | on10 << 2, on01 | on11 << 1 | on10 << 2};
+            for (int face = 0; face < 2; ++face) {
+                if (walkCells[cell].faces & (1u << face)) {
+                    cellTop[cell] = std::max(cellTop[cell], gridTop[2 * cell + static_cast<size_t>(face)]);
+                    gridDown[cell] |= static_cast<std::uint8_t>(ownCorners[face] << (3 * face));
+                } else {
+                    binned.push_back({cell, face});
+                }
+            }
+        }
+    }
+}
+
+void ShadowCaster::MeasureGridFaces(int rowBegin, int rowEnd)
+{
     const double lx = direction.x, ly = direction.y, lz = direction.z;
     const double lightLength2 = lx * lx + ly * ly + lz * lz;
     const double shadowFactor2 = ErrorReachSquared(1.0, 1.0, lightLength2, shadowScale);
     const double downFactor2 = ErrorReachSquared(1.0, 1.0, 1.0, downScale);
 
     // First every face's numbers, without a branch, so the divisions of many faces overlap; a face
-    // found not simple below ignores them. The reach wants sqrt(edges); the mean of the two
+    // SortGridFaces finds not simple ignores them. The reach wants sqrt(edges); the mean of the two
     // factors bounds it from above without a root, and the faces' gentle slopes keep it close.
     const double shadowFactor = std::sqrt(shadowFactor2);
     // Plain pointers: stores through them cannot alias the vectors' own, which stay in registers.
@@ -77,7 +133,8 @@ void ShadowCaster::SortGridFaces()
     typedef long long Mask2 __attribute__((vector_size(16)));
     const auto abs2 = [](const Double2& v) { return v < 0.0 ? -v : v; };
     const auto max2 = [](const Double2& a, const Double2& b) { return a > b ? a : b; };
-    for (size_t cell = 0; cell < cells; ++cell) {
+    const size_t cellEnd = static_cast<size_t>(rowEnd) * cellsX;
+    for (size_t cell = static_cast<size_t>(rowBegin) * cellsX; cell < cellEnd; ++cell) {
         const double h00 = heights00[cell], h01 = heights01[cell], h10 = heights10[cell], h11 = heights11[cell];
         const Double2 sx{h10 - h00, h11 - h01}, sz{h01 - h00, h11 - h10};
         const Double2 e1 = Double2{1.0, 1.0} + Double2{sz[0], sx[1]} * Double2{sz[0], sx[1]};
@@ -101,37 +158,6 @@ void ShadowCaster::SortGridFaces()
             tops[2 * cell + static_cast<size_t>(face)] = RoundedUp(highest[face]);
         }
         record.faces = static_cast<std::uint8_t>((small[0] ? 1u : 0u) | (small[1] ? 2u : 0u));
-    }
-
-    for (int j = 0; j < cellsZ; ++j) {
-        for (int i = 0; i < cellsX; ++i) {
-            const size_t cell = static_cast<size_t>(j) * cellsX + i;
-            const int patch = grid.patch[cell];
-            walkCells[cell].patch = patch;
-            if (patch < 0) {
-                walkCells[cell].faces = 0;
-                continue;
-            }
-            // Which corners stand on the face's own patch, in mesh order; a corner ray on another
-            // patch's ground never looks at the face.
-            const size_t point = static_cast<size_t>(j) * width + i;
-            const unsigned on00 = patchUnder[point] == patch, on10 = patchUnder[point + 1] == patch;
-            const unsigned on01 = patchUnder[point + width] == patch, on11 = patchUnder[point + width + 1] == patch;
-            const unsigned ownCorners[2] = {on00 | on01 << 1 | on10 << 2, on01 | on11 << 1 | on10 << 2};
-            for (int face = 0; face < 2; ++face) {
-                if (walkCells[cell].faces & (1u << face)) {
-                    cellTop[cell] = std::max(cellTop[cell], gridTop[2 * cell + static_cast<size_t>(face)]);
-                    gridDown[cell] |= static_cast<std::uint8_t>(ownCorners[face] << (3 * face));
-                    continue;
-                }
-                const GridCells::MeshView& view = views[static_cast<size_t>(patch)];
-                const size_t localCell = static_cast<size_t>(j - view.z0) * static_cast<size_t>(view.x1 - view.x0) +
-                                         static_cast<size_t>(i - view.x0);
-                Corners t{};
-                if (CornersOf(view, 2 * localCell + static_cast<size_t>(face), t))
-                    BinTriangle(patch, t);
-            }
-        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "terrain/lightmap/Ray.h"
 #include "terrain/lightmap/ShadowCasterMath.h"
 #include "terrain/TerrainGrid.h"
+#include "threads/ThreadPool.h"
 
 using namespace shadow_caster;
 
@@ -48,7 +49,7 @@ bool RayMeetsBox(const D3DXVECTOR3& origin, const double across[3], const double
 }  // namespace
 
 ShadowCaster::ShadowCaster(const std::vector<Patch*>& patches, int gridWidth, int gridHeight,
-                           const D3DXVECTOR3& dirToLight)
+                           const D3DXVECTOR3& dirToLight, ThreadPool& pool)
     : width(std::max(gridWidth, 0)),
       height(std::max(gridHeight, 0)),
       cellsX(std::max(gridWidth - 1, 0)),
@@ -61,21 +62,18 @@ ShadowCaster::ShadowCaster(const std::vector<Patch*>& patches, int gridWidth, in
       directionZero(dirToLight.x == 0.0f && dirToLight.y == 0.0f && dirToLight.z == 0.0f),
       shadowScale(1.0),
       downScale(1.0),
-      nearEnd(0.0),
-      rayStamp(0)
+      nearEnd(0.0)
 {
     ExchangeBuffers(Spare());
     LockMeshes(patches);
     MapPatchesToGridPoints(patches);
-    grid.Build(views, width, height);
+    grid.Build(views, width, height, pool);
     MeasureScales();
-    BinTriangles();
-    CastDownwardRays();
+    BinTriangles(pool);
+    CastDownwardRays(pool);
     GatherAheadTops();
     FrameTops();
     ListNearCells();
-    probeStamp.assign(patches.size(), 0);
-    probeAnswer.assign(patches.size(), 0);
 }
 
 ShadowCaster::~ShadowCaster()
@@ -207,7 +205,15 @@ bool ShadowCaster::BlockedByEveryPatch(const D3DXVECTOR3& origin) const
     return false;
 }
 
-bool ShadowCaster::IsBlocked(const D3DXVECTOR3& origin)
+ShadowCaster::RayState ShadowCaster::NewRayState() const
+{
+    RayState rays;
+    rays.probeStamp.assign(patchList.size(), 0);
+    rays.probeAnswer.assign(patchList.size(), 0);
+    return rays;
+}
+
+bool ShadowCaster::IsBlocked(const D3DXVECTOR3& origin, RayState& rays) const
 {
     // The bounds of the walk need finite numbers; the literal walk over all patches does not.
     if (!directionFinite || !IsFinite(origin))
@@ -215,12 +221,12 @@ bool ShadowCaster::IsBlocked(const D3DXVECTOR3& origin)
     // With a zero direction every triangle test has a zero determinant, which is a miss.
     if (directionZero)
         return false;
-    if (++rayStamp == 0) {
-        std::fill(probeStamp.begin(), probeStamp.end(), 0u);
-        rayStamp = 1;
+    if (++rays.rayStamp == 0) {
+        std::fill(rays.probeStamp.begin(), rays.probeStamp.end(), 0u);
+        rays.rayStamp = 1;
     }
-    rayOrigin = {lanes::Broadcast(origin.x), lanes::Broadcast(origin.y), lanes::Broadcast(origin.z)};
-    if (WalkBlocks(origin))
+    rays.rayOrigin = {lanes::Broadcast(origin.x), lanes::Broadcast(origin.y), lanes::Broadcast(origin.z)};
+    if (WalkBlocks(origin, rays))
         return true;
     // The box probe costs more than the triangle test, which seldom hits these.
     for (const TriangleGroup& group : alwaysShadowGroups) {
@@ -232,7 +238,7 @@ bool ShadowCaster::IsBlocked(const D3DXVECTOR3& origin)
             const bool alone = group.end - group.begin == 1;
             if ((alone || RayMeetsBox(origin, across, triangle.low, triangle.high)) &&
                 D3DXIntersectTri(t.p0, t.p1, t.p2, &origin, &direction, nullptr, nullptr, nullptr) &&
-                BoxAccepts(triangle.patch, origin))
+                BoxAccepts(triangle.patch, origin, rays))
                 return true;
         }
     }
@@ -247,26 +253,36 @@ float ShadowCaster::GroundDistance(int x, int z) const
     return std::isnan(distance) ? -1.0f : distance;
 }
 
-bool ShadowCaster::IsShadowed(int x, int z)
+bool ShadowCaster::IsShadowed(int x, int z, RayState& rays) const
 {
     const float distance = GroundDistance(x, z);
     if (distance < 0.0f)
         return false;
     const D3DXVECTOR3 ground(GridToWorld(x, width), ShadowRayOriginHeight(distance), GridToWorld(z, height));
-    return IsBlocked(ground);
+    return IsBlocked(ground, rays);
+}
+
+void CastLightMapRays(const std::vector<Patch*>& patches, int width, int height, const D3DXVECTOR3& dirToLight,
+                      BYTE* surface, int pitch, const std::function<void(int row)>& beforeRow, ThreadPool& pool)
+{
+    const ShadowCaster caster(patches, width, height, dirToLight, pool);
+    // A row at a time: the calling thread reports each row as soon as the rows before it are
+    // done, and no two threads ever write the same texel.
+    pool.ForEach(
+        height,
+        [&](int r) {
+            ShadowCaster::RayState rays = caster.NewRayState();
+            BYTE* row = surface + static_cast<size_t>(r) * pitch;
+            for (int c = 0; c < width; ++c) {
+                if (caster.IsShadowed(c, r, rays))
+                    row[c] = kShadowedTexel;
+            }
+        },
+        beforeRow);
 }
 
 void CastLightMapRays(const std::vector<Patch*>& patches, int width, int height, const D3DXVECTOR3& dirToLight,
                       BYTE* surface, int pitch, const std::function<void(int row)>& beforeRow)
 {
-    ShadowCaster caster(patches, width, height, dirToLight);
-    for (int r = 0; r < height; ++r) {
-        if (beforeRow)
-            beforeRow(r);
-        BYTE* row = surface + static_cast<size_t>(r) * pitch;
-        for (int c = 0; c < width; ++c) {
-            if (caster.IsShadowed(c, r))
-                row[c] = kShadowedTexel;
-        }
-    }
+    CastLightMapRays(patches, width, height, dirToLight, surface, pitch, beforeRow, SharedThreadPool());
 }

@@ -34,13 +34,25 @@
 #include "terrain/lightmap/ShadowCasterBuffers.h"
 
 class Patch;
+class ThreadPool;
 
 // The arrays a caster lends from one light map to the next are its base, Buffers.
 class ShadowCaster : private shadow_caster::Buffers {
 public:
-    // Reads the patches' meshes and boxes once and casts every downward ray; the meshes must not
-    // change while the caster is used.
-    ShadowCaster(const std::vector<Patch*>& patches, int width, int height, const D3DXVECTOR3& dirToLight);
+    // What one thread keeps from one shadow ray to the next: the answers of the box probe for
+    // the ray being cast. Each thread casting rays needs its own; the caster itself is only
+    // read once it is built, so any number of threads can cast through it at once.
+    struct RayState {
+        std::vector<unsigned> probeStamp;   // per patch: the ray its cached probe answer belongs to
+        std::vector<char> probeAnswer;
+        unsigned rayStamp = 0;
+        lanes::Points rayOrigin;            // the shadow ray's origin in every lane
+    };
+
+    // Reads the patches' meshes and boxes once and casts every downward ray, sharing the work
+    // out over `pool`; the meshes must not change while the caster is used.
+    ShadowCaster(const std::vector<Patch*>& patches, int width, int height, const D3DXVECTOR3& dirToLight,
+                 ThreadPool& pool);
     ~ShadowCaster();
     ShadowCaster(const ShadowCaster&) = delete;
     ShadowCaster& operator=(const ShadowCaster&) = delete;
@@ -48,9 +60,10 @@ public:
     // Nearest hit of the downward ray at grid point (x, z) on the patch under that point, or -1
     // when no patch lies under it or the ray misses.
     float GroundDistance(int x, int z) const;
+    RayState NewRayState() const;
     // Whether a ray from `origin` towards the light meets any patch.
-    bool IsBlocked(const D3DXVECTOR3& origin);
-    bool IsShadowed(int x, int z);
+    bool IsBlocked(const D3DXVECTOR3& origin, RayState& rays) const;
+    bool IsShadowed(int x, int z, RayState& rays) const;
 
 private:
     struct RayPath;
@@ -96,8 +109,18 @@ private:
     bool CornersOf(const GridCells::MeshView& view, size_t face, Corners& corners) const;
     void MapPatchesToGridPoints(const std::vector<Patch*>& patches);
     void MeasureScales();
-    void BinTriangles();
-    void SortGridFaces();
+    void BinTriangles(ThreadPool& pool);
+    void SortGridFaces(ThreadPool& pool);
+    // A grid face that goes to the bins: face 0 or 1 of a cell.
+    struct BinnedFace {
+        size_t cell;
+        int face;
+    };
+    // The per-face numbers of SortGridFaces for cell rows [rowBegin, rowEnd).
+    void MeasureGridFaces(int rowBegin, int rowEnd);
+    // Settles the faces of cell rows [rowBegin, rowEnd) that the walk reads from the cells, and
+    // lists the others, in cell order, for the bins.
+    void SettleGridFaces(int rowBegin, int rowEnd, std::vector<BinnedFace>& binned);
     void BinTriangle(int patch, const Corners& t);
     void FillBins();
     void GroupEveryRayTriangles();
@@ -106,16 +129,18 @@ private:
     // Adds the downward rays a triangle must be tested against: the corners' ones to the returned
     // mask when `inCornerPass`, every other one to downPairs.
     std::uint8_t ListDownwardRays(int patch, const Corners& t, double reach, bool inCornerPass);
-    void CastDownwardRays();
-    void CastGridDownwardRays();
+    void CastDownwardRays(ThreadPool& pool);
+    // The grid faces' downward rays of grid rows [rowBegin, rowEnd): the cells above and below
+    // those rows are read, only those rows' ground is written.
+    void CastGridDownwardRays(int rowBegin, int rowEnd);
     void CastBinnedDownwardRays();
     void LowerGround(int gridPoint, float distance);
-    bool BoxAccepts(int patch, const D3DXVECTOR3& origin);
+    bool BoxAccepts(int patch, const D3DXVECTOR3& origin, RayState& rays) const;
     // The faces of grid cell (i, j) that the ray may come near while t runs from t0 to t1 (bit k
     // for face k): a ray that stays further above or below a face's plane than the face's margin
     // cannot be reported to hit it. The height above the plane changes linearly, so its ends bound it.
     unsigned NearGridFaces(int i, int j, double t0, double t1, const D3DXVECTOR3& origin) const;
-    bool GridFacesBlock(int i, int j, unsigned faces, const D3DXVECTOR3& origin);
+    bool GridFacesBlock(int i, int j, unsigned faces, const D3DXVECTOR3& origin, RayState& rays) const;
     // Four binned triangles from `first` on, straight from the columns.
     lanes::Triangles EntryLanes(size_t first) const
     {
@@ -123,12 +148,12 @@ private:
         return {column(0), column(1), column(2), column(3), column(4), column(5), column(6), column(7), column(8)};
     }
     bool HasBinned(int cell) const { return cellStart[static_cast<size_t>(cell)] != cellStart[static_cast<size_t>(cell) + 1]; }
-    bool CellBlocks(int cell, const D3DXVECTOR3& origin);
+    bool CellBlocks(int cell, const D3DXVECTOR3& origin, RayState& rays) const;
     void GatherAheadTops();
     void ListNearCells();
     void FrameTops();
     size_t FramedCell(int i, int j) const;
-    bool WalkBlocks(const D3DXVECTOR3& origin);
+    bool WalkBlocks(const D3DXVECTOR3& origin, RayState& rays) const;
     bool BlockedByEveryPatch(const D3DXVECTOR3& origin) const;
 
     int width;
@@ -157,13 +182,14 @@ private:
     int framedStride = 0;
     double nearEnd;                       // how far along the ray nearCells reach
     std::vector<float> nearTop;           // per block: the highest cell top a ray from it can list
-    std::vector<unsigned> probeStamp;     // per patch: the ray its cached probe answer belongs to
-    std::vector<char> probeAnswer;
-    unsigned rayStamp;
-    lanes::Points rayOrigin;              // the shadow ray's origin in every lane
 };
 
 // The ray pass of the light map: on a surface already set to lit, writes the shadowed value for
-// every shadowed grid point. beforeRow(r) runs before row r is computed.
+// every shadowed grid point, rows shared out over `pool`; each row is written by one thread
+// only, so the texels are the same for any number of threads. beforeRow(r) runs on the calling
+// thread, for r = 0, 1, ... in turn, once every row before r is done.
+void CastLightMapRays(const std::vector<Patch*>& patches, int width, int height, const D3DXVECTOR3& dirToLight,
+                      BYTE* surface, int pitch, const std::function<void(int row)>& beforeRow, ThreadPool& pool);
+// The same on the process's shared pool.
 void CastLightMapRays(const std::vector<Patch*>& patches, int width, int height, const D3DXVECTOR3& dirToLight,
                       BYTE* surface, int pitch, const std::function<void(int row)>& beforeRow);

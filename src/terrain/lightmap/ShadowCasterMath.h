@@ -35,6 +35,9 @@ inline constexpr int kNearReach = static_cast<int>(kNearSteps) + 1;
 inline constexpr int kFrame = kNearReach + kChunkBox;
 // Bins keep cell indices in 16 bits; wider grids go without them.
 inline constexpr int kMaxCells = 65535;
+// Rows of cells or grid points in one piece of the set-up work shared out over threads: enough
+// to outweigh handing it out, few enough that every thread gets some on the demo's map.
+inline constexpr int kSetupBandRows = 32;
 // Squared clearances are compared with a thousandth to spare for the rounding of the sums.
 inline constexpr double kClearanceSpare = 1.001;
 

@@ -92,7 +92,7 @@ struct ShadowCaster::RayPath {
 };
 
 
-bool ShadowCaster::BoxAccepts(int patch, const D3DXVECTOR3& origin)
+bool ShadowCaster::BoxAccepts(int patch, const D3DXVECTOR3& origin, RayState& rays) const
 {
     const size_t p = static_cast<size_t>(patch);
     // The probe meets every box that holds the ray's origin; most rays start in the box of the
@@ -101,11 +101,11 @@ bool ShadowCaster::BoxAccepts(int patch, const D3DXVECTOR3& origin)
     if (origin.x >= box.min.x && origin.x <= box.max.x && origin.y >= box.min.y && origin.y <= box.max.y &&
         origin.z >= box.min.z && origin.z <= box.max.z)
         return true;
-    if (probeStamp[p] != rayStamp) {
-        probeStamp[p] = rayStamp;
-        probeAnswer[p] = D3DXBoxBoundProbe(&bounds[p].min, &bounds[p].max, &origin, &direction) != FALSE;
+    if (rays.probeStamp[p] != rays.rayStamp) {
+        rays.probeStamp[p] = rays.rayStamp;
+        rays.probeAnswer[p] = D3DXBoxBoundProbe(&bounds[p].min, &bounds[p].max, &origin, &direction) != FALSE;
     }
-    return probeAnswer[p] != 0;
+    return rays.probeAnswer[p] != 0;
 }
 
 [[gnu::always_inline]] inline unsigned ShadowCaster::NearGridFaces(int i, int j, double t0, double t1,
@@ -131,11 +131,11 @@ bool ShadowCaster::BoxAccepts(int patch, const D3DXVECTOR3& origin)
     return record.faces & ((clear[0] ? 0u : 1u) | (clear[1] ? 0u : 2u));
 }
 
-bool ShadowCaster::GridFacesBlock(int i, int j, unsigned faces, const D3DXVECTOR3& origin)
+bool ShadowCaster::GridFacesBlock(int i, int j, unsigned faces, const D3DXVECTOR3& origin, RayState& rays) const
 {
     const size_t cell = static_cast<size_t>(j) * cellsX + i;
     const WalkCell& record = walkCells[cell];
-    if (!faces || !BoxAccepts(record.patch, origin))
+    if (!faces || !BoxAccepts(record.patch, origin, rays))
         return false;
     const float x0 = grid.columnX[static_cast<size_t>(i)], x1 = grid.columnX[static_cast<size_t>(i) + 1];
     const float z0 = grid.rowZ[static_cast<size_t>(j)], z1 = grid.rowZ[static_cast<size_t>(j) + 1];
@@ -145,23 +145,23 @@ bool ShadowCaster::GridFacesBlock(int i, int j, unsigned faces, const D3DXVECTOR
                                      {x0, x1, x0, x1}, {h01, h11, h01, h11}, {z1, z1, z1, z1},
                                      {x1, x1, x1, x1}, {h10, h10, h10, h10}, {z0, z0, z0, z0}};
     lanes::Float4 distance;
-    return (faces & lanes::Bits(lanes::Intersect(cellFaces, rayOrigin, direction, distance))) != 0;
+    return (faces & lanes::Bits(lanes::Intersect(cellFaces, rays.rayOrigin, direction, distance))) != 0;
 }
 
-bool ShadowCaster::CellBlocks(int cell, const D3DXVECTOR3& origin)
+bool ShadowCaster::CellBlocks(int cell, const D3DXVECTOR3& origin, RayState& rays) const
 {
     const int end = cellStart[static_cast<size_t>(cell) + 1];
     for (int first = cellStart[static_cast<size_t>(cell)]; first < end; first += lanes::kCount) {
         const int count = std::min(end - first, lanes::kCount);
         unsigned accepted = 0;
         for (int lane = 0; lane < count; ++lane) {
-            if (BoxAccepts(entries.patch[static_cast<size_t>(first + lane)], origin))
+            if (BoxAccepts(entries.patch[static_cast<size_t>(first + lane)], origin, rays))
                 accepted |= 1u << lane;
         }
         if (!accepted)
             continue;
         lanes::Float4 distance;
-        if (accepted & lanes::Bits(lanes::Intersect(EntryLanes(static_cast<size_t>(first)), rayOrigin, direction, distance)))
+        if (accepted & lanes::Bits(lanes::Intersect(EntryLanes(static_cast<size_t>(first)), rays.rayOrigin, direction, distance)))
             return true;
     }
     return false;
@@ -278,7 +278,7 @@ void ShadowCaster::ListNearCells()
     }
 }
 
-bool ShadowCaster::WalkBlocks(const D3DXVECTOR3& origin)
+bool ShadowCaster::WalkBlocks(const D3DXVECTOR3& origin, RayState& rays) const
 {
     if (cellsX == 0 || cellsZ == 0)
         return false;
@@ -309,8 +309,8 @@ bool ShadowCaster::WalkBlocks(const D3DXVECTOR3& origin)
         const int cell = j * cellsX + i;
         if (ray.LowestY(t0, t1) > double(cellTop[static_cast<size_t>(cell)]))
             return false;
-        return GridFacesBlock(i, j, NearGridFaces(i, j, t0, t1, origin), origin) ||
-               (HasBinned(cell) && CellBlocks(cell, origin));
+        return GridFacesBlock(i, j, NearGridFaces(i, j, t0, t1, origin), origin, rays) ||
+               (HasBinned(cell) && CellBlocks(cell, origin, rays));
     };
 
     if (ray.dx == 0.0 && ray.dz == 0.0) {
@@ -368,8 +368,8 @@ bool ShadowCaster::WalkBlocks(const D3DXVECTOR3& origin)
                 }
                 for (size_t k = 0; k < count; ++k) {
                     const Pending& cell = pending[k];
-                    if ((cell.faces && GridFacesBlock(cell.i, cell.j, cell.faces, origin)) ||
-                        (HasBinned(cell.j * cellsX + cell.i) && CellBlocks(cell.j * cellsX + cell.i, origin)))
+                    if ((cell.faces && GridFacesBlock(cell.i, cell.j, cell.faces, origin, rays)) ||
+                        (HasBinned(cell.j * cellsX + cell.i) && CellBlocks(cell.j * cellsX + cell.i, origin, rays)))
                         return true;
                 }
                 if (ended)
