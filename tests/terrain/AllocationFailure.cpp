@@ -75,17 +75,6 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
     return Allocate(size);
 }
 
-// The library's temporary buffers (std::stable_sort's) come from here and go back through the
-// operator delete below, so both must be ours.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return operator new(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-
 void operator delete(void* memory) noexcept
 {
     std::free(memory);
