@@ -32,7 +32,7 @@ void DrawFrames(benchmark::State& state, const char* name)
     const double cpuBefore = ProcessCpuMilliseconds();
     for (auto _ : state)
         Frame();
-    state.counters["cpu_ms"] = (ProcessCpuMilliseconds() - cpuBefore) / static_cast<double>(state.iterations());
+    ReportProcessCpu(state, cpuBefore);
     KeepLastFrame(name);
 }
 
@@ -75,7 +75,7 @@ void BM_ProgressFrame(benchmark::State& state)
     const double cpuBefore = ProcessCpuMilliseconds();
     for (auto _ : state)
         ShowProgress("Calculating Lightmap", 0.5f);
-    state.counters["cpu_ms"] = (ProcessCpuMilliseconds() - cpuBefore) / static_cast<double>(state.iterations());
+    ReportProcessCpu(state, cpuBefore);
 }
 BENCHMARK(BM_ProgressFrame)->Unit(benchmark::kMillisecond);
 

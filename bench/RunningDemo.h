@@ -3,6 +3,8 @@
 // repository root, where the demo finds media/ and Terrain.fx.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -83,4 +85,10 @@ inline double ProcessCpuMilliseconds()
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
+// The "cpu_ms" counter: the process's CPU time since `cpuBefore` per iteration of `state`.
+inline void ReportProcessCpu(benchmark::State& state, double cpuBefore)
+{
+    state.counters["cpu_ms"] = (ProcessCpuMilliseconds() - cpuBefore) / static_cast<double>(state.iterations());
 }

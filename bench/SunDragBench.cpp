@@ -67,7 +67,7 @@ void Drag(benchmark::State& state, int mapSize, int patches)
         hand.Move();
         Frame();
     }
-    state.counters["cpu_ms"] = (ProcessCpuMilliseconds() - cpuBefore) / static_cast<double>(state.iterations());
+    ReportProcessCpu(state, cpuBefore);
     if (!demo->lab.SunHeld())
         state.SkipWithError("the slider was not held");
     hand.Release();
