@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
+#include <vector>
 
 #include "app/App.h"
 #include "diagnostics/Logger.h"
@@ -36,6 +37,30 @@ protected:
         GLDeviceTest::TearDown();
     }
 
+    // Draws the HUD with `lines` over a cleared back buffer `backBufferWidth` wide, with the
+    // panel at `panelX`, and keeps the frame for Pixel().
+    void RenderHud(UINT backBufferWidth, int panelX, D3DCOLOR background, const std::vector<const char*>& lines)
+    {
+        App app;
+        app.device = device;
+        app.backBufferWidth = backBufferWidth;
+        app.hud.SetLocation(panelX, 20);
+        ASSERT_EQ(D3DXCreateFontW(device, 15, 0, FW_BOLD, 1, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                  DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Arial", &app.font),
+                  D3D_OK);
+        ASSERT_EQ(D3DXCreateSprite(device, &app.sprite), D3D_OK);
+        for (const char* line : lines)
+            app.AddHudLine(line);
+
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, background, 1.0f, 0);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        app.RenderText();
+        device->EndScene();
+        PresentAndCapture();
+        SafeRelease(app.font);
+        SafeRelease(app.sprite);
+    }
+
     std::ostringstream log;
     std::ostream* previousLog = nullptr;
 };
@@ -44,25 +69,7 @@ protected:
 
 TEST_F(HudText, YellowGlyphsHaveADarkRimOverABrightBackground)
 {
-    {
-        App app;
-        app.device = device;
-        app.backBufferWidth = 800;
-        app.hud.SetLocation(630, 20);
-        ASSERT_EQ(D3DXCreateFontW(device, 15, 0, FW_BOLD, 1, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                  DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Arial", &app.font),
-                  D3D_OK);
-        ASSERT_EQ(D3DXCreateSprite(device, &app.sprite), D3D_OK);
-        app.AddHudLine("Press SPACE BAR to randomize terrain.");
-
-        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFFFFFF, 1.0f, 0);
-        ASSERT_EQ(device->BeginScene(), D3D_OK);
-        app.RenderText();
-        device->EndScene();
-        PresentAndCapture();
-        SafeRelease(app.font);
-        SafeRelease(app.sprite);
-    }
+    RenderHud(800, 630, 0xFFFFFFFF, {"Press SPACE BAR to randomize terrain."});
 
     // Every edge of a yellow glyph, looked at from outside, must meet the rim within two pixels
     // (the HUD is drawn one and a half times its size, so a one-unit rim is 1.5 pixels wide).
@@ -91,27 +98,9 @@ TEST_F(HudText, YellowGlyphsHaveADarkRimOverABrightBackground)
 TEST_F(HudText, OnANarrowBackBufferLinesWrapShortOfThePanel)
 {
     // A 400-pixel-wide back buffer puts the panel at x = 230; its background starts at 245.
+    RenderHud(400, 230, 0xFF000000,
+              {"Press SPACE BAR to randomize terrain.", "HAL (llvmpipe (LLVM 15.0.6, 256 bits)), mesa"});
     int rightmostYellow = -1, lowestYellow = -1;
-    {
-        App app;
-        app.device = device;
-        app.backBufferWidth = 400;
-        app.hud.SetLocation(230, 20);
-        ASSERT_EQ(D3DXCreateFontW(device, 15, 0, FW_BOLD, 1, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                  DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Arial", &app.font),
-                  D3D_OK);
-        ASSERT_EQ(D3DXCreateSprite(device, &app.sprite), D3D_OK);
-        app.AddHudLine("Press SPACE BAR to randomize terrain.");
-        app.AddHudLine("HAL (llvmpipe (LLVM 15.0.6, 256 bits)), mesa");
-
-        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-        ASSERT_EQ(device->BeginScene(), D3D_OK);
-        app.RenderText();
-        device->EndScene();
-        PresentAndCapture();
-        SafeRelease(app.font);
-        SafeRelease(app.sprite);
-    }
     for (int y = 0; y < static_cast<int>(height); ++y) {
         for (int x = 0; x < static_cast<int>(width); ++x) {
             if (IsYellow(Pixel(x, y))) {
