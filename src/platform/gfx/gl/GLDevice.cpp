@@ -623,7 +623,7 @@ HRESULT GLDevice::PresentFrame(bool waitForDisplay)
         SDL_GL_SetSwapInterval(0);
     SDL_GL_SwapWindow(window);
     if (!waitForDisplay && displayWaits)
-        SDL_GL_SetSwapInterval(1);
+        ApplySwapInterval(interval);
     glBindFramebuffer(GL_FRAMEBUFFER, backBuffer.Name());
     if (waitForDisplay && interval == D3DPRESENT_INTERVAL_ONE && !HasDisplay()) {
         std::this_thread::sleep_for(pacer.WaitBefore(DisplayPacer::Clock::now()));
