@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/gfx/gl/GLDeviceAccess.h"
+#include "platform/gfx/gl/GuiDrawing.h"
 #include "platform/system/Win32Messages.h"
 
 namespace {
@@ -265,7 +266,7 @@ void GuiContext::EndFrame()
         return;
     ImGui::SetCurrentContext(context);
     ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    gl::RenderGuiDrawData(ImGui::GetDrawData());
     painter.reset();
     inFrame = false;
 }

@@ -258,8 +258,9 @@ bool GLDevice::Initialise(std::string& error)
     }
     facts = ReadContextFacts();
     caps = CapsFromFacts(facts, creation.AdapterOrdinal, creation.DeviceType);
+    rowsTopDown = facts.clipControl;
     if (facts.clipControl)
-        glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+        glClipControl(rowsTopDown ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_ZERO_TO_ONE);
     if (!fixedFunction.Build(ClipDepthSnippet(), error))
         return false;
     vertexArray = MakeVertexArray();
@@ -290,16 +291,23 @@ bool GLDevice::MakeCurrent()
 bool GLDevice::MakeBackBuffer(UINT width, UINT height)
 {
     backBuffer = MakeFramebuffer();
-    backBufferColor = MakeRenderbuffer();
+    backBufferColor = MakeTexture();
     backBufferDepth = MakeRenderbuffer();
-    glBindRenderbuffer(GL_RENDERBUFFER, backBufferColor.Name());
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    // An unsized format given BGRA data lets the driver store the colour as the window does, the
+    // other condition (besides row order) for Present's copy to be a plain memory copy.
+    GLint boundTexture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
+    glBindTexture(GL_TEXTURE_2D, backBufferColor.Name());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_BGRA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundTexture));
     glBindRenderbuffer(GL_RENDERBUFFER, backBufferDepth.Name());
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(width),
                           static_cast<GLsizei>(height));
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, backBuffer.Name());
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backBufferColor.Name());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backBufferColor.Name(), 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, backBufferDepth.Name());
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         return false;
@@ -313,6 +321,13 @@ bool GLDevice::MakeBackBuffer(UINT width, UINT height)
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     return true;
+}
+
+GLint GLDevice::GLRowOf(GLint top, GLint rows) const
+{
+    if (rowsTopDown)
+        return top;
+    return static_cast<GLint>(PresentParameters().BackBufferHeight) - (top + rows);
 }
 
 bool GLDevice::HasDisplay()
@@ -364,8 +379,7 @@ void GLDevice::ApplyRenderStates()
     if (!MakeCurrent())
         return;
     const D3DVIEWPORT9& viewport = Viewport();
-    const auto backBufferHeight = static_cast<GLint>(PresentParameters().BackBufferHeight);
-    glViewport(static_cast<GLint>(viewport.X), backBufferHeight - static_cast<GLint>(viewport.Y + viewport.Height),
+    glViewport(static_cast<GLint>(viewport.X), GLRowOf(static_cast<GLint>(viewport.Y), static_cast<GLint>(viewport.Height)),
                static_cast<GLsizei>(viewport.Width), static_cast<GLsizei>(viewport.Height));
     glDepthRange(viewport.MinZ, viewport.MaxZ);
     glDisable(GL_SCISSOR_TEST);
@@ -428,10 +442,9 @@ HRESULT GLDevice::ClearRects(const std::vector<D3DRECT>& rects, DWORD flags, D3D
         glClearStencil(static_cast<GLint>(stencil & 0xFF));
         bits |= GL_STENCIL_BUFFER_BIT;
     }
-    const auto backBufferHeight = static_cast<GLint>(PresentParameters().BackBufferHeight);
     glEnable(GL_SCISSOR_TEST);
     for (const D3DRECT& rect : rects) {
-        glScissor(rect.x1, backBufferHeight - rect.y2, rect.x2 - rect.x1, rect.y2 - rect.y1);
+        glScissor(rect.x1, GLRowOf(rect.y1, rect.y2 - rect.y1), rect.x2 - rect.x1, rect.y2 - rect.y1);
         glClear(bits);
     }
     glDisable(GL_SCISSOR_TEST);
@@ -615,8 +628,8 @@ HRESULT GLDevice::PresentFrame(bool waitForDisplay)
     glBindFramebuffer(GL_READ_FRAMEBUFFER, backBuffer.Name());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     const bool sameSize = width == backBufferWidth && height == backBufferHeight;
-    glBlitFramebuffer(0, 0, backBufferWidth, backBufferHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                      sameSize ? GL_NEAREST : GL_LINEAR);
+    glBlitFramebuffer(0, 0, backBufferWidth, backBufferHeight, 0, rowsTopDown ? height : 0, width,
+                      rowsTopDown ? 0 : height, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
     const UINT interval = PresentParameters().PresentationInterval;
     const bool displayWaits = interval != D3DPRESENT_INTERVAL_IMMEDIATE;
     if (!waitForDisplay && displayWaits)
@@ -653,16 +666,17 @@ HRESULT GLDevice::ReadBackBuffer(std::vector<unsigned char>& rgba, UINT& width, 
     width = PresentParameters().BackBufferWidth;
     height = PresentParameters().BackBufferHeight;
     const size_t rowBytes = static_cast<size_t>(width) * 4;
-    std::vector<unsigned char> bottomUp(rowBytes * height);
+    std::vector<unsigned char> stored(rowBytes * height);
     rgba.resize(rowBytes * height);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, backBuffer.Name());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE,
-                 bottomUp.data());
+                 stored.data());
     for (UINT y = 0; y < height; ++y) {
         unsigned char* row = &rgba[static_cast<size_t>(y) * rowBytes];
-        std::memcpy(row, &bottomUp[static_cast<size_t>(height - 1 - y) * rowBytes], rowBytes);
+        const UINT storedRow = static_cast<UINT>(GLRowOf(static_cast<GLint>(y), 1));
+        std::memcpy(row, &stored[static_cast<size_t>(storedRow) * rowBytes], rowBytes);
         // The picture on screen is opaque whatever alpha the drawing left behind.
         for (size_t x = 3; x < rowBytes; x += 4)
             row[x] = 0xFF;

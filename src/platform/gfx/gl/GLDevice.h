@@ -1,6 +1,8 @@
 // The Direct3D 9 device over an OpenGL 3.3 core context on an SDL window. The back buffer is a
 // framebuffer object of the back-buffer size with a 24-bit depth and 8-bit stencil buffer;
 // Present copies it to the window and swaps, so the last presented frame stays readable.
+// Where the context has clip control, the back buffer holds its rows top first, as the window
+// does, so that the copy is a plain memory copy rather than a flipping draw.
 #pragma once
 
 #include <memory>
@@ -75,6 +77,9 @@ private:
 
     bool Initialise(std::string& error);
     bool MakeBackBuffer(UINT width, UINT height);
+    // The GL window row that holds the lowest (in GL's sense) of `rows` back-buffer rows starting
+    // at Direct3D row `top`: what glViewport, glScissor and glReadPixels expect.
+    GLint GLRowOf(GLint top, GLint rows) const;
     void ApplySwapInterval(UINT presentationInterval);
     // False on the offscreen driver, where nothing waits for a vertical blank but the pacer.
     static bool HasDisplay();
@@ -92,8 +97,10 @@ private:
     D3DCAPS9 caps{};
     DisplayPacer pacer;
     FixedFunctionProgram fixedFunction;
+    // Rows top first (see the file comment); decided once per context.
+    bool rowsTopDown = false;
     Framebuffer backBuffer;
-    Renderbuffer backBufferColor;
+    TextureName backBufferColor;
     Renderbuffer backBufferDepth;
     VertexArray vertexArray;
     Buffer streamVertices;
