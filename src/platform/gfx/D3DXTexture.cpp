@@ -1,6 +1,7 @@
 // The D3DX texture helpers: creation with D3DX's defaults, loading an image file into a texture
 // (scaled, converted, with a mip chain) and saving level 0 to an image file. They work through
-// the device's interface only, so they serve the null device and the GL device alike.
+// the device's interface and this layer's texture object, so they serve the null device and the
+// GL device alike. A file loaded again unchanged shares the levels loaded before.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -10,6 +11,7 @@
 
 #include "platform/gfx/D3DX9.h"
 #include "platform/gfx/ImageCodec.h"
+#include "platform/gfx/LoadedImageCache.h"
 #include "platform/gfx/PixelFormat.h"
 
 namespace {
@@ -112,6 +114,40 @@ void StoreImage(const DecodedImage& image, D3DFORMAT format, D3DCOLOR colorKey, 
     }
 }
 
+// A texture sharing the levels of an image loaded before from the same, unchanged file.
+HRESULT CreateFromLoadedImage(IDirect3DDevice9* device, const LoadedImage& image, DWORD usage, D3DPOOL pool,
+                              D3DXIMAGE_INFO* srcInfo, IDirect3DTexture9** texture)
+{
+    IDirect3DTexture9* made = nullptr;
+    HRESULT hr = device->CreateTexture(image.width, image.height, static_cast<UINT>(image.levels.size()), usage,
+                                       image.format, pool, &made, nullptr);
+    if (FAILED(hr))
+        return hr;
+    hr = AsTexture(made)->ShareLevels(image.levels);
+    if (FAILED(hr)) {
+        made->Release();
+        return hr;
+    }
+    if (srcInfo)
+        *srcInfo = image.info;
+    *texture = made;
+    return D3D_OK;
+}
+
+// What the cache keeps of a texture just filled from a file: its levels, shared.
+LoadedImage RecordOf(IDirect3DTexture9* texture, const D3DXIMAGE_INFO& info)
+{
+    const Texture& made = *AsTexture(texture);
+    LoadedImage image;
+    image.info = info;
+    image.width = made.LevelAt(0).width;
+    image.height = made.LevelAt(0).height;
+    image.format = made.Format();
+    for (UINT level = 0; level < made.LevelCount(); ++level)
+        image.levels.push_back(made.LevelAt(level).bits);
+    return image;
+}
+
 }  // namespace
 
 HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UINT mipLevels, DWORD usage,
@@ -146,6 +182,18 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, LPCSTR srcFile, U
         *texture = nullptr;
     if (!device || !srcFile || !texture)
         return D3DERR_INVALIDCALL;
+
+    const ImageLoadSettings settings{width, height, mipLevels, format, filter, mipFilter, colorKey};
+    FileIdentity identity;
+    const bool identified = ReadFileIdentity(srcFile, identity);
+    if (identified) {
+        if (const auto loaded = FindLoadedImage(srcFile, identity, settings)) {
+            const HRESULT hr = CreateFromLoadedImage(device, *loaded, usage, pool, srcInfo, texture);
+            if (FAILED(hr))
+                Complain(kFunction, srcFile, "cannot create the texture");
+            return hr;
+        }
+    }
 
     std::vector<BYTE> file;
     std::string reason;
@@ -218,9 +266,16 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, LPCSTR srcFile, U
         return E_OUTOFMEMORY;
     }
 
-    if (srcInfo) {
-        *srcInfo = {static_cast<UINT>(header.width), static_cast<UINT>(header.height), 1, 1, fileFormat,
-                    D3DRTYPE_TEXTURE, header.fileFormat};
+    const D3DXIMAGE_INFO info{static_cast<UINT>(header.width), static_cast<UINT>(header.height), 1, 1, fileFormat,
+                              D3DRTYPE_TEXTURE, header.fileFormat};
+    if (srcInfo)
+        *srcInfo = info;
+    if (identified) {
+        try {
+            RememberLoadedImage(srcFile, identity, settings, RecordOf(*texture, info));
+        } catch (const std::bad_alloc&) {
+            // Only the next load's speed is lost.
+        }
     }
     return D3D_OK;
 }

@@ -47,7 +47,7 @@ HRESULT Texture::Create(UINT width, UINT height, UINT levelCount, DWORD usage, D
             level.width = w;
             level.height = h;
             level.pitch = w * bytesPerTexel;
-            level.bits.assign(static_cast<size_t>(level.pitch) * h, 0);
+            level.bits = std::make_shared<std::vector<BYTE>>(static_cast<size_t>(level.pitch) * h, BYTE{0});
             w = std::max(1u, w / 2);
             h = std::max(1u, h / 2);
         }
@@ -75,10 +75,33 @@ HRESULT Texture::LockRect(UINT levelIndex, D3DLOCKED_RECT* lockedRect, const REC
             return D3DERR_INVALIDCALL;
         offset = static_cast<size_t>(rect->top) * level.pitch + static_cast<size_t>(rect->left) * BytesPerTexel(format);
     }
+    const bool forWriting = (flags & D3DLOCK_READONLY) == 0;
+    if (forWriting && level.bits.use_count() > 1) {
+        try {
+            level.bits = std::make_shared<std::vector<BYTE>>(*level.bits);
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+    }
     level.locked = true;
-    level.lockedForWriting = (flags & D3DLOCK_READONLY) == 0;
+    level.lockedForWriting = forWriting;
     lockedRect->Pitch = static_cast<INT>(level.pitch);
-    lockedRect->pBits = level.bits.data() + offset;
+    lockedRect->pBits = level.bits->data() + offset;
+    return D3D_OK;
+}
+
+HRESULT Texture::ShareLevels(const std::vector<LevelBits>& shared)
+{
+    if (shared.size() != levels.size())
+        return D3DERR_INVALIDCALL;
+    for (size_t k = 0; k < levels.size(); ++k) {
+        if (!shared[k] || shared[k]->size() != levels[k].bits->size() || levels[k].locked)
+            return D3DERR_INVALIDCALL;
+    }
+    for (size_t k = 0; k < levels.size(); ++k) {
+        levels[k].bits = shared[k];
+        ++levels[k].revision;
+    }
     return D3D_OK;
 }
 

@@ -14,13 +14,17 @@ public:
     virtual ~TextureGpuCache() = default;
 };
 
+// A level's memory. Textures loaded from one unchanged image file share it until one of them
+// locks it for writing, which gives that texture a copy of its own first.
+using LevelBits = std::shared_ptr<std::vector<BYTE>>;
+
 class Texture final : public IDirect3DTexture9 {
 public:
     struct Level {
         UINT width = 0;
         UINT height = 0;
         UINT pitch = 0;
-        std::vector<BYTE> bits;
+        LevelBits bits;
         bool locked = false;
         bool lockedForWriting = false;
         // Bumped by every unlock that may have written; the GL side compares against it.
@@ -36,6 +40,10 @@ public:
     HRESULT UnlockRect(UINT level) override;
     HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
     DWORD GetLevelCount() override;
+
+    // Takes `shared` as the levels' memory, one buffer per level of this texture's sizes.
+    // D3DERR_INVALIDCALL (and nothing changed) when the count or a size does not match.
+    HRESULT ShareLevels(const std::vector<LevelBits>& shared);
 
     D3DFORMAT Format() const { return format; }
     const Level& LevelAt(UINT level) const { return levels[level]; }

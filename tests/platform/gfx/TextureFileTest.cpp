@@ -2,6 +2,7 @@
 // conversion, and every kind of bad file failing cleanly.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "ImageFiles.h"
 #include "platform/gfx/D3DX9.h"
 #include "platform/gfx/NullDevice.h"
+#include "platform/gfx/Texture.h"
 
 namespace {
 
@@ -263,6 +265,84 @@ TEST_F(TextureFileTest, SavingToAMissingFolderFails)
     EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
     texture->UnlockRect(0);
     SafeRelease(texture);
+}
+
+// The texel at x, y of level 0 of an L8 texture.
+BYTE TexelOf(IDirect3DTexture9* texture, int x, int y)
+{
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const BYTE value = static_cast<const BYTE*>(locked.pBits)[y * locked.Pitch + x];
+    texture->UnlockRect(0);
+    return value;
+}
+
+bool SharesLevelZero(IDirect3DTexture9* a, IDirect3DTexture9* b)
+{
+    return AsTexture(a)->LevelAt(0).bits == AsTexture(b)->LevelAt(0).bits;
+}
+
+TEST_F(TextureFileTest, AFileLoadedAgainUnchangedSharesItsLevelsUntilATextureWritesThem)
+{
+    const auto ramp = [](int x, int y) { return static_cast<BYTE>(x + 16 * y); };
+    const std::string path = Write("shared.bmp", GreyBmp(16, 16, ramp));
+    IDirect3DTexture9* first = nullptr;
+    IDirect3DTexture9* second = nullptr;
+    IDirect3DTexture9* smaller = nullptr;
+    ASSERT_EQ(LoadAsHeightMap(path, 16, &first), D3D_OK);
+    ASSERT_EQ(LoadAsHeightMap(path, 16, &second), D3D_OK);
+    ASSERT_EQ(LoadAsHeightMap(path, 8, &smaller), D3D_OK);
+    EXPECT_TRUE(SharesLevelZero(first, second));
+    EXPECT_FALSE(SharesLevelZero(first, smaller)) << "other settings make another image";
+    EXPECT_EQ(TexelOf(second, 5, 3), ramp(5, 3));
+
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(second->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    static_cast<BYTE*>(locked.pBits)[0] = 200;
+    second->UnlockRect(0);
+    EXPECT_EQ(TexelOf(second, 0, 0), 200);
+    EXPECT_EQ(TexelOf(first, 0, 0), ramp(0, 0)) << "a write stays in the texture that made it";
+    IDirect3DTexture9* third = nullptr;
+    ASSERT_EQ(LoadAsHeightMap(path, 16, &third), D3D_OK);
+    EXPECT_EQ(TexelOf(third, 0, 0), ramp(0, 0));
+    EXPECT_TRUE(SharesLevelZero(first, third));
+    SafeRelease(first);
+    SafeRelease(second);
+    SafeRelease(smaller);
+    SafeRelease(third);
+}
+
+TEST_F(TextureFileTest, AFileChangedOnDiskIsReadAfresh)
+{
+    const auto ramp = [](int x, int) { return static_cast<BYTE>(x); };
+    const auto inverse = [](int x, int) { return static_cast<BYTE>(255 - x); };
+    const auto flat = [](int, int) { return BYTE{77}; };
+    const std::string path = Write("changing.bmp", GreyBmp(16, 16, ramp));
+    IDirect3DTexture9* before = nullptr;
+    ASSERT_EQ(LoadAsHeightMap(path, 16, &before), D3D_OK);
+
+    // Rewritten in place with the same size (a later edit), then replaced by another file.
+    const auto modified = fs::last_write_time(path);
+    Write("changing.bmp", GreyBmp(16, 16, inverse));
+    fs::last_write_time(path, modified + std::chrono::seconds(1));
+    IDirect3DTexture9* rewritten = nullptr;
+    ASSERT_EQ(LoadAsHeightMap(path, 16, &rewritten), D3D_OK);
+    EXPECT_EQ(TexelOf(rewritten, 3, 0), inverse(3, 0));
+    EXPECT_EQ(TexelOf(before, 3, 0), ramp(3, 0));
+
+    const std::string replacement = Write("replacement.bmp", GreyBmp(16, 16, flat));
+    fs::rename(replacement, path);
+    IDirect3DTexture9* replaced = nullptr;
+    ASSERT_EQ(LoadAsHeightMap(path, 16, &replaced), D3D_OK);
+    EXPECT_EQ(TexelOf(replaced, 3, 0), flat(3, 0));
+
+    fs::remove(path);
+    IDirect3DTexture9* gone = nullptr;
+    EXPECT_TRUE(FAILED(LoadAsHeightMap(path, 16, &gone))) << "a deleted file fails as before";
+    EXPECT_EQ(gone, nullptr);
+    SafeRelease(before);
+    SafeRelease(rewritten);
+    SafeRelease(replaced);
 }
 
 }  // namespace

@@ -46,10 +46,10 @@ void UploadLevel(const Texture& texture, UINT index, bool allocate)
     const auto height = static_cast<GLsizei>(level.height);
     if (allocate)
         glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(index), upload.internalFormat, width, height, 0, upload.format,
-                     GL_UNSIGNED_BYTE, level.bits.data());
+                     GL_UNSIGNED_BYTE, level.bits->data());
     else
         glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(index), 0, 0, width, height, upload.format,
-                        GL_UNSIGNED_BYTE, level.bits.data());
+                        GL_UNSIGNED_BYTE, level.bits->data());
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
