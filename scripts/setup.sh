@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev libepoxy-dev libimgui-dev libfontconfig-dev libfreetype-dev fonts-liberation
   libstb-dev libgl1-mesa-dri libegl-mesa0 libegl1 libgl1
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils libx11-dev
+  xvfb xauth xdotool x11-utils libx11-dev pngquant
   clang libclang-rt-14-dev python3
   libspng-dev libtinygltf-dev nlohmann-json3-dev
 )

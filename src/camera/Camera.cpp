@@ -57,7 +57,19 @@ void Camera::FrameMove(float elapsedTime)
     if (m_bClipToBoundary)
         ConstrainToBoundary(&m_vEye);
 
-    m_vLookAt = m_vEye + worldAhead;
+    LookAlong(worldAhead);
+}
+
+void Camera::SetEyeHeight(float height)
+{
+    const D3DXVECTOR3 ahead = m_vLookAt - m_vEye;
+    m_vEye.y = height;
+    LookAlong(ahead);
+}
+
+void Camera::LookAlong(const D3DXVECTOR3& ahead)
+{
+    m_vLookAt = m_vEye + ahead;
 
     const D3DXVECTOR3 worldUp(0.0f, 1.0f, 0.0f);
     D3DXMatrixLookAtLH(&m_mView, &m_vEye, &m_vLookAt, &worldUp);

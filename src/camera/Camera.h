@@ -14,6 +14,9 @@ public:
     ~Camera() override;
 
     void FrameMove(float elapsedTime) override;
+    // Moves the eye straight up or down to `height`, keeping the view direction; the matrices
+    // and the frustum follow at once, so the frame drawn next sees the eye where it now is.
+    void SetEyeHeight(float height);
     void UpdateFrustum();
     // False only when the box lies wholly on the outer side of one plane.
     bool BoxInFrustum(const D3DXVECTOR3& min, const D3DXVECTOR3& max) const;
@@ -23,6 +26,9 @@ public:
     float Pitch() const { return m_fCameraPitchAngle; }
 
 private:
+    // The look-at point, view, camera world matrix and frustum of the eye looking along `ahead`.
+    void LookAlong(const D3DXVECTOR3& ahead);
+
     // Left, right, top, bottom, near, far; inner side where a*x + b*y + c*z + d >= 0.
     D3DXPLANE frustum[6];
 };

@@ -62,6 +62,9 @@ public:
     // Turns the host's light and the terrain's towards the lab's sun; re-casts the light map
     // now when `exact`, else leaves the old shadows until the next exact call.
     void MoveSun(bool exact);
+    // With the lab's ground clearance on, lifts the eye the camera just moved to clear the
+    // terrain under it; run every frame after the camera's move and any rebuild.
+    void KeepCameraAboveGround();
     // Puts a height image to the test before the lab takes it: the scene is kept when it fails.
     void TryHeightImage(const std::string& file);
     // The -seed that rebuilds the current scene, when one exists.

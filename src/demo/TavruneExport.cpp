@@ -38,10 +38,12 @@ std::string Tavrune::ExportScene(const std::string& parentFolder)
     d.octaves = settings.octaves;
     d.patchesPerSide = PatchesForMap(settings.patches, settings.mapSize);
     d.heightImage = settings.heightImage;
-    // The view is not part of the terrain; the sun is, as its light map depends on it.
+    // The view and how the camera flies are not part of the terrain; the sun is, as its light
+    // map depends on it.
     LabSettings terrainOnly = settings;
     terrainOnly.eye.reset();
     terrainOnly.lookAt.reset();
+    terrainOnly.groundClearance = LabSettings().groundClearance;
     d.commandLine = seed ? LabCommandLine(terrainOnly, seed) : "";
 
     const ExportResult result = ExportTerrain(*terrain, *imageHeightMap, request);
@@ -63,6 +65,7 @@ void Tavrune::RequestScreenshot()
 void Tavrune::FrameMoveClient(double time, float)
 {
     ApplyLabRequests(time);
+    KeepCameraAboveGround();
     // The back buffer holds the last frame presented. Waiting for a frame drawn after the key
     // keeps a progress screen shown meanwhile (a rebuild) out of the picture.
     if (screenshotAfterFrame >= 0 && framesDrawn > screenshotAfterFrame) {

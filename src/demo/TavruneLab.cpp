@@ -1,11 +1,13 @@
 // The demo's side of the terrain lab: rebuilding from its settings without progress frames when
 // quick, moving the sun with the light map re-cast under it, height images dropped on the
-// window, and the panel's per-frame contents (seed, command line, culling minimap).
+// window, the camera's ground clearance, and the panel's per-frame contents (seed, command
+// line, culling minimap).
 #include <cmath>
 
 #include "demo/Tavrune.h"
 #include "diagnostics/Logger.h"
 #include "diagnostics/QuietProgress.h"
+#include "lab/GroundClearance.h"
 #include "lab/Minimap.h"
 #include "platform/system/DroppedFiles.h"
 #include "terrain/Patch.h"
@@ -71,6 +73,14 @@ void Tavrune::ApplyLabRequests(double time)
         exactCastPending = false;
         MoveSun(true);
     }
+}
+
+void Tavrune::KeepCameraAboveGround()
+{
+    // The combined map is the one the patches were cut from; without a terrain nothing is drawn
+    // to keep above.
+    if (lab.Settings().groundClearance && terrain && imageHeightMap)
+        KeepAboveGround(camera, *imageHeightMap);
 }
 
 void Tavrune::TryHeightImage(const std::string& file)

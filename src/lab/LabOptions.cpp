@@ -94,5 +94,7 @@ std::vector<CommandLineOption> LabOptionTable(LabSettings& into)
         SunOption([&into](const SunAngles& sun) { into.sun = sun; }),
         PointOption("-eye", "where the camera starts", [&into](const WorldPoint& p) { into.eye = p; }),
         PointOption("-lookat", "the point the camera starts looking at", [&into](const WorldPoint& p) { into.lookAt = p; }),
+        NumberOption("-clearance", "the camera keeps 1.5 units above the ground under it: off (0) or on (1, default)", 0,
+                     1, [&into](long long n) { into.groundClearance = n != 0; }),
     };
 }

@@ -111,5 +111,7 @@ std::string LabCommandLine(const LabSettings& s, std::optional<unsigned> seed)
         add("-eye:" + PointText(*s.eye));
     if (s.lookAt)
         add("-lookat:" + PointText(*s.lookAt));
+    if (s.groundClearance != defaults.groundClearance)
+        add(std::string("-clearance:") + (s.groundClearance ? "1" : "0"));
     return line;
 }

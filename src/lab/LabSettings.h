@@ -26,6 +26,7 @@ struct LabSettings {
     std::optional<SunAngles> sun;   // the host's light when absent
     std::optional<WorldPoint> eye;  // the host's start view when absent
     std::optional<WorldPoint> lookAt;
+    bool groundClearance = true;  // the camera keeps above the ground under it
 };
 
 // The ranges the options and the lab accept.

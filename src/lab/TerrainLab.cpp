@@ -24,6 +24,7 @@ enum LabControl : int {
     kStatus,
     kMinimapTitle,
     kMinimap,
+    kGroundClearance,
     kFirstRowLabel = 200,
     kFirstRowSlider = 300,
 };
@@ -162,6 +163,8 @@ void TerrainLab::Init(CDXUTDialogResourceManager* manager, const LabSettings& st
     dialog.AddStatic(kStatus, L"", 0, buttonsY + 26 + 16 * kCommandLines + 2, 440, 16);
     dialog.AddStatic(kMinimapTitle, L"Culling", kMinimapX, 0, kMinimapSide, 18);
     dialog.AddCanvas(kMinimap, kMinimapX, kMinimapY, kMinimapSide, kMinimapSide);
+    dialog.AddCheckBox(kGroundClearance, L"Ground clearance", kMinimapX, kMinimapY + kMinimapSide + 4, kMinimapSide,
+                       18, settings.groundClearance);
     ShowValues();
 }
 
@@ -197,6 +200,11 @@ void TerrainLab::HandleEvent(int controlId)
     }
     if (controlId == kExport) {
         exportAsked = true;
+        return;
+    }
+    if (controlId == kGroundClearance) {
+        if (const CDXUTCheckBox* box = dialog.GetCheckBox(kGroundClearance))
+            settings.groundClearance = box->GetChecked();
         return;
     }
     if (controlId == kCopyCommandLine) {
@@ -313,6 +321,11 @@ const CDXUTCanvas* TerrainLab::MinimapCanvas() const
 CDXUTButton* TerrainLab::ExportButton() const
 {
     return dialog.GetButton(kExport);
+}
+
+CDXUTCheckBox* TerrainLab::GroundClearanceBox() const
+{
+    return dialog.GetCheckBox(kGroundClearance);
 }
 
 const CDXUTSlider* TerrainLab::SunAzimuthSlider() const

@@ -1,7 +1,10 @@
 // The terrain lab in real frames of the demo on the offscreen device: F4 opens and closes it,
-// and its culling minimap shows the patches drawn in that frame lit and the culled ones dim.
+// its culling minimap shows the patches drawn in that frame lit and the culled ones dim, and
+// its ground clearance lifts an eye put into the hills unless switched off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -9,9 +12,11 @@
 
 #include "demo/Tavrune.h"
 #include "diagnostics/Logger.h"
+#include "lab/GroundClearance.h"
 #include "lab/Minimap.h"
 #include "platform/gfx/FrameCapture.h"
 #include "terrain/Patch.h"
+#include "terrain/TerrainGrid.h"
 
 namespace {
 
@@ -205,5 +210,36 @@ TEST_F(TerrainLabFrames, MinimapShowsThisFramesDrawnPatchesLitAndCulledOnesDim)
         EXPECT_EQ(lit, demo->terrain->patchesDrawn) << "one lit cell for every patch drawn this frame";
         EXPECT_GT(lit, 0);
         EXPECT_GT(dim, 0);
+    }
+}
+
+TEST_F(TerrainLabFrames, AnEyeInTheHillsIsLiftedUnlessTheClearanceIsSwitchedOff)
+{
+    DXUTRender3DEnvironment();
+    EXPECT_EQ(*demo->camera.GetEyePt(), D3DXVECTOR3(-20.0f, 20.0f, -20.0f)) << "the start view is kept";
+
+    // Half a unit above the highest grid point, looking away over the terrain.
+    const HeightMap& ground = *demo->imageHeightMap;
+    const float* heights = ground.heights;
+    const std::ptrdiff_t top = std::max_element(heights, heights + ground.width * ground.height) - heights;
+    const float x = GridToWorld(static_cast<int>(top % ground.width), ground.width);
+    const float z = GridToWorld(static_cast<int>(top / ground.width), ground.height);
+    const float y = heights[top] + 0.5f;
+    ASSERT_GT(y, 2.5f) << "above the camera's own floor";
+
+    struct Case {
+        const char* name;
+        bool clearance;
+        float eyeHeight;
+    };
+    for (const Case c : {Case{"on", true, heights[top] + kGroundClearance}, Case{"off", false, y}}) {
+        SCOPED_TRACE(c.name);
+        if (demo->lab.Settings().groundClearance != c.clearance)
+            demo->lab.GroundClearanceBox()->OnHotkey();
+        Look({c.name, {x, y, z}, {x - 10.0f, y - 5.0f, z - 10.0f}});
+        DXUTRender3DEnvironment();
+        EXPECT_EQ(demo->camera.GetEyePt()->x, x);
+        EXPECT_EQ(demo->camera.GetEyePt()->z, z);
+        EXPECT_FLOAT_EQ(demo->camera.GetEyePt()->y, c.eyeHeight);
     }
 }

@@ -226,3 +226,26 @@ TEST(XvfbSession, F5ExportsAndItsCommandLineRebuildsTheSameTerrain)
     for (const char* file : {"height.r32", "lightmap.png", "calculated-blend-map.png"})
         EXPECT_EQ(run.ReadFile(rebuiltFolder + "/" + file), run.ReadFile(folder + "/" + file)) << file;
 }
+
+TEST(XvfbSession, HoldingWFliesOverTheHillsInsteadOfIntoThem)
+{
+    if (!CanRunX())
+        GTEST_SKIP() << "xvfb-run and xdotool are needed";
+    // From the start view W flies down and forward; within two seconds the camera without the
+    // clearance is inside a hill, from where nothing of the terrain is drawn. Both sessions run
+    // in the test's one folder and keep their pictures apart.
+    DemoRun run;
+    const std::string flight = "ready keydown:w sleep:2.5 keyup:w sleep:1 key:Escape";
+    ASSERT_EQ(Session(run, "-seed:7 -screenshot:clear.png", flight), 0) << run.ReadFile("stderr.txt");
+    ASSERT_EQ(Session(run, "-seed:7 -clearance:0 -screenshot:inside.png", flight), 0) << run.ReadFile("stderr.txt");
+
+    // Below the panel and above the thumbnails.
+    const auto terrainPixels = [&run](const std::string& file) {
+        const Image shot = run.ReadPng(file);
+        EXPECT_EQ(shot.width, 800) << file;
+        return CountPixels(shot, 0, 250, 620, 480, NotBlack);
+    };
+    const int clear = terrainPixels("clear.png");
+    EXPECT_GT(clear, 620 * 230 * 3 / 4) << "the terrain fills the view";
+    EXPECT_LT(terrainPixels("inside.png"), clear / 2) << "switched off, the camera flies into the hill as before";
+}

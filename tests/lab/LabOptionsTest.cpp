@@ -37,6 +37,8 @@ TEST(LabOptions, GoodValuesAreTaken)
         {"-eye:1.5,-2,300", [](const LabSettings& s) { return s.eye && (*s.eye == WorldPoint{1.5f, -2.0f, 300.0f}); }},
         {"-LookAt:0,0,0", [](const LabSettings& s) { return s.lookAt && (*s.lookAt == WorldPoint{0.0f, 0.0f, 0.0f}); }},
         {"-seed:4294967295", [](const LabSettings& s) { return s.seed == 4294967295u; }},
+        {"-clearance:0", [](const LabSettings& s) { return !s.groundClearance; }},
+        {"-clearance:1", [](const LabSettings& s) { return s.groundClearance; }},
     };
     for (const Case& c : cases) {
         std::vector<std::string> problems;
@@ -74,6 +76,9 @@ TEST(LabOptions, BadValuesAreRefusedAndDefaultsKept)
         {"-eye:1,2", "expects three numbers X,Y,Z"},
         {"-eye:1,2,", "expects three numbers X,Y,Z"},
         {"-lookat:1,2,inf", "expects three numbers X,Y,Z"},
+        {"-clearance:2", "expects a whole number from 0 to 1"},
+        {"-clearance:off", "expects a whole number from 0 to 1"},
+        {"-clearance", "expects a value after ':'"},
     };
     const LabSettings defaults;
     for (const Case& c : cases) {
@@ -89,6 +94,7 @@ TEST(LabOptions, BadValuesAreRefusedAndDefaultsKept)
         EXPECT_EQ(settings.patches, defaults.patches) << c.argument;
         EXPECT_EQ(settings.heightImage, defaults.heightImage) << c.argument;
         EXPECT_FALSE(settings.sun || settings.eye || settings.lookAt) << c.argument;
+        EXPECT_TRUE(settings.groundClearance) << c.argument;
     }
 }
 
@@ -105,9 +111,10 @@ TEST(LabOptions, TheCommandLineOfAStateRebuildsThatState)
     state.sun = SunAngles{300.0, 20.0};
     state.eye = WorldPoint{-19.3f, 19.7f, -19.3f};
     state.lookAt = WorldPoint{100.0f, 0.0f, 0.5f};
+    state.groundClearance = false;
     const std::string line = LabCommandLine(state, 677u);
     EXPECT_EQ(line, "-seed:677 -octaves:9 -persistence:0.45 -scale:3.3 -maxheight:55 -mapsize:512 -patches:16 "
-                    "-heightimage:media/other.png -sun:300,20 -eye:-19.3,19.7,-19.3 -lookat:100,0,0.5");
+                    "-heightimage:media/other.png -sun:300,20 -eye:-19.3,19.7,-19.3 -lookat:100,0,0.5 -clearance:0");
 
     std::vector<std::string> arguments;
     for (std::size_t start = 0; start < line.size();) {
@@ -127,6 +134,7 @@ TEST(LabOptions, TheCommandLineOfAStateRebuildsThatState)
     EXPECT_EQ(read.heightImage, state.heightImage);
     EXPECT_EQ(read.eye, state.eye);
     EXPECT_EQ(read.lookAt, state.lookAt);
+    EXPECT_EQ(read.groundClearance, state.groundClearance);
     ASSERT_TRUE(read.sun);
     EXPECT_EQ(read.sun->azimuth, 300.0);
 
