@@ -23,8 +23,7 @@ SunAngles SunOfLight(const D3DVECTOR& lightDirection)
 Tavrune::Tavrune()
     : imageHeightMap(nullptr), randomHeightMap(nullptr), combinedTexture(nullptr), heightMapTexture(nullptr),
       noiseTexture(nullptr), mapWidth(0), mapHeight(0), terrain(nullptr), exportTextureSize(0), scenesBuilt(0),
-      noiseSeed(0), statusUntil(0.0), framesDrawn(0), screenshotAfterFrame(-1), exactCastPending(false),
-      lastSunMove(0.0)
+      noiseSeed(0), statusUntil(0.0), framesDrawn(0), screenshotAfterFrame(-1)
 {
     const DemoOptions options = ReadDemoOptions();
     if (options.seed)
@@ -108,7 +107,7 @@ int Tavrune::ResetClient()
     terrain = new Terrain();
     const float lightDirection[3] = {light.Direction.x, light.Direction.y, light.Direction.z};
     terrain->Init(device, imageHeightMap, lightDirection, PatchesForMap(settings.patches, settings.mapSize));
-    exactCastPending = false;
+    sunRecast.Cancel();
     imageHeightMap->CreateTexture(device, &combinedTexture);
     ShowProgress(kProgressText, 0.9f);
 

@@ -9,6 +9,7 @@
 
 #include "app/App.h"
 #include "heightfield/HeightMap.h"
+#include "lab/SunRecastSchedule.h"
 #include "lab/TerrainLab.h"
 #include "terrain/Terrain.h"
 
@@ -92,9 +93,7 @@ private:
     int screenshotAfterFrame;  // -1: none asked
     // Set for a lab rebuild, which keeps the noise of the scene it replaces.
     std::optional<int> keptNoiseSeed;
-    // A sun moved over a large map whose exact light map is still to be cast, and when.
-    bool exactCastPending;
-    double lastSunMove;
+    SunRecastSchedule sunRecast;
     std::optional<WorldPoint> startEye;
     std::optional<WorldPoint> startLookAt;
 };

@@ -16,11 +16,6 @@ namespace {
 
 // A rebuild this short replaces the scene without a progress frame.
 constexpr double kQuietRebuildSeconds = 0.25;
-// Above this many grid points the light map is re-cast once the sun slider rests, not on every
-// move: the shading follows the slider meanwhile.
-constexpr long long kLiveCastGridPoints = 512LL * 512LL;
-// How long the sun slider must rest before a large map's exact light map is cast.
-constexpr double kSunRestSeconds = 0.05;
 
 }  // namespace
 
@@ -63,15 +58,16 @@ void Tavrune::ApplyLabRequests(double time)
         RebuildFromLab();
         return;
     }
-    if (lab.TakeSunMove()) {
-        const bool live = static_cast<long long>(mapWidth) * mapHeight <= kLiveCastGridPoints;
-        MoveSun(live);
-        exactCastPending = !live;
-        lastSunMove = time;
-    }
-    if (exactCastPending && (!lab.SunHeld() || time - lastSunMove >= kSunRestSeconds)) {
-        exactCastPending = false;
+    const bool moved = lab.TakeSunMove();
+    switch (sunRecast.OnFrame(time, moved, lab.SunHeld(), static_cast<long long>(mapWidth) * mapHeight)) {
+    case SunRecastSchedule::Action::Exact:
         MoveSun(true);
+        break;
+    case SunRecastSchedule::Action::Shading:
+        MoveSun(false);
+        break;
+    case SunRecastSchedule::Action::None:
+        break;
     }
 }
 
