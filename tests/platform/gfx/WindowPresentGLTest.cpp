@@ -1,5 +1,6 @@
-// What Present puts in the window: the back buffer upright, its top row at the window's top,
-// whichever way the device keeps the back buffer's rows.
+// What the device leaves in GL's buffers, read past the device: the window after Present shows
+// the back buffer upright, whichever way the device keeps its rows, and depth clears leave the
+// stencil values clears put there.
 #include <epoxy/gl.h>
 
 #include "GLTestDevice.h"
@@ -43,6 +44,48 @@ TEST_F(WindowPresentTest, TheWindowShowsTheBackBufferUpright)
             << "back buffer at " << probe.x << "," << probe.y << ": " << Pixel(probe.x, probe.y);
         const Rgb shown = WindowPixel(probe.x, probe.y, static_cast<int>(height));
         EXPECT_TRUE(Near(shown, probe.colour)) << "window at " << probe.x << "," << probe.y << ": " << shown;
+    }
+}
+
+// The back buffer's stencil value at x, y from its top left (the device keeps its back buffer
+// bound between calls).
+int StencilAt(int x, int y)
+{
+    GLint rowsFromTop = GL_LOWER_LEFT;
+    glGetIntegerv(GL_CLIP_ORIGIN, &rowsFromTop);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const int row = rowsFromTop == GL_UPPER_LEFT ? y : viewport[3] - 1 - y;
+    GLubyte value = 0;
+    glReadPixels(x, row, 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &value);
+    return value;
+}
+
+TEST_F(WindowPresentTest, DepthClearsKeepTheStencilThatClearsWrote)
+{
+    const D3DRECT corner{0, 0, 100, 100};
+    struct Step {
+        const char* what;
+        DWORD count;
+        const D3DRECT* rects;
+        DWORD flags;
+        DWORD stencil;
+        int cornerAfter, elsewhereAfter;
+    };
+    const Step steps[] = {
+        {"depth clear of a fresh buffer", 0, nullptr, D3DCLEAR_ZBUFFER, 9, 0, 0},
+        {"whole stencil cleared to 3", 0, nullptr, D3DCLEAR_STENCIL, 3, 3, 3},
+        {"depth clear after it", 0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_TARGET, 9, 3, 3},
+        {"corner stencil cleared to 7", 1, &corner, D3DCLEAR_STENCIL, 7, 7, 3},
+        {"depth clear over the mixed stencil", 0, nullptr, D3DCLEAR_ZBUFFER, 9, 7, 3},
+        {"whole stencil and depth cleared to 1", 0, nullptr, D3DCLEAR_STENCIL | D3DCLEAR_ZBUFFER, 1, 1, 1},
+        {"corner depth clear", 1, &corner, D3DCLEAR_ZBUFFER, 9, 1, 1},
+    };
+    for (const Step& step : steps) {
+        ASSERT_EQ(device->Clear(step.count, step.rects, step.flags, 0xFF000000, 0.5f, step.stencil), D3D_OK);
+        ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        EXPECT_EQ(StencilAt(50, 50), step.cornerAfter) << step.what;
+        EXPECT_EQ(StencilAt(400, 300), step.elsewhereAfter) << step.what;
     }
 }
 

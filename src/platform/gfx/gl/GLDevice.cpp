@@ -320,6 +320,7 @@ bool GLDevice::MakeBackBuffer(UINT width, UINT height)
     glClearDepth(1.0);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    uniformStencil = 0;
     return true;
 }
 
@@ -437,9 +438,23 @@ HRESULT GLDevice::ClearRects(const std::vector<D3DRECT>& rects, DWORD flags, D3D
         glClearDepth(z);
         bits |= GL_DEPTH_BUFFER_BIT;
     }
+    // Draws run with the stencil test off, so only clears write stencil. While the whole buffer
+    // holds one value, a depth clear rewrites that value too: on packed depth-stencil memory a
+    // depth-only clear has to keep every stencil byte, which costs several times a full clear.
+    const auto stencilByte = static_cast<GLint>(stencil & 0xFF);
     if (flags & D3DCLEAR_STENCIL) {
+        const D3DRECT whole{0, 0, static_cast<LONG>(PresentParameters().BackBufferWidth),
+                            static_cast<LONG>(PresentParameters().BackBufferHeight)};
+        const bool coversAll = rects.size() == 1 && rects[0].x1 == whole.x1 && rects[0].y1 == whole.y1 &&
+                               rects[0].x2 == whole.x2 && rects[0].y2 == whole.y2;
+        if (coversAll)
+            uniformStencil = stencilByte;
+        else if (uniformStencil != stencilByte)
+            uniformStencil.reset();
+    }
+    if ((flags & D3DCLEAR_STENCIL) || ((flags & D3DCLEAR_ZBUFFER) && uniformStencil)) {
         glStencilMask(0xFF);
-        glClearStencil(static_cast<GLint>(stencil & 0xFF));
+        glClearStencil((flags & D3DCLEAR_STENCIL) ? stencilByte : *uniformStencil);
         bits |= GL_STENCIL_BUFFER_BIT;
     }
     glEnable(GL_SCISSOR_TEST);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,8 @@ private:
     FixedFunctionProgram fixedFunction;
     // Rows top first (see the file comment); decided once per context.
     bool rowsTopDown = false;
+    // The one value the whole stencil buffer holds, while it holds only one (see ClearRects).
+    std::optional<GLint> uniformStencil;
     Framebuffer backBuffer;
     TextureName backBufferColor;
     Renderbuffer backBufferDepth;
