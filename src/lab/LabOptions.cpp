@@ -94,5 +94,7 @@ std::vector<CommandLineOption> LabOptionTable(LabSettings& into)
         SunOption([&into](const SunAngles& sun) { into.sun = sun; }),
         PointOption("-eye", "where the camera starts", [&into](const WorldPoint& p) { into.eye = p; }),
         PointOption("-lookat", "the point the camera starts looking at", [&into](const WorldPoint& p) { into.lookAt = p; }),
+        NumberOption("-lod", "1 draws far patches coarser, 0 every patch whole (default: 1 for maps larger than 256)",
+                     0, 1, [&into](long long n) { into.levelOfDetail = n != 0; }),
     };
 }

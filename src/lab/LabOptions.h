@@ -1,6 +1,6 @@
 // The lab's settings as command-line options, one row each, so that any lab state can be
 // rebuilt from a shell: -seed, -octaves, -persistence, -scale, -maxheight, -mapsize, -patches,
-// -heightimage, -sun:AZ,EL, -eye:X,Y,Z and -lookat:X,Y,Z.
+// -heightimage, -sun:AZ,EL, -eye:X,Y,Z, -lookat:X,Y,Z and -lod:0|1.
 #pragma once
 
 #include <vector>

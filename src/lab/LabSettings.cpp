@@ -36,6 +36,11 @@ int PatchesForMap(int patches, int mapSize)
     return std::clamp(patches, fewest, std::max(fewest, cells));
 }
 
+bool UsesLevelOfDetail(const LabSettings& settings)
+{
+    return settings.levelOfDetail.value_or(settings.mapSize > kLargestMapDrawnWhole);
+}
+
 std::array<float, 3> DirectionToSun(const SunAngles& sun)
 {
     const double az = sun.azimuth * kDegrees;
@@ -111,5 +116,9 @@ std::string LabCommandLine(const LabSettings& s, std::optional<unsigned> seed)
         add("-eye:" + PointText(*s.eye));
     if (s.lookAt)
         add("-lookat:" + PointText(*s.lookAt));
+    LabSettings byMapSize;
+    byMapSize.mapSize = s.mapSize;
+    if (UsesLevelOfDetail(s) != UsesLevelOfDetail(byMapSize))
+        add(std::string("-lod:") + (UsesLevelOfDetail(s) ? "1" : "0"));
     return line;
 }

@@ -24,6 +24,7 @@ enum LabControl : int {
     kStatus,
     kMinimapTitle,
     kMinimap,
+    kLevelOfDetail,
     kFirstRowLabel = 200,
     kFirstRowSlider = 300,
 };
@@ -162,6 +163,8 @@ void TerrainLab::Init(CDXUTDialogResourceManager* manager, const LabSettings& st
     dialog.AddStatic(kStatus, L"", 0, buttonsY + 26 + 16 * kCommandLines + 2, 440, 16);
     dialog.AddStatic(kMinimapTitle, L"Culling", kMinimapX, 0, kMinimapSide, 18);
     dialog.AddCanvas(kMinimap, kMinimapX, kMinimapY, kMinimapSide, kMinimapSide);
+    dialog.AddCheckBox(kLevelOfDetail, L"Level of detail", kMinimapX, kMinimapY + kMinimapSide + 2, kMinimapSide, 20,
+                       UsesLevelOfDetail(settings));
     ShowValues();
 }
 
@@ -171,6 +174,9 @@ void TerrainLab::ShowValues()
     for (std::size_t k = 0; k < rows.size(); ++k)
         SetStaticText(dialog, kFirstRowLabel + static_cast<int>(k),
                       std::string(rows[k].name) + ": " + rows[k].text(settings, sun));
+    // Follows the map size until the user sets it.
+    if (CDXUTCheckBox* levelOfDetail = dialog.GetCheckBox(kLevelOfDetail))
+        levelOfDetail->SetChecked(UsesLevelOfDetail(settings));
 }
 
 void TerrainLab::ResetHeightImage()
@@ -197,6 +203,11 @@ void TerrainLab::HandleEvent(int controlId)
     }
     if (controlId == kExport) {
         exportAsked = true;
+        return;
+    }
+    if (controlId == kLevelOfDetail) {
+        if (const CDXUTCheckBox* levelOfDetail = dialog.GetCheckBox(kLevelOfDetail))
+            settings.levelOfDetail = levelOfDetail->GetChecked();
         return;
     }
     if (controlId == kCopyCommandLine) {
@@ -313,6 +324,11 @@ const CDXUTCanvas* TerrainLab::MinimapCanvas() const
 CDXUTButton* TerrainLab::ExportButton() const
 {
     return dialog.GetButton(kExport);
+}
+
+CDXUTCheckBox* TerrainLab::LevelOfDetailCheckBox() const
+{
+    return dialog.GetCheckBox(kLevelOfDetail);
 }
 
 const CDXUTSlider* TerrainLab::SunAzimuthSlider() const

@@ -1,5 +1,5 @@
 // The terrain lab: a second panel, closed at start, with a slider for every generator setting
-// and the sun, the command line of the current state with a button that copies it, a status
+// and the sun, the level-of-detail check box, the command line of the current state with a button that copies it, a status
 // line, and the culling minimap. It only edits the settings record and says what the user asked
 // for; the scene decides when to rebuild or re-cast.
 #pragma once
@@ -48,6 +48,7 @@ public:
     const CDXUTCanvas* MinimapCanvas() const;
     const CDXUTSlider* SunAzimuthSlider() const;
     CDXUTButton* ExportButton() const;
+    CDXUTCheckBox* LevelOfDetailCheckBox() const;
 
     void Render(float elapsed);
 
