@@ -31,4 +31,7 @@ std::vector<WORD> PatchLodIndices(int cols, int rows, int level, const EdgeLevel
 // distance, spans at most `maxStepPixels` on screen, where one unit at distance 1 spans
 // `pixelsPerUnit` (the projection's focal length in pixels). So every level shows its grid
 // steps at about the same size on screen, and a step's error grows no faster than its size.
+// Four pixels keep the coarsening below what the eye catches on the ground textures, while the
+// whole of a 2048 x 2048 map seen from high above needs only a few hundred thousand triangles.
+constexpr float kDefaultLodMaxStepPixels = 4.0f;
 int LevelForDistance(float distance, float pixelsPerUnit, float maxStepPixels, int maxLevel);

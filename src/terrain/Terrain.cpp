@@ -75,6 +75,7 @@ Terrain::Terrain()
       patchesDrawn(0),
       dirToLight(0.0f, 0.0f, 0.0f),
       levelOfDetail(false),
+      lodMaxStepPixels(kDefaultLodMaxStepPixels),
       patchesPerSide(0)
 {
     LOG_DEBUG(" Terrain constructor Called.");

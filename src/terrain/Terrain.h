@@ -48,6 +48,8 @@ public:
     // Draw far patches with coarser index lists over the same vertices (PatchLod.h); off, every
     // patch is drawn whole.
     bool levelOfDetail;
+    // How long a grid step may look on screen, in pixels, before a patch is drawn finer.
+    float lodMaxStepPixels;
 
 private:
     void ReleasePatches();

@@ -9,11 +9,6 @@
 
 namespace {
 
-// How long a grid step may look on screen, in pixels, before a patch is drawn finer. Four keeps
-// the coarsening below what the eye catches on the ground textures while the whole of a
-// 2048 x 2048 map seen from high above needs no more than a few hundred thousand triangles.
-constexpr float kMaxStepPixels = 4.0f;
-
 float DistanceToBox(const D3DXVECTOR3& point, const AABB& box)
 {
     const float dx = std::max({box.min.x - point.x, 0.0f, point.x - box.max.x});
@@ -36,7 +31,7 @@ void Terrain::ChoosePatchLevels(const Camera& camera)
     for (size_t index = 0; index < patches.size(); ++index) {
         const Patch* patch = patches[index];
         const int maxLevel = PatchMaxLevel(patch->x1 - patch->x0, patch->z1 - patch->z0);
-        patchLevels[index] = LevelForDistance(DistanceToBox(eye, patch->bounds), pixelsPerUnit, kMaxStepPixels, maxLevel);
+        patchLevels[index] = LevelForDistance(DistanceToBox(eye, patch->bounds), pixelsPerUnit, lodMaxStepPixels, maxLevel);
     }
 }
 

@@ -37,6 +37,8 @@ TEST(LabOptions, GoodValuesAreTaken)
         {"-eye:1.5,-2,300", [](const LabSettings& s) { return s.eye && (*s.eye == WorldPoint{1.5f, -2.0f, 300.0f}); }},
         {"-LookAt:0,0,0", [](const LabSettings& s) { return s.lookAt && (*s.lookAt == WorldPoint{0.0f, 0.0f, 0.0f}); }},
         {"-seed:4294967295", [](const LabSettings& s) { return s.seed == 4294967295u; }},
+        {"-lod:0", [](const LabSettings& s) { return s.levelOfDetail == false; }},
+        {"-LOD:1", [](const LabSettings& s) { return s.levelOfDetail == true; }},
     };
     for (const Case& c : cases) {
         std::vector<std::string> problems;
@@ -74,6 +76,8 @@ TEST(LabOptions, BadValuesAreRefusedAndDefaultsKept)
         {"-eye:1,2", "expects three numbers X,Y,Z"},
         {"-eye:1,2,", "expects three numbers X,Y,Z"},
         {"-lookat:1,2,inf", "expects three numbers X,Y,Z"},
+        {"-lod:2", "expects a whole number from 0 to 1"},
+        {"-lod:yes", "expects a whole number from 0 to 1"},
     };
     const LabSettings defaults;
     for (const Case& c : cases) {
@@ -88,7 +92,7 @@ TEST(LabOptions, BadValuesAreRefusedAndDefaultsKept)
         EXPECT_EQ(settings.mapSize, defaults.mapSize) << c.argument;
         EXPECT_EQ(settings.patches, defaults.patches) << c.argument;
         EXPECT_EQ(settings.heightImage, defaults.heightImage) << c.argument;
-        EXPECT_FALSE(settings.sun || settings.eye || settings.lookAt) << c.argument;
+        EXPECT_FALSE(settings.sun || settings.eye || settings.lookAt || settings.levelOfDetail) << c.argument;
     }
 }
 
@@ -131,4 +135,29 @@ TEST(LabOptions, TheCommandLineOfAStateRebuildsThatState)
     EXPECT_EQ(read.sun->azimuth, 300.0);
 
     EXPECT_EQ(LabCommandLine(LabSettings(), 7u), "-seed:7");
+}
+
+TEST(LabOptions, LevelOfDetailFollowsTheMapSizeUntilSetAndIsWrittenOnlyWhereItDiffers)
+{
+    struct Case {
+        int mapSize;
+        std::optional<bool> levelOfDetail;
+        bool used;
+        const char* commandLine;
+    };
+    const Case cases[] = {
+        {256, std::nullopt, false, ""},
+        {257, std::nullopt, true, "-mapsize:257"},
+        {2048, std::nullopt, true, "-mapsize:2048"},
+        {256, true, true, "-lod:1"},
+        {2048, false, false, "-mapsize:2048 -lod:0"},
+        {2048, true, true, "-mapsize:2048"},
+    };
+    for (const Case& c : cases) {
+        LabSettings settings;
+        settings.mapSize = c.mapSize;
+        settings.levelOfDetail = c.levelOfDetail;
+        EXPECT_EQ(UsesLevelOfDetail(settings), c.used) << c.mapSize;
+        EXPECT_EQ(LabCommandLine(settings, std::nullopt), c.commandLine) << c.mapSize;
+    }
 }
