@@ -67,6 +67,24 @@ void BM_Frame_Overview(benchmark::State& state)
 }
 BENCHMARK(BM_Frame_Overview)->Unit(benchmark::kMillisecond);
 
+// The largest map, 40 patches a side (1600 patches, 8.4 million triangles), seen whole from
+// high above its near edge; the argument is -lod's, so one run compares both ways of drawing.
+void BM_Frame_Overview_2048(benchmark::State& state)
+{
+    std::vector<std::string> arguments = DemoArguments();
+    arguments.insert(arguments.end(), {"-mapsize:2048", "-patches:40", "-lod:" + std::to_string(state.range(0))});
+    RunningApp<Tavrune> demo(arguments);
+    D3DXVECTOR3 eye(0.0f, 1840.0f, -2640.0f);
+    D3DXVECTOR3 lookAt(0.0f, 0.0f, 0.0f);
+    demo->camera.SetClipToBoundary(false, nullptr, nullptr);
+    demo->camera.SetViewParams(&eye, &lookAt);
+    DrawFrames(state, state.range(0) != 0 ? "BM_Frame_Overview_2048_lod" : "BM_Frame_Overview_2048");
+    ReportPatches(state, *demo);
+    if (demo->terrain && demo->terrain->patchesDrawn < 1500)
+        state.SkipWithError("the overview draws fewer than 1500 patches");
+}
+BENCHMARK(BM_Frame_Overview_2048)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 // One frame of the progress indicator, of which a rebuild shows a few hundred.
 void BM_ProgressFrame(benchmark::State& state)
 {

@@ -25,6 +25,7 @@ void Tavrune::RenderClient(double time, float elapsed)
     if (!terrain)
         return;
 
+    terrain->levelOfDetail = UsesLevelOfDetail(lab.Settings());
     CDXUTCheckBox* showPatches = hud.GetCheckBox(kShowPatches);
     if (showPatches && showPatches->GetChecked())
         terrain->RenderPatches(camera);

@@ -96,5 +96,7 @@ std::vector<CommandLineOption> LabOptionTable(LabSettings& into)
         PointOption("-lookat", "the point the camera starts looking at", [&into](const WorldPoint& p) { into.lookAt = p; }),
         NumberOption("-clearance", "the camera keeps 1.5 units above the ground under it: off (0) or on (1, default)", 0,
                      1, [&into](long long n) { into.groundClearance = n != 0; }),
+        NumberOption("-lod", "1 draws far patches coarser, 0 every patch whole (default: 1 for maps larger than 256)",
+                     0, 1, [&into](long long n) { into.levelOfDetail = n != 0; }),
     };
 }

@@ -36,6 +36,11 @@ int PatchesForMap(int patches, int mapSize)
     return std::clamp(patches, fewest, std::max(fewest, cells));
 }
 
+bool UsesLevelOfDetail(const LabSettings& settings)
+{
+    return settings.levelOfDetail.value_or(settings.mapSize > kLargestMapDrawnWhole);
+}
+
 std::array<float, 3> DirectionToSun(const SunAngles& sun)
 {
     const double az = sun.azimuth * kDegrees;
@@ -113,5 +118,9 @@ std::string LabCommandLine(const LabSettings& s, std::optional<unsigned> seed)
         add("-lookat:" + PointText(*s.lookAt));
     if (s.groundClearance != defaults.groundClearance)
         add(std::string("-clearance:") + (s.groundClearance ? "1" : "0"));
+    LabSettings byMapSize;
+    byMapSize.mapSize = s.mapSize;
+    if (UsesLevelOfDetail(s) != UsesLevelOfDetail(byMapSize))
+        add(std::string("-lod:") + (UsesLevelOfDetail(s) ? "1" : "0"));
     return line;
 }

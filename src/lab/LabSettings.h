@@ -27,6 +27,7 @@ struct LabSettings {
     std::optional<WorldPoint> eye;  // the host's start view when absent
     std::optional<WorldPoint> lookAt;
     bool groundClearance = true;  // the camera keeps above the ground under it
+    std::optional<bool> levelOfDetail;  // by the map size when absent (UsesLevelOfDetail)
 };
 
 // The ranges the options and the lab accept.
@@ -42,6 +43,11 @@ constexpr double kMinElevation = 0.0, kMaxElevation = 90.0;
 // The patches per side a build uses: at least enough that no patch passes the mesh's vertex
 // limit, at most one per grid cell along a side.
 int PatchesForMap(int patches, int mapSize);
+
+// Maps larger than this draw far patches coarser unless told otherwise; at this size and below
+// every patch is drawn whole, as the demo always drew them.
+constexpr int kLargestMapDrawnWhole = 256;
+bool UsesLevelOfDetail(const LabSettings& settings);
 
 // The direction towards the sun: (cos EL sin AZ, sin EL, cos EL cos AZ).
 std::array<float, 3> DirectionToSun(const SunAngles& sun);

@@ -25,6 +25,7 @@ enum LabControl : int {
     kMinimapTitle,
     kMinimap,
     kGroundClearance,
+    kLevelOfDetail,
     kFirstRowLabel = 200,
     kFirstRowSlider = 300,
 };
@@ -165,6 +166,8 @@ void TerrainLab::Init(CDXUTDialogResourceManager* manager, const LabSettings& st
     dialog.AddCanvas(kMinimap, kMinimapX, kMinimapY, kMinimapSide, kMinimapSide);
     dialog.AddCheckBox(kGroundClearance, L"Ground clearance", kMinimapX, kMinimapY + kMinimapSide + 4, kMinimapSide,
                        18, settings.groundClearance);
+    dialog.AddCheckBox(kLevelOfDetail, L"Level of detail", kMinimapX, kMinimapY + kMinimapSide + 24, kMinimapSide,
+                       18, UsesLevelOfDetail(settings));
     ShowValues();
 }
 
@@ -174,6 +177,9 @@ void TerrainLab::ShowValues()
     for (std::size_t k = 0; k < rows.size(); ++k)
         SetStaticText(dialog, kFirstRowLabel + static_cast<int>(k),
                       std::string(rows[k].name) + ": " + rows[k].text(settings, sun));
+    // Follows the map size until the user sets it.
+    if (CDXUTCheckBox* levelOfDetail = dialog.GetCheckBox(kLevelOfDetail))
+        levelOfDetail->SetChecked(UsesLevelOfDetail(settings));
 }
 
 void TerrainLab::ResetHeightImage()
@@ -205,6 +211,11 @@ void TerrainLab::HandleEvent(int controlId)
     if (controlId == kGroundClearance) {
         if (const CDXUTCheckBox* box = dialog.GetCheckBox(kGroundClearance))
             settings.groundClearance = box->GetChecked();
+        return;
+    }
+    if (controlId == kLevelOfDetail) {
+        if (const CDXUTCheckBox* levelOfDetail = dialog.GetCheckBox(kLevelOfDetail))
+            settings.levelOfDetail = levelOfDetail->GetChecked();
         return;
     }
     if (controlId == kCopyCommandLine) {
@@ -326,6 +337,11 @@ CDXUTButton* TerrainLab::ExportButton() const
 CDXUTCheckBox* TerrainLab::GroundClearanceBox() const
 {
     return dialog.GetCheckBox(kGroundClearance);
+}
+
+CDXUTCheckBox* TerrainLab::LevelOfDetailCheckBox() const
+{
+    return dialog.GetCheckBox(kLevelOfDetail);
 }
 
 const CDXUTSlider* TerrainLab::SunAzimuthSlider() const

@@ -1,7 +1,8 @@
 // The terrain lab: a second panel, closed at start, with a slider for every generator setting
-// and the sun, the ground-clearance switch, the command line of the current state with a button that copies it, a status
-// line, and the culling minimap. It only edits the settings record and says what the user asked
-// for; the scene decides when to rebuild or re-cast.
+// and the sun, the ground-clearance and level-of-detail check boxes, the command line of the
+// current state with a button that copies it, a status line, and the culling minimap. It only
+// edits the settings record and says what the user asked for; the scene decides when to rebuild
+// or re-cast.
 #pragma once
 
 #include <optional>
@@ -49,6 +50,7 @@ public:
     const CDXUTSlider* SunAzimuthSlider() const;
     CDXUTButton* ExportButton() const;
     CDXUTCheckBox* GroundClearanceBox() const;
+    CDXUTCheckBox* LevelOfDetailCheckBox() const;
 
     void Render(float elapsed);
 

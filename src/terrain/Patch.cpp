@@ -107,6 +107,7 @@ HRESULT Patch::BuildMesh(Terrain* terrain, int firstX, int firstZ, int lastX, in
 
 void Patch::ReleaseMesh()
 {
+    lod.Release();
     SafeRelease(mesh);
 }
 
@@ -114,4 +115,11 @@ void Patch::Draw()
 {
     if (mesh)
         mesh->DrawSubset(0);
+}
+
+PatchDrawCounts Patch::DrawAtLevel(int level, const EdgeLevels& edgeLevels)
+{
+    if (!mesh)
+        return {};
+    return lod.Draw(device, mesh, x1 - x0, z1 - z0, level, edgeLevels);
 }

@@ -4,6 +4,7 @@
 
 #include "camera/AABB.h"
 #include "platform/gfx/D3DX9.h"
+#include "terrain/PatchLodBuffer.h"
 
 class Terrain;
 
@@ -21,6 +22,9 @@ public:
     HRESULT BuildMesh(Terrain* terrain, int x0, int z0, int x1, int z1, int parityIndex);
     void ReleaseMesh();
     void Draw();
+    // Draws the mesh's vertices at `level`, its edges following `edgeLevels` (see PatchLod.h);
+    // nothing without a mesh.
+    PatchDrawCounts DrawAtLevel(int level, const EdgeLevels& edgeLevels);
 
     IDirect3DDevice9* device;  // not owned
     ID3DXMesh* mesh;           // owned
@@ -29,4 +33,7 @@ public:
     int x1;
     int z1;
     AABB bounds;
+
+private:
+    PatchLodBuffer lod;
 };

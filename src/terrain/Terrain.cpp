@@ -73,7 +73,10 @@ Terrain::Terrain()
       verticesDrawn(0),
       trianglesDrawn(0),
       patchesDrawn(0),
-      dirToLight(0.0f, 0.0f, 0.0f)
+      dirToLight(0.0f, 0.0f, 0.0f),
+      levelOfDetail(false),
+      lodMaxStepPixels(kDefaultLodMaxStepPixels),
+      patchesPerSide(0)
 {
     LOG_DEBUG(" Terrain constructor Called.");
 }
@@ -150,9 +153,10 @@ void Terrain::Release()
     SafeRelease(calculatedBlendMap);
 }
 
-void Terrain::CreatePatches(int patchesPerSide)
+void Terrain::CreatePatches(int newPatchesPerSide)
 {
     ReleasePatches();
+    patchesPerSide = newPatchesPerSide;
     if (patchesPerSide < 1) {
         LOG_ERROR("Cannot create terrain patches: " << patchesPerSide << " patches per side.");
         return;
@@ -268,19 +272,29 @@ void Terrain::DrawVisiblePatches(const Camera& camera)
     // rasterizer. The picture is the same, as no two patches overlap.
     drawOrder.clear();
     const D3DXVECTOR3 eye = *camera.GetEyePt();
-    for (Patch* patch : patches) {
+    for (size_t index = 0; index < patches.size(); ++index) {
+        const Patch* patch = patches[index];
         if (!patch->mesh || !camera.BoxInFrustum(patch->bounds.min, patch->bounds.max))
             continue;
         const D3DXVECTOR3 centre = (patch->bounds.min + patch->bounds.max) * 0.5f;
         const D3DXVECTOR3 offset = centre - eye;
-        drawOrder.emplace_back(D3DXVec3Dot(&offset, &offset), patch);
+        drawOrder.emplace_back(D3DXVec3Dot(&offset, &offset), index);
     }
     std::stable_sort(drawOrder.begin(), drawOrder.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [distance, patch] : drawOrder) {
-        patch->Draw();
-        verticesDrawn += static_cast<int>(patch->mesh->GetNumVertices());
-        trianglesDrawn += static_cast<int>(patch->mesh->GetNumFaces());
+    if (levelOfDetail)
+        ChoosePatchLevels(camera);
+    for (const auto& [distance, index] : drawOrder) {
+        Patch* patch = patches[index];
+        if (levelOfDetail) {
+            const PatchDrawCounts drawn = patch->DrawAtLevel(patchLevels[index], NeighbourLevels(index));
+            verticesDrawn += drawn.vertices;
+            trianglesDrawn += drawn.triangles;
+        } else {
+            patch->Draw();
+            verticesDrawn += static_cast<int>(patch->mesh->GetNumVertices());
+            trianglesDrawn += static_cast<int>(patch->mesh->GetNumFaces());
+        }
         patchesDrawn += 1;
     }
 }

@@ -3,10 +3,12 @@
 // the camera that culls the patches is passed to each render call.
 #pragma once
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 
 #include "platform/gfx/D3DX9.h"
+#include "terrain/PatchLod.h"
 
 class Camera;
 class HeightMap;
@@ -43,12 +45,22 @@ public:
     int trianglesDrawn;
     int patchesDrawn;
     D3DXVECTOR3 dirToLight;             // from the ground towards the light
+    // Draw far patches with coarser index lists over the same vertices (PatchLod.h); off, every
+    // patch is drawn whole.
+    bool levelOfDetail;
+    // How long a grid step may look on screen, in pixels, before a patch is drawn finer.
+    float lodMaxStepPixels;
 
 private:
     void ReleasePatches();
     void DrawVisiblePatches(const Camera& camera);
+    void ChoosePatchLevels(const Camera& camera);
+    EdgeLevels NeighbourLevels(size_t patchIndex) const;
 
-    // This frame's visible patches with their distance from the eye, kept between frames so
-    // that sorting them allocates nothing.
-    std::vector<std::pair<float, Patch*>> drawOrder;
+    int patchesPerSide;
+    // This frame's visible patches (indices into `patches`) with their distance from the eye,
+    // kept between frames so that sorting them allocates nothing.
+    std::vector<std::pair<float, size_t>> drawOrder;
+    // This frame's level of every patch, when level of detail is on.
+    std::vector<int> patchLevels;
 };

@@ -39,6 +39,8 @@ TEST(LabOptions, GoodValuesAreTaken)
         {"-seed:4294967295", [](const LabSettings& s) { return s.seed == 4294967295u; }},
         {"-clearance:0", [](const LabSettings& s) { return !s.groundClearance; }},
         {"-clearance:1", [](const LabSettings& s) { return s.groundClearance; }},
+        {"-lod:0", [](const LabSettings& s) { return s.levelOfDetail == false; }},
+        {"-LOD:1", [](const LabSettings& s) { return s.levelOfDetail == true; }},
     };
     for (const Case& c : cases) {
         std::vector<std::string> problems;
@@ -79,6 +81,8 @@ TEST(LabOptions, BadValuesAreRefusedAndDefaultsKept)
         {"-clearance:2", "expects a whole number from 0 to 1"},
         {"-clearance:off", "expects a whole number from 0 to 1"},
         {"-clearance", "expects a value after ':'"},
+        {"-lod:2", "expects a whole number from 0 to 1"},
+        {"-lod:yes", "expects a whole number from 0 to 1"},
     };
     const LabSettings defaults;
     for (const Case& c : cases) {
@@ -93,8 +97,8 @@ TEST(LabOptions, BadValuesAreRefusedAndDefaultsKept)
         EXPECT_EQ(settings.mapSize, defaults.mapSize) << c.argument;
         EXPECT_EQ(settings.patches, defaults.patches) << c.argument;
         EXPECT_EQ(settings.heightImage, defaults.heightImage) << c.argument;
-        EXPECT_FALSE(settings.sun || settings.eye || settings.lookAt) << c.argument;
         EXPECT_TRUE(settings.groundClearance) << c.argument;
+        EXPECT_FALSE(settings.sun || settings.eye || settings.lookAt || settings.levelOfDetail) << c.argument;
     }
 }
 
@@ -139,4 +143,29 @@ TEST(LabOptions, TheCommandLineOfAStateRebuildsThatState)
     EXPECT_EQ(read.sun->azimuth, 300.0);
 
     EXPECT_EQ(LabCommandLine(LabSettings(), 7u), "-seed:7");
+}
+
+TEST(LabOptions, LevelOfDetailFollowsTheMapSizeUntilSetAndIsWrittenOnlyWhereItDiffers)
+{
+    struct Case {
+        int mapSize;
+        std::optional<bool> levelOfDetail;
+        bool used;
+        const char* commandLine;
+    };
+    const Case cases[] = {
+        {256, std::nullopt, false, ""},
+        {257, std::nullopt, true, "-mapsize:257"},
+        {2048, std::nullopt, true, "-mapsize:2048"},
+        {256, true, true, "-lod:1"},
+        {2048, false, false, "-mapsize:2048 -lod:0"},
+        {2048, true, true, "-mapsize:2048"},
+    };
+    for (const Case& c : cases) {
+        LabSettings settings;
+        settings.mapSize = c.mapSize;
+        settings.levelOfDetail = c.levelOfDetail;
+        EXPECT_EQ(UsesLevelOfDetail(settings), c.used) << c.mapSize;
+        EXPECT_EQ(LabCommandLine(settings, std::nullopt), c.commandLine) << c.mapSize;
+    }
 }

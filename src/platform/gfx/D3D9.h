@@ -42,6 +42,14 @@ public:
     virtual DWORD GetLevelCount() = 0;
 };
 
+// Indices kept on the CPU like a texture's levels: a lock hands out that memory, an unlock marks
+// it for upload before the next draw that reads it. Locks always cover the whole buffer.
+class IDirect3DIndexBuffer9 : public IUnknown {
+public:
+    virtual HRESULT Lock(UINT offsetToLock, UINT sizeToLock, void** data, DWORD flags) = 0;
+    virtual HRESULT Unlock() = 0;
+};
+
 class IDirect3DVertexDeclaration9 : public IUnknown {
 public:
     virtual HRESULT GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) = 0;
@@ -94,4 +102,7 @@ public:
 
     virtual HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                   IDirect3DTexture9** texture, void* sharedHandle) = 0;
+    // `length` bytes of D3DFMT_INDEX16 or D3DFMT_INDEX32 indices, zero-filled.
+    virtual HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                      IDirect3DIndexBuffer9** indexBuffer, void* sharedHandle) = 0;
 };

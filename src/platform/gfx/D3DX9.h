@@ -90,6 +90,12 @@ public:
 HRESULT D3DXCreateMeshFVF(DWORD numFaces, DWORD numVertices, DWORD options, DWORD fvf, IDirect3DDevice9* device,
                           ID3DXMesh** mesh);
 HRESULT D3DXComputeNormals(ID3DXMesh* mesh, const DWORD* adjacency);
+// Not D3DX: what Direct3D 9 does after SetStreamSource(the mesh's vertex buffer), SetFVF(the
+// mesh's FVF) and SetIndices(indexBuffer): DrawIndexedPrimitive of a triangle list, so that
+// other index lists (coarser ones, say) draw over the same vertices. The index size must be
+// the mesh's; an index past the mesh's vertices fails the draw.
+HRESULT DrawMeshIndexed(ID3DXMesh* mesh, IDirect3DIndexBuffer9* indexBuffer, UINT startIndex,
+                        UINT primitiveCount);
 // hit: whether the ray meets a face; distance: to the nearest hit, in units of the direction's
 // length. faceIndex, u, v, allHits and hitCount may be null.
 HRESULT D3DXIntersect(ID3DXMesh* mesh, const D3DXVECTOR3* rayPos, const D3DXVECTOR3* rayDir, BOOL* hit,

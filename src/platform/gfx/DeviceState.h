@@ -58,6 +58,8 @@ public:
 
     HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                           IDirect3DTexture9** texture, void* sharedHandle) override;
+    HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DIndexBuffer9** indexBuffer, void* sharedHandle) override;
 
     // Read by the drawing back ends and by the sprite, font and line.
     const D3DPRESENT_PARAMETERS& PresentParameters() const { return present; }

@@ -1,8 +1,11 @@
 // Mesh drawing on a GL device: the mesh's GL copy (vertex and index buffers, refreshed after
-// an unlock) and one indexed draw per subset, through the fixed-function emulation or through
-// the active effect pass, as the device decides. On the null device a draw does nothing.
+// an unlock) and one indexed draw per subset or per caller's index buffer, through the
+// fixed-function emulation or through the active effect pass, as the device decides. On the
+// null device a draw does nothing.
+#include <algorithm>
 #include <map>
 
+#include "platform/gfx/IndexBuffer.h"
 #include "platform/gfx/Mesh.h"
 #include "platform/gfx/gl/GLDeviceAccess.h"
 
@@ -27,6 +30,13 @@ public:
     bool singleAttribute = false;
     DWORD attribute = 0;
     std::map<DWORD, SubsetIndices> subsets;
+};
+
+class GLIndexCopy final : public MeshDeviceCopy {
+public:
+    gl::Buffer indices;
+    unsigned revision = 0;
+    DWORD largestIndex = 0;
 };
 
 // Uploads through GL_ARRAY_BUFFER whatever the buffer holds, so no vertex array's element
@@ -95,18 +105,59 @@ const SubsetIndices& Subset(Mesh& mesh, GLMeshCopy& copy, DWORD attributeId)
     return subset;
 }
 
+GLMeshCopy& MeshCopy(Mesh& mesh)
+{
+    std::unique_ptr<MeshDeviceCopy>& slot = mesh.DeviceCopy();
+    if (!slot)
+        slot = std::make_unique<GLMeshCopy>();
+    auto& copy = static_cast<GLMeshCopy&>(*slot);
+    Refresh(mesh, copy);
+    return copy;
+}
+
+GLIndexCopy& IndexCopy(IndexBuffer& indexBuffer)
+{
+    std::unique_ptr<MeshDeviceCopy>& slot = indexBuffer.DeviceCopy();
+    if (!slot)
+        slot = std::make_unique<GLIndexCopy>();
+    auto& copy = static_cast<GLIndexCopy&>(*slot);
+    if (!copy.indices.BelongsToCurrentContext()) {
+        copy.indices = gl::MakeBuffer();
+        copy.revision = 0;
+    }
+    if (copy.revision != indexBuffer.Revision()) {
+        const UINT count = indexBuffer.IndexCount();
+        Upload(copy.indices, indexBuffer.Bytes(), static_cast<size_t>(count) * (indexBuffer.HasWideIndices() ? 4 : 2));
+        copy.largestIndex = 0;
+        for (UINT slotIndex = 0; slotIndex < count; ++slotIndex)
+            copy.largestIndex = std::max(copy.largestIndex, indexBuffer.Index(slotIndex));
+        copy.revision = indexBuffer.Revision();
+    }
+    return copy;
+}
+
 } // namespace
+
+HRESULT DrawMeshWithIndexBuffer(Mesh& mesh, IndexBuffer& indexBuffer, UINT startIndex, UINT indexCount)
+{
+    IDirect3DDevice9* device = mesh.Device();
+    if (!gl::MakeDeviceCurrent(device))
+        return D3D_OK;
+    const GLMeshCopy& meshCopy = MeshCopy(mesh);
+    const GLIndexCopy& indexCopy = IndexCopy(indexBuffer);
+    if (indexCopy.largestIndex >= mesh.GetNumVertices())
+        return D3DERR_INVALIDCALL;
+    const GLenum indexType = mesh.HasWideIndices() ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+    return gl::DrawIndexedTriangles(device, meshCopy.vertices.Name(), indexCopy.indices.Name(), mesh.GetFVF(),
+                                    mesh.Layout().size, indexType, startIndex, indexCount);
+}
 
 HRESULT DrawMeshSubset(Mesh& mesh, DWORD attributeId)
 {
     IDirect3DDevice9* device = mesh.Device();
     if (!gl::MakeDeviceCurrent(device))
         return D3D_OK;
-    std::unique_ptr<MeshDeviceCopy>& slot = mesh.DeviceCopy();
-    if (!slot)
-        slot = std::make_unique<GLMeshCopy>();
-    auto& copy = static_cast<GLMeshCopy&>(*slot);
-    Refresh(mesh, copy);
+    GLMeshCopy& copy = MeshCopy(mesh);
     if (!copy.indicesValid)
         return D3DERR_INVALIDCALL;
 
