@@ -291,6 +291,41 @@ TEST_F(DeviceTest, DepthTestKeepsTheNearerSurfaceAndClipsBehindTheNearPlane)
     EXPECT_TRUE(Near(Pixel(400, 300), {0, 0, 0}, 0)) << Pixel(400, 300);
 }
 
+// Depth clears of the whole buffer may wait for the next draw that tests depth; whatever the
+// device does, they must take effect in the order they were made.
+TEST_F(DeviceTest, DepthClearsActInTheirOrderWhateverComesBetween)
+{
+    const std::array<Position, 3> screen = {{{-1.0f, -1.0f, 0.5f}, {-1.0f, 3.0f, 0.5f}, {3.0f, -1.0f, 0.5f}}};
+    const D3DRECT leftHalf{0, 0, 400, 600};
+    struct Case {
+        const char* what;
+        std::vector<std::pair<float, const D3DRECT*>> depthClears;
+        bool presentBetween;
+        Rgb left, right;
+    };
+    const Rgb red{255, 0, 0}, black{0, 0, 0};
+    const Case cases[] = {
+        {"nearer than the surface, then a frame without depth", {{0.0f, nullptr}}, true, black, black},
+        {"near everywhere, then far on the left", {{0.0f, nullptr}, {1.0f, &leftHalf}}, false, red, black},
+        {"far everywhere, then near everywhere", {{1.0f, nullptr}, {0.0f, nullptr}}, false, black, black},
+        {"near everywhere, then far everywhere", {{0.0f, nullptr}, {1.0f, nullptr}}, false, red, red},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [z, rect] : c.depthClears)
+            ASSERT_EQ(device->Clear(rect ? 1 : 0, rect, D3DCLEAR_ZBUFFER, 0, z, 0), D3D_OK) << c.what;
+        if (c.presentBetween) {
+            ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        }
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        DrawTriangle(screen, 0xFFFF0000);
+        device->EndScene();
+        PresentAndCapture();
+        EXPECT_TRUE(Near(Pixel(200, 300), c.left, 0)) << c.what << ": " << Pixel(200, 300);
+        EXPECT_TRUE(Near(Pixel(600, 300), c.right, 0)) << c.what << ": " << Pixel(600, 300);
+    }
+}
+
 TEST_F(DeviceTest, WireFrameDrawsEdgesOnly)
 {
     const std::array<Position, 3> big = {{{-0.8f, -0.8f, 0.5f}, {0.0f, 0.8f, 0.5f}, {0.8f, -0.8f, 0.5f}}};

@@ -61,6 +61,18 @@ int StencilAt(int x, int y)
     return value;
 }
 
+// A draw that tests depth, of nothing: the device may hold a clear of the whole depth and
+// stencil buffers back until such a draw, and this makes it happen.
+void DrawNothingWithDepth(IDirect3DDevice9* device)
+{
+    const float point[3][3] = {};
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    device->SetFVF(D3DFVF_XYZ);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, point, sizeof point[0]), D3D_OK);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+}
+
 TEST_F(WindowPresentTest, DepthClearsKeepTheStencilThatClearsWrote)
 {
     const D3DRECT corner{0, 0, 100, 100};
@@ -83,7 +95,7 @@ TEST_F(WindowPresentTest, DepthClearsKeepTheStencilThatClearsWrote)
     };
     for (const Step& step : steps) {
         ASSERT_EQ(device->Clear(step.count, step.rects, step.flags, 0xFF000000, 0.5f, step.stencil), D3D_OK);
-        ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        DrawNothingWithDepth(device);
         EXPECT_EQ(StencilAt(50, 50), step.cornerAfter) << step.what;
         EXPECT_EQ(StencilAt(400, 300), step.elsewhereAfter) << step.what;
     }

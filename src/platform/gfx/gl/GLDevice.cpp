@@ -321,6 +321,7 @@ bool GLDevice::MakeBackBuffer(UINT width, UINT height)
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     uniformStencil = 0;
+    pendingDepthStencil.reset();
     return true;
 }
 
@@ -388,6 +389,8 @@ void GLDevice::ApplyRenderStates()
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
     const bool depth = RenderState(D3DRS_ZENABLE) != D3DZB_FALSE && PresentParameters().EnableAutoDepthStencil;
+    if (depth)
+        ClearPendingDepthStencil();
     if (depth) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(CompareFunction(RenderState(D3DRS_ZFUNC)));
@@ -433,30 +436,42 @@ HRESULT GLDevice::ClearRects(const std::vector<D3DRECT>& rects, DWORD flags, D3D
                      ((color >> 24) & 0xFF) / 255.0f);
         bits |= GL_COLOR_BUFFER_BIT;
     }
-    if (flags & D3DCLEAR_ZBUFFER) {
-        glDepthMask(GL_TRUE);
-        glClearDepth(z);
-        bits |= GL_DEPTH_BUFFER_BIT;
-    }
+    const D3DRECT whole{0, 0, static_cast<LONG>(PresentParameters().BackBufferWidth),
+                        static_cast<LONG>(PresentParameters().BackBufferHeight)};
+    const bool coversAll = rects.size() == 1 && rects[0].x1 == whole.x1 && rects[0].y1 == whole.y1 &&
+                           rects[0].x2 == whole.x2 && rects[0].y2 == whole.y2;
     // Draws run with the stencil test off, so only clears write stencil. While the whole buffer
     // holds one value, a depth clear rewrites that value too: on packed depth-stencil memory a
     // depth-only clear has to keep every stencil byte, which costs several times a full clear.
     const auto stencilByte = static_cast<GLint>(stencil & 0xFF);
+    DepthStencilClear depthStencil{0, z, 0};
+    if (flags & D3DCLEAR_ZBUFFER)
+        depthStencil.bits |= GL_DEPTH_BUFFER_BIT;
     if (flags & D3DCLEAR_STENCIL) {
-        const D3DRECT whole{0, 0, static_cast<LONG>(PresentParameters().BackBufferWidth),
-                            static_cast<LONG>(PresentParameters().BackBufferHeight)};
-        const bool coversAll = rects.size() == 1 && rects[0].x1 == whole.x1 && rects[0].y1 == whole.y1 &&
-                               rects[0].x2 == whole.x2 && rects[0].y2 == whole.y2;
         if (coversAll)
             uniformStencil = stencilByte;
         else if (uniformStencil != stencilByte)
             uniformStencil.reset();
     }
     if ((flags & D3DCLEAR_STENCIL) || ((flags & D3DCLEAR_ZBUFFER) && uniformStencil)) {
-        glStencilMask(0xFF);
-        glClearStencil((flags & D3DCLEAR_STENCIL) ? stencilByte : *uniformStencil);
-        bits |= GL_STENCIL_BUFFER_BIT;
+        depthStencil.bits |= GL_STENCIL_BUFFER_BIT;
+        depthStencil.stencil = (flags & D3DCLEAR_STENCIL) ? stencilByte : *uniformStencil;
     }
+    // Only draws that test depth read the depth buffer, so a clear of all of it waits for the
+    // first of them; frames that draw no such thing (progress frames) never pay for it, and a
+    // later clear of the same buffers replaces it.
+    if (coversAll && depthStencil.bits) {
+        if (pendingDepthStencil && (pendingDepthStencil->bits & ~depthStencil.bits) != 0)
+            ClearPendingDepthStencil();
+        pendingDepthStencil = depthStencil;
+        depthStencil.bits = 0;
+    } else if (depthStencil.bits) {
+        ClearPendingDepthStencil();
+        SetDepthStencilClearValues(depthStencil);
+    }
+    bits |= depthStencil.bits;
+    if (bits == 0)
+        return D3D_OK;
     glEnable(GL_SCISSOR_TEST);
     for (const D3DRECT& rect : rects) {
         glScissor(rect.x1, GLRowOf(rect.y1, rect.y2 - rect.y1), rect.x2 - rect.x1, rect.y2 - rect.y1);
@@ -464,6 +479,24 @@ HRESULT GLDevice::ClearRects(const std::vector<D3DRECT>& rects, DWORD flags, D3D
     }
     glDisable(GL_SCISSOR_TEST);
     return D3D_OK;
+}
+
+void GLDevice::SetDepthStencilClearValues(const DepthStencilClear& clear)
+{
+    glDepthMask(GL_TRUE);
+    glClearDepth(clear.depth);
+    glStencilMask(0xFF);
+    glClearStencil(clear.stencil);
+}
+
+void GLDevice::ClearPendingDepthStencil()
+{
+    if (!pendingDepthStencil)
+        return;
+    SetDepthStencilClearValues(*pendingDepthStencil);
+    glDisable(GL_SCISSOR_TEST);
+    glClear(pendingDepthStencil->bits);
+    pendingDepthStencil.reset();
 }
 
 VertexInputs GLDevice::SetUpVertexInputs(const std::vector<D3DVERTEXELEMENT9>& elements, UINT stride, bool forEffect)

@@ -102,6 +102,15 @@ private:
     bool rowsTopDown = false;
     // The one value the whole stencil buffer holds, while it holds only one (see ClearRects).
     std::optional<GLint> uniformStencil;
+    // A clear of the whole depth and stencil buffers not yet done (see ClearRects).
+    struct DepthStencilClear {
+        GLbitfield bits;
+        float depth;
+        GLint stencil;
+    };
+    std::optional<DepthStencilClear> pendingDepthStencil;
+    void SetDepthStencilClearValues(const DepthStencilClear& clear);
+    void ClearPendingDepthStencil();
     Framebuffer backBuffer;
     TextureName backBufferColor;
     Renderbuffer backBufferDepth;
