@@ -188,12 +188,14 @@ int HeightMap::GenerateRandom(int seed, float scale, float persistence, int octa
         float lowest, highest;
     };
     std::vector<Extremes> bandExtremes(static_cast<std::size_t>(std::max(bands, 0)));
+    const std::vector<value_noise::AxisSample> columns = value_noise::SampleColumns(width, scale, octaves);
     pool.ForEach(bands, [&](int band) {
         const int rowBegin = band * kBandRows, rowEnd = std::min(height, rowBegin + kBandRows);
         float* first = heights + static_cast<std::size_t>(rowBegin) * static_cast<std::size_t>(width);
         float* end = heights + static_cast<std::size_t>(rowEnd) * static_cast<std::size_t>(width);
         std::fill(first, end, 0.0f);
-        value_noise::AccumulateOctaveRows(heights, width, height, rowBegin, rowEnd, seed, scale, persistence, octaves);
+        value_noise::AccumulateOctaveRows(heights, width, height, rowBegin, rowEnd, seed, scale, persistence, octaves,
+                                          columns);
         Extremes& extremes = bandExtremes[static_cast<std::size_t>(band)];
         extremes = {maxHeight, 0.0f};
         for (float* cell = first; cell != end; ++cell) {

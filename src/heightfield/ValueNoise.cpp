@@ -2,6 +2,7 @@
 // runs. Writing elevations, measuring and logging are HeightMap's.
 #include "heightfield/ValueNoise.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -52,16 +53,6 @@ int TruncateToInt(float value)
     return std::numeric_limits<int>::min();
 }
 
-int QuantiseToLevel(float total)
-{
-    const float level = 128.0f + 128.0f * total;
-    if (!(level >= 0.0f))
-        return 0;
-    if (level >= 255.0f)
-        return 255;
-    return static_cast<int>(level);
-}
-
 float LevelElevation(int level, float maxHeight)
 {
     return static_cast<float>(static_cast<double>(level) / 255.0 * static_cast<double>(maxHeight));
@@ -72,13 +63,6 @@ namespace {
 // Columns handled together: their weights and two interpolated lattice rows stay on the stack
 // and in the first-level cache, so no map size needs scratch memory.
 constexpr int kBlockColumns = 256;
-
-// One axis of one octave at one grid position: the lattice coordinate and the cosine weight
-// toward the next lattice point, computed as the cell-by-cell evaluation computes them.
-struct AxisSample {
-    int lattice;
-    float weight;
-};
 
 AxisSample SampleAxis(float scale, int position, int extent, float frequency)
 {
@@ -153,16 +137,13 @@ private:
     bool valid = false;
 };
 
-void AccumulateBlockOctave(float* totals, int width, int height, int rowBegin, int rowEnd, int firstColumn,
-                           int count, int seed, float scale, float frequency, float amplitude)
+// `columns` are the block's columns' samples and `rows` the band's rows', for this octave.
+void AccumulateBlockOctave(float* totals, int width, int rowBegin, int rowEnd, int firstColumn, int count, int seed,
+                           const AxisSample* columns, const AxisSample* rows, float amplitude)
 {
-    AxisSample columns[kBlockColumns];
-    for (int c = 0; c < count; ++c)
-        columns[c] = SampleAxis(scale, firstColumn + c, width, frequency);
-
     LatticeRowPair lattice(columns, count, seed);
     for (int r = rowBegin; r < rowEnd; ++r) {
-        const AxisSample row = SampleAxis(scale, r, height, frequency);
+        const AxisSample row = rows[r - rowBegin];
         lattice.MoveTo(static_cast<std::uint32_t>(row.lattice));
         const float* lower = lattice.Lower();
         const float* upper = lattice.Upper();
@@ -180,15 +161,46 @@ void AccumulateOctaves(float* totals, int width, int height, int seed, float sca
     AccumulateOctaveRows(totals, width, height, 0, height, seed, scale, persistence, octaves);
 }
 
+std::vector<AxisSample> SampleColumns(int width, float scale, int octaves)
+{
+    std::vector<AxisSample> columns;
+    columns.reserve(static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(octaves, 0)));
+    for (int k = 0; k < octaves; ++k) {
+        const float frequency = BinaryPower(2.0f, k);
+        for (int c = 0; c < width; ++c)
+            columns.push_back(SampleAxis(scale, c, width, frequency));
+    }
+    return columns;
+}
+
 void AccumulateOctaveRows(float* totals, int width, int height, int rowBegin, int rowEnd, int seed, float scale,
                           float persistence, int octaves)
 {
+    AccumulateOctaveRows(totals, width, height, rowBegin, rowEnd, seed, scale, persistence, octaves,
+                         SampleColumns(width, scale, octaves));
+}
+
+void AccumulateOctaveRows(float* totals, int width, int height, int rowBegin, int rowEnd, int seed, float scale,
+                          float persistence, int octaves, const std::vector<AxisSample>& columns)
+{
+    if (rowEnd <= rowBegin || width <= 0 || octaves <= 0)
+        return;
+    const auto bandRows = static_cast<std::size_t>(rowEnd - rowBegin);
+    std::vector<AxisSample> rows(bandRows * static_cast<std::size_t>(octaves));
+    for (int k = 0; k < octaves; ++k) {
+        const float frequency = BinaryPower(2.0f, k);
+        for (int r = rowBegin; r < rowEnd; ++r)
+            rows[static_cast<std::size_t>(k) * bandRows + static_cast<std::size_t>(r - rowBegin)] =
+                SampleAxis(scale, r, height, frequency);
+    }
     int count = 0;
     for (int firstColumn = 0; firstColumn < width; firstColumn += count) {
         count = width - firstColumn < kBlockColumns ? width - firstColumn : kBlockColumns;
         for (int k = 0; k < octaves; ++k) {
-            AccumulateBlockOctave(totals, width, height, rowBegin, rowEnd, firstColumn, count, seed, scale,
-                                  BinaryPower(2.0f, k), BinaryPower(persistence, k));
+            const AxisSample* blockColumns =
+                &columns[static_cast<std::size_t>(k) * static_cast<std::size_t>(width) + static_cast<std::size_t>(firstColumn)];
+            AccumulateBlockOctave(totals, width, rowBegin, rowEnd, firstColumn, count, seed, blockColumns,
+                                  &rows[static_cast<std::size_t>(k) * bandRows], BinaryPower(persistence, k));
         }
     }
 }
