@@ -10,8 +10,11 @@
 namespace shadow_caster {
 
 inline constexpr double kInfinity = std::numeric_limits<double>::infinity();
-// Rays visit the cells they pass within this many grid steps of.
-inline constexpr double kWalkSlack = 1.0 / 16.0;
+// Rays visit the cells they pass within this many grid steps of. The error reach of a grid face
+// grows with the map's extent; with this slack every face of a 2048 x 2048 map stays within its
+// own cell, where a slack half as wide sends half of them to the bins (gigabytes at that size)
+// and costs the demo's map nothing measurable.
+inline constexpr double kWalkSlack = 1.0 / 8.0;
 // Triangles are binned into the cells within their error reach less this, so half the walk's
 // slack is left over for the walk's own rounding.
 inline constexpr double kBinSlack = kWalkSlack / 2.0;
