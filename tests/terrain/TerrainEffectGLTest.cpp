@@ -50,13 +50,7 @@ class TerrainEffect : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        direct3d = Direct3DCreate9(D3D_SDK_VERSION);
-        ASSERT_NE(direct3d, nullptr);
-        D3DPRESENT_PARAMETERS parameters = WindowedPresentParameters(kSize, kSize);
-        ASSERT_EQ(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-                                         &parameters, &device),
-                  D3D_OK);
+        ASSERT_EQ(CreateWindowedTestDevice(kSize, kSize, &direct3d, &device), D3D_OK);
         ID3DXBuffer* errors = nullptr;
         const HRESULT created = D3DXCreateEffectFromFileW(device, EffectPath().c_str(), nullptr, nullptr,
                                                           D3DXSHADER_DEBUG, nullptr, &effect, &errors);

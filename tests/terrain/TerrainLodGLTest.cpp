@@ -35,13 +35,7 @@ class TerrainLod : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        direct3d = Direct3DCreate9(D3D_SDK_VERSION);
-        ASSERT_NE(direct3d, nullptr);
-        D3DPRESENT_PARAMETERS parameters = WindowedPresentParameters(kWidth, kHeight);
-        ASSERT_EQ(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-                                         &parameters, &device),
-                  D3D_OK);
+        ASSERT_EQ(CreateWindowedTestDevice(kWidth, kHeight, &direct3d, &device), D3D_OK);
         // Heights that jump from point to point, so any edge vertex left off a neighbour's edge
         // would stand well clear of it.
         map = MakeHeightMap(129, 129, [](int x, int z) { return static_cast<float>((x * 7919 + z * 104729) % 97) / 8.0f; });

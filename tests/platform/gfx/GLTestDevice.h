@@ -19,14 +19,7 @@ class GLDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        direct3d = Direct3DCreate9(D3D_SDK_VERSION);
-        ASSERT_NE(direct3d, nullptr);
-        D3DPRESENT_PARAMETERS parameters = WindowedPresentParameters(800, 600);
-        ASSERT_EQ(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
-                                         D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &device),
-                  D3D_OK);
-        ASSERT_NE(device, nullptr);
+        ASSERT_EQ(CreateWindowedTestDevice(800, 600, &direct3d, &device), D3D_OK);
     }
 
     void TearDown() override
