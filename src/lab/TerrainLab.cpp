@@ -166,8 +166,9 @@ void TerrainLab::Init(CDXUTDialogResourceManager* manager, const LabSettings& st
     dialog.AddCanvas(kMinimap, kMinimapX, kMinimapY, kMinimapSide, kMinimapSide);
     dialog.AddCheckBox(kGroundClearance, L"Ground clearance", kMinimapX, kMinimapY + kMinimapSide + 4, kMinimapSide,
                        18, settings.groundClearance);
-    dialog.AddCheckBox(kLevelOfDetail, L"Level of detail", kMinimapX, kMinimapY + kMinimapSide + 24, kMinimapSide,
-                       18, UsesLevelOfDetail(settings));
+    // Below the buttons' row, which reaches into the minimap's column, beside the command line.
+    dialog.AddCheckBox(kLevelOfDetail, L"Level of detail", kMinimapX, buttonsY + 26, kMinimapSide, 18,
+                       UsesLevelOfDetail(settings));
     ShowValues();
 }
 
