@@ -260,7 +260,7 @@ bool GLDevice::Initialise(std::string& error)
     caps = CapsFromFacts(facts, creation.AdapterOrdinal, creation.DeviceType);
     rowsTopDown = facts.clipControl;
     if (facts.clipControl)
-        glClipControl(rowsTopDown ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+        glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     if (!fixedFunction.Build(ClipDepthSnippet(), error))
         return false;
     vertexArray = MakeVertexArray();
@@ -389,9 +389,8 @@ void GLDevice::ApplyRenderStates()
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
     const bool depth = RenderState(D3DRS_ZENABLE) != D3DZB_FALSE && PresentParameters().EnableAutoDepthStencil;
-    if (depth)
-        ClearPendingDepthStencil();
     if (depth) {
+        ClearPendingDepthStencil();
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(CompareFunction(RenderState(D3DRS_ZFUNC)));
     } else {
