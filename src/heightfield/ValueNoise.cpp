@@ -155,12 +155,6 @@ void AccumulateBlockOctave(float* totals, int width, int rowBegin, int rowEnd, i
 
 }  // namespace
 
-void AccumulateOctaves(float* totals, int width, int height, int seed, float scale, float persistence,
-                       int octaves)
-{
-    AccumulateOctaveRows(totals, width, height, 0, height, seed, scale, persistence, octaves);
-}
-
 std::vector<AxisSample> SampleColumns(int width, float scale, int octaves)
 {
     std::vector<AxisSample> columns;
@@ -171,13 +165,6 @@ std::vector<AxisSample> SampleColumns(int width, float scale, int octaves)
             columns.push_back(SampleAxis(scale, c, width, frequency));
     }
     return columns;
-}
-
-void AccumulateOctaveRows(float* totals, int width, int height, int rowBegin, int rowEnd, int seed, float scale,
-                          float persistence, int octaves)
-{
-    AccumulateOctaveRows(totals, width, height, rowBegin, rowEnd, seed, scale, persistence, octaves,
-                         SampleColumns(width, scale, octaves));
 }
 
 void AccumulateOctaveRows(float* totals, int width, int height, int rowBegin, int rowEnd, int seed, float scale,

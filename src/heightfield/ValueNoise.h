@@ -50,16 +50,11 @@ struct AxisSample {
 // on the row, so one table serves every band of rows.
 std::vector<AxisSample> SampleColumns(int width, float scale, int octaves);
 
-// Adds the noise octaves of every cell to totals (row-major, width × height, usually zeroed
-// first), exactly as the cell-by-cell evaluation sums them, reusing per-octave column and row
-// weights and interpolated lattice rows instead of recomputing them for every cell.
-void AccumulateOctaves(float* totals, int width, int height, int seed, float scale, float persistence,
-                       int octaves);
-// AccumulateOctaves for rows [rowBegin, rowEnd) of the map only: those cells get the very sums
-// the whole map's pass gives them, so bands of rows can be summed apart, on any thread.
-void AccumulateOctaveRows(float* totals, int width, int height, int rowBegin, int rowEnd, int seed, float scale,
-                          float persistence, int octaves);
-// The same with the columns' samples made beforehand by SampleColumns(width, scale, octaves).
+// Adds the noise octaves of rows [rowBegin, rowEnd) of the map to totals (row-major, width ×
+// height, usually zeroed first), exactly as the cell-by-cell evaluation sums them, reusing
+// per-octave column and row weights and interpolated lattice rows instead of recomputing them for
+// every cell. Those cells get the very sums a pass over the whole map gives them, so bands of rows
+// can be summed apart, on any thread. `columns` is SampleColumns(width, scale, octaves).
 void AccumulateOctaveRows(float* totals, int width, int height, int rowBegin, int rowEnd, int seed, float scale,
                           float persistence, int octaves, const std::vector<AxisSample>& columns);
 
