@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <utility>
 
 #include "platform/system/Clipboard.h"
 #include "platform/system/WideText.h"
@@ -249,30 +250,22 @@ bool TerrainLab::TakeRebuild()
         if (rows[k].rebuilds && slider && slider->IsDragging())
             return false;
     }
-    const bool asked = rebuildAsked;
-    rebuildAsked = false;
-    return asked;
+    return std::exchange(rebuildAsked, false);
 }
 
 bool TerrainLab::TakeNewSeed()
 {
-    const bool asked = newSeedAsked;
-    newSeedAsked = false;
-    return asked;
+    return std::exchange(newSeedAsked, false);
 }
 
 bool TerrainLab::TakeExport()
 {
-    const bool asked = exportAsked;
-    exportAsked = false;
-    return asked;
+    return std::exchange(exportAsked, false);
 }
 
 bool TerrainLab::TakeSunMove()
 {
-    const bool moved = sunMoved;
-    sunMoved = false;
-    return moved;
+    return std::exchange(sunMoved, false);
 }
 
 bool TerrainLab::SunHeld() const
