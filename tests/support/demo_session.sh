@@ -11,6 +11,8 @@ tavrune=$1
 send_close=$2
 options=$3
 shift 3
+# shellcheck source=find_window.sh
+source "$(dirname "$0")/find_window.sh"
 
 wait_for_log() {  # message count
     for _ in $(seq 1 600); do
@@ -24,7 +26,7 @@ wait_for_log() {  # message count
 # shellcheck disable=SC2086
 "$tavrune" $options -noerrormsgboxes -quitaftertime:200 &
 pid=$!
-wid=$(timeout 60 xdotool search --sync --onlyvisible --name "Tavrune Demo" | head -n 1)
+wid=$(find_window "Tavrune Demo" 60)
 if [ -z "$wid" ]; then
     kill "$pid" 2>/dev/null
     echo "no window" >&2

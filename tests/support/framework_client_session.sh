@@ -4,10 +4,12 @@
 set -u
 client=$1
 record=$2
+# shellcheck source=find_window.sh
+source "$(dirname "$0")/find_window.sh"
 
 "$client" -record:"$record" -noerrormsgboxes -quitaftertime:60 &
 pid=$!
-wid=$(timeout 30 xdotool search --sync --onlyvisible --name "Framework client" | head -n 1)
+wid=$(find_window "Framework client" 30)
 if [ -z "$wid" ]; then
     kill "$pid" 2>/dev/null
     echo "no window" >> "$record"

@@ -4,6 +4,15 @@
 #include <stdio.h>
 #include <string.h>
 
+/* A window can go away between listing it and asking its name (the programs make and destroy
+ * small probe windows); Xlib's default handler would end the program on that BadWindow. */
+static int ignore_error(Display* display, XErrorEvent* error)
+{
+    (void)display;
+    (void)error;
+    return 0;
+}
+
 static Window find_by_name(Display* display, Window window, const char* name)
 {
     char* title = NULL;
@@ -36,6 +45,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "send_close: cannot open display\n");
         return 1;
     }
+    XSetErrorHandler(ignore_error);
     const Window window = find_by_name(display, DefaultRootWindow(display), argv[1]);
     if (!window) {
         fprintf(stderr, "send_close: no window named '%s'\n", argv[1]);
