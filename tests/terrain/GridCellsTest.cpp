@@ -73,12 +73,14 @@ TEST(GridCells, TakesTheTerrainsOwnCutWithTheMeshesHeights)
             const size_t cell = static_cast<size_t>(j) * grid.cellsX + i;
             const Patch* owner = terrain.patches[static_cast<size_t>(grid.patch[cell])];
             EXPECT_TRUE(owner->x0 <= i && i < owner->x1 && owner->z0 <= j && j < owner->z1) << i << "," << j;
-            EXPECT_EQ(grid.h00[cell], Height(*map, i, j));
-            EXPECT_EQ(grid.h01[cell], Height(*map, i, j + 1));
-            EXPECT_EQ(grid.h10[cell], Height(*map, i + 1, j));
-            EXPECT_EQ(grid.h11[cell], Height(*map, i + 1, j + 1));
+            const GridCells::CornerHeights corners = grid.CornersAt(i, j);
+            EXPECT_EQ(corners.h00, Height(*map, i, j));
+            EXPECT_EQ(corners.h01, Height(*map, i, j + 1));
+            EXPECT_EQ(corners.h10, Height(*map, i + 1, j));
+            EXPECT_EQ(corners.h11, Height(*map, i + 1, j + 1));
         }
     }
+    EXPECT_TRUE(grid.SharesPointHeights()) << "the patches agree on every point they share";
     EXPECT_EQ(grid.columnX[0], -6.5f);
     EXPECT_EQ(grid.rowZ[10], 4.5f);
 }
@@ -114,4 +116,38 @@ TEST(GridCells, LeavesOtherMeshesAndSecondClaimsOut)
     EXPECT_FALSE(grid.IsGridPatch(4));
     for (const Patch* patch : {terrain.patches[1], terrain.patches[2]})
         EXPECT_EQ(grid.patch[static_cast<size_t>(patch->z0) * grid.cellsX + patch->x0], -1);
+}
+
+TEST(GridCells, PatchesThatDifferOnASharedPointKeepTheirOwnHeights)
+{
+    DevicePtr device = MakeNullDevice();
+    auto map = MakeHeightMap(9, 9, [](int x, int z) { return float(x + 2 * z); });
+    Terrain terrain;
+    CutTerrain(terrain, device.get(), map.get(), D3DXVECTOR3(0.0f, 1.0f, 0.0f), 2);
+    // A patch and its neighbour along x; the neighbour's first vertex, on their shared edge, raised.
+    const Patch* left = nullptr;
+    Patch* right = nullptr;
+    for (Patch* a : terrain.patches)
+        for (Patch* b : terrain.patches)
+            if (b->x0 == a->x1 && b->z0 == a->z0)
+                left = a, right = b;
+    ASSERT_NE(right, nullptr);
+    void* data = nullptr;
+    right->mesh->LockVertexBuffer(0, &data);
+    static_cast<D3DXVECTOR3*>(data)->y += 5.0f;
+    right->mesh->UnlockVertexBuffer();
+
+    LockedViews locked(terrain.patches);
+    GridCells grid;
+    ThreadPool pool(2);
+    grid.Build(locked.views, 9, 9, pool);
+
+    for (size_t p = 0; p < terrain.patches.size(); ++p)
+        EXPECT_TRUE(grid.IsGridPatch(p)) << "patch " << p;
+    EXPECT_FALSE(grid.SharesPointHeights());
+    const int edge = right->x0, row = right->z0;
+    EXPECT_EQ(grid.CornersAt(edge - 1, row).h10, Height(*map, edge, row)) << "the left patch's own corner";
+    EXPECT_EQ(grid.CornersAt(edge, row).h00, Height(*map, edge, row) + 5.0f) << "the right patch's own corner";
+    EXPECT_EQ(grid.CornersAt(edge, row).h11, Height(*map, edge + 1, row + 1));
+    EXPECT_EQ(left->x1, edge);
 }

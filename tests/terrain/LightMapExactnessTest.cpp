@@ -14,6 +14,7 @@
 #include "ReferenceLightMap.h"
 #include "TerrainTestSupport.h"
 #include "terrain/lightmap/ShadowCaster.h"
+#include "terrain/lightmap/ShadowCasterMath.h"
 #include "terrain/TerrainVertex.h"
 #include "threads/ThreadPool.h"
 
@@ -295,6 +296,60 @@ TEST(LightMapExactness, MidSizeCombinedMapsUnderTheDemoLight)
             return;
     }
     EXPECT_GT(outcome.shadowed, 0);
+}
+
+// A light map cast again over unchanged meshes keeps what depends on the meshes only (the grid and
+// the downward rays' ground) and works out the rest for the new sun; a changed mesh or a new
+// terrain makes it start afresh.
+TEST(LightMapExactness, CastsAgainForOtherSunsAndChangedMeshesMatchTheLiteralLightMap)
+{
+    DevicePtr device = MakeNullDevice();
+    Outcome outcome;
+    auto map = CombinedMap(40, 77);
+    Terrain terrain;
+    CutTerrain(terrain, device.get(), map.get(), DemoDirToLight(), 4);
+    const D3DXVECTOR3 suns[] = {DemoDirToLight(), Normalised(1.0f, 0.02f, 0.3f), Normalised(-2.0f, 1.0f, 0.5f)};
+    for (const D3DXVECTOR3& toLight : suns) {
+        terrain.dirToLight = toLight;
+        ExpectMatchesReference(terrain, "same meshes " + DirectionLabel(toLight), outcome);
+        if (HasFatalFailure())
+            return;
+    }
+    ChangeMesh(terrain.patches[5]->mesh, kMeshChanges[4], 5);  // steep walls on one patch
+    ExpectMatchesReference(terrain, "one mesh changed", outcome);
+    if (HasFatalFailure())
+        return;
+    Terrain other;
+    auto otherMap = CombinedMap(40, 78);
+    CutTerrain(other, device.get(), otherMap.get(), terrain.dirToLight, 4);
+    ExpectMatchesReference(other, "another terrain", outcome);
+    EXPECT_GT(outcome.shadowed, 0);
+    EXPECT_GT(outcome.lit, 0);
+}
+
+// Maps above a size cast with a caster that frees each array once its step is done and keeps
+// none for the next light map; here every map is cast that way, then the usual way again.
+TEST(LightMapExactness, CastersThatKeepNoArraysMatchTheLiteralLightMap)
+{
+    struct KeepNothing {
+        KeepNothing() { ShadowCaster::SetMaxCellsKeptForTesting(0); }
+        ~KeepNothing() { ShadowCaster::SetMaxCellsKeptForTesting(shadow_caster::kMaxCellsKept); }
+    };
+    DevicePtr device = MakeNullDevice();
+    Outcome outcome;
+    auto map = CombinedMap(80, 1001);
+    const D3DXVECTOR3 directions[] = {DemoDirToLight(), Normalised(-0.7f, 0.001f, 0.7f), {0.0f, 1.0f, 0.0f}};
+    {
+        KeepNothing keepNothing;
+        for (const D3DXVECTOR3& toLight : directions) {
+            ExpectMatchesReference(device.get(), *map, toLight, 8, "kept nothing " + DirectionLabel(toLight), outcome);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+    ExpectMatchesReference(device.get(), *map, DemoDirToLight(), 8, "kept again", outcome);
+    EXPECT_GT(outcome.shadowed, 0);
+    EXPECT_GT(outcome.lit, 0);
 }
 
 // The demo's own case: 256 x 256, 10 x 10 patches, the demo light; from the stand-in image

@@ -200,8 +200,10 @@ void ShadowCaster::CastGridDownwardRays(int rowBegin, int rowEnd)
                 continue;
             const Float4 x0 = Load(&grid.columnX[static_cast<size_t>(i)]);
             const Float4 x1 = Load(&grid.columnX[static_cast<size_t>(i) + 1]);
-            const Float4 h00 = Load(&grid.h00[first]), h01 = Load(&grid.h01[first]);
-            const Float4 h10 = Load(&grid.h10[first]), h11 = Load(&grid.h11[first]);
+            const GridCells::CornerHeights c[kLanes] = {grid.CornersAt(i, j), grid.CornersAt(i + 1, j),
+                                                        grid.CornersAt(i + 2, j), grid.CornersAt(i + 3, j)};
+            const Float4 h00{c[0].h00, c[1].h00, c[2].h00, c[3].h00}, h01{c[0].h01, c[1].h01, c[2].h01, c[3].h01};
+            const Float4 h10{c[0].h10, c[1].h10, c[2].h10, c[3].h10}, h11{c[0].h11, c[1].h11, c[2].h11, c[3].h11};
             // The faces in mesh order; bit 3 * face + corner of gridDown asks for a corner's ray.
             const lanes::Prepared face0 = lanes::Prepare({x0, h00, z0, x0, h01, z1, x1, h10, z0}, down);
             const lanes::Prepared face1 = lanes::Prepare({x0, h01, z1, x1, h11, z1, x1, h10, z0}, down);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <unordered_set>
 
 #include "platform/gfx/D3DX9.h"
 #include "terrain/TerrainGrid.h"
@@ -40,16 +41,14 @@ bool GridCells::HasGridShape(const MeshView& view) const
     return view.numVertices == (cols + 1) * (rows + 1) && view.numFaces == 2 * cols * rows;
 }
 
-// One pass over the vertices, row by row: each must stand on its grid point, and its height goes
-// to the up to four cells it is a corner of. Heights written before a vertex fails stay in cells
-// no grid patch holds, where nothing reads them.
+// One pass over the vertices, row by row: each must stand on its grid point. The heights are
+// only measured here; they are stored once the patches to take are known.
 bool GridCells::ReadCut(const MeshView& view, int height, const std::vector<unsigned char>& expected, float& lowY,
                         float& highY)
 {
     const size_t cols = static_cast<size_t>(view.x1 - view.x0), rows = static_cast<size_t>(view.z1 - view.z0);
     for (size_t r = 0; r <= rows; ++r) {
         const float z = GridToWorld(view.z0 + static_cast<int>(r), height);
-        const size_t j = static_cast<size_t>(view.z0) + r;
         for (size_t c = 0; c <= cols; ++c) {
             const D3DXVECTOR3& position = PositionOf(view, r * (cols + 1) + c);
             const size_t i = static_cast<size_t>(view.x0) + c;
@@ -60,18 +59,74 @@ bool GridCells::ReadCut(const MeshView& view, int height, const std::vector<unsi
             // infinite, which the light map survives, slowly. Selects rather than branches.
             lowY = y < lowY ? y : lowY;
             highY = y > highY ? y : highY;
-            const size_t cell = j * static_cast<size_t>(cellsX) + i;
-            if (r < rows && c < cols)
-                h00[cell] = y;
-            if (r < rows && c > 0)
-                h10[cell - 1] = y;
-            if (r > 0 && c < cols)
-                h01[cell - static_cast<size_t>(cellsX)] = y;
-            if (r > 0 && c > 0)
-                h11[cell - static_cast<size_t>(cellsX) - 1] = y;
         }
     }
     return std::memcmp(view.indices, expected.data(), expected.size()) == 0;
+}
+
+// Every grid patch writes the grid points its cells start from (their (i, j) corners), which no
+// two patches share; then each point a patch's cells end on is checked against the one stored
+// there, or stored when no grid cell starts from it. One point on which two patches differ, and
+// every cell keeps its four corners instead.
+void GridCells::StoreHeights(const std::vector<MeshView>& patches, ThreadPool& pool)
+{
+    std::vector<CornerHeights>().swap(cellCorners);
+    const size_t pointsX = static_cast<size_t>(cellsX) + 1;
+    pointHeights.resize(pointsX * (static_cast<size_t>(cellsZ) + 1) + kPadding);
+    std::vector<size_t> taken;
+    for (size_t p = 0; p < patches.size(); ++p)
+        if (IsGridPatch(p))
+            taken.push_back(p);
+    pool.ForEach(static_cast<int>(taken.size()), [&](int k) {
+        const MeshView& view = patches[taken[static_cast<size_t>(k)]];
+        const size_t cols = Cols(view);
+        for (size_t r = 0; r < Rows(view); ++r) {
+            float* row = &pointHeights[(static_cast<size_t>(view.z0) + r) * pointsX + static_cast<size_t>(view.x0)];
+            for (size_t c = 0; c < cols; ++c)
+                row[c] = PositionOf(view, r * (cols + 1) + c).y;
+        }
+    });
+
+    std::unordered_set<size_t> storedAlone;
+    bool agree = true;
+    for (const size_t p : taken) {
+        const MeshView& view = patches[p];
+        const size_t cols = Cols(view), rows = Rows(view);
+        const auto settle = [&](size_t r, size_t c) {
+            const size_t i = static_cast<size_t>(view.x0) + c, j = static_cast<size_t>(view.z0) + r;
+            const size_t point = j * pointsX + i;
+            const float y = PositionOf(view, r * (cols + 1) + c).y;
+            const bool started = i < static_cast<size_t>(cellsX) && j < static_cast<size_t>(cellsZ) &&
+                                 patch[j * static_cast<size_t>(cellsX) + i] >= 0;
+            if (started || storedAlone.count(point))
+                agree = agree && SameBits(pointHeights[point], y);
+            else {
+                pointHeights[point] = y;
+                storedAlone.insert(point);
+            }
+        };
+        for (size_t r = 0; r <= rows; ++r)
+            settle(r, cols);
+        for (size_t c = 0; c < cols; ++c)
+            settle(rows, c);
+    }
+    if (agree)
+        return;
+
+    std::vector<float>().swap(pointHeights);
+    cellCorners.resize(static_cast<size_t>(cellsX) * cellsZ + kPadding);
+    pool.ForEach(static_cast<int>(taken.size()), [&](int k) {
+        const MeshView& view = patches[taken[static_cast<size_t>(k)]];
+        const size_t cols = Cols(view);
+        for (size_t r = 0; r < Rows(view); ++r) {
+            for (size_t c = 0; c < cols; ++c) {
+                const size_t first = r * (cols + 1) + c;
+                const size_t cell = (static_cast<size_t>(view.z0) + r) * cellsX + static_cast<size_t>(view.x0) + c;
+                cellCorners[cell] = {PositionOf(view, first).y, PositionOf(view, first + cols + 1).y,
+                                     PositionOf(view, first + 1).y, PositionOf(view, first + cols + 2).y};
+            }
+        }
+    });
 }
 
 const std::vector<unsigned char>& GridCells::PatternOf(const MeshView& view)
@@ -114,9 +169,6 @@ void GridCells::Build(const std::vector<MeshView>& patches, int width, int heigh
     cellsZ = height > 1 ? height - 1 : 0;
     const size_t cells = static_cast<size_t>(cellsX) * cellsZ;
     patch.assign(cells + kPadding, -1);
-    // Heights of cells no grid patch holds are never read, so they keep whatever they held.
-    for (std::vector<float>* column : {&h00, &h01, &h10, &h11})
-        column->resize(cells + kPadding);
     columnX.resize(static_cast<size_t>(cellsX) + 1 + kPadding);
     for (size_t i = 0; i < columnX.size(); ++i)
         columnX[i] = GridToWorld(static_cast<int>(i), width);
@@ -130,6 +182,7 @@ void GridCells::Build(const std::vector<MeshView>& patches, int width, int heigh
     high = {-low.x, -low.y, -low.z};
     if (!ReadDisjointCuts(patches, height, pool))
         ReadCutsInTurn(patches, height);
+    StoreHeights(patches, pool);
 }
 
 void GridCells::Accept(const MeshView& view, size_t p, float lowY, float highY)
@@ -147,7 +200,7 @@ void GridCells::ReadCutsInTurn(const std::vector<MeshView>& patches, int height)
 {
     for (size_t p = 0; p < patches.size(); ++p) {
         const MeshView& view = patches[p];
-        if (!HasGridShape(view))
+        if (p > kMaxGridPatch || !HasGridShape(view))
             continue;
         bool free = true;
         for (int j = view.z0; j < view.z1 && free; ++j)
@@ -167,7 +220,7 @@ bool GridCells::ReadDisjointCuts(const std::vector<MeshView>& patches, int heigh
     std::vector<size_t> shaped;
     for (size_t p = 0; p < patches.size(); ++p) {
         const MeshView& view = patches[p];
-        if (!HasGridShape(view))
+        if (p > kMaxGridPatch || !HasGridShape(view))
             continue;
         for (int j = view.z0; j < view.z1; ++j) {
             for (int i = view.x0; i < view.x1; ++i) {

@@ -32,6 +32,8 @@ public:
     // Every per-cell column ends with this many spare entries, so four cells can be read from
     // any cell on.
     static constexpr int kPadding = 4;
+    // Patches numbered beyond this are never grid patches, so a cell's patch fits 16 bits.
+    static constexpr size_t kMaxGridPatch = 32767;
 
     // Reads the patches' cuts, several at once on `pool` when that cannot change which are taken.
     void Build(const std::vector<MeshView>& patches, int width, int height, ThreadPool& pool);
@@ -40,10 +42,26 @@ public:
 
     int cellsX = 0;
     int cellsZ = 0;
-    // Per cell, row by row: the grid patch holding it or -1, and the corner heights as that
-    // patch's mesh has them.
+    // A cell's corner heights as its patch's mesh has them: hXZ at grid point (i + X, j + Z).
+    struct CornerHeights {
+        float h00, h01, h10, h11;
+    };
+    // Those of cell (i, j), held by a grid patch (any other cell's are meaningless); cells up to
+    // kPadding past the last can be asked too.
+    CornerHeights CornersAt(int i, int j) const
+    {
+        if (!cellCorners.empty())
+            return cellCorners[static_cast<size_t>(j) * static_cast<size_t>(cellsX) + static_cast<size_t>(i)];
+        const size_t pointsX = static_cast<size_t>(cellsX) + 1;
+        const float* below = &pointHeights[static_cast<size_t>(j) * pointsX + static_cast<size_t>(i)];
+        const float* above = below + pointsX;
+        return {below[0], above[0], below[1], above[1]};
+    }
+    // True when the cells share one height per grid point, as they do whenever the grid patches
+    // agree on the points they share (the terrain's own cut always does).
+    bool SharesPointHeights() const { return cellCorners.empty(); }
+    // Per cell, row by row: the grid patch holding it or -1.
     std::vector<int> patch;
-    std::vector<float> h00, h01, h10, h11;
     // World x of grid column i and z of grid row j, as the meshes place them.
     std::vector<float> columnX, rowZ;
     // The box of the grid patches' vertices, their finite heights only; inverted with none.
@@ -56,10 +74,15 @@ private:
     // Takes a patch whose cut was read, with the range of its finite heights.
     void Accept(const MeshView& view, size_t p, float lowY, float highY);
     void ReadCutsInTurn(const std::vector<MeshView>& patches, int height);
+    void StoreHeights(const std::vector<MeshView>& patches, ThreadPool& pool);
     // False, having changed nothing, when two grid-shaped patches share a cell.
     bool ReadDisjointCuts(const std::vector<MeshView>& patches, int height, ThreadPool& pool);
 
     std::vector<char> gridPatch;
+    // The grid patches' heights: one per grid point, row by row, or, when two patches differ on
+    // a point they share, four per cell.
+    std::vector<float> pointHeights;
+    std::vector<CornerHeights> cellCorners;
     // The index buffer of the terrain's own cut of a cols x rows block, as bytes.
     struct IndexPattern {
         size_t cols, rows;

@@ -18,8 +18,12 @@ void ShadowCaster::BinTriangles(ThreadPool& pool)
     alwaysShadow.clear();
     downPairs.clear();
     placements.clear();
-    cellFill.assign(static_cast<size_t>(cellsX) * cellsZ, 0);
-    cellTop.assign(static_cast<size_t>(cellsX) * cellsZ, -std::numeric_limits<float>::infinity());
+    // Counts of each cell's binned triangles first, at cellStart[c + 1]; FillBins makes them starts.
+    cellStart.assign(static_cast<size_t>(cellsX) * cellsZ + 1, 0);
+    // The tops live in a frame of cells that are never under a ray, wide enough to hold every
+    // cell a near list can name: the walk from any grid point reads them without bounds checks.
+    framedStride = cellsX + 2 * kFrame;
+    framedTop.assign((static_cast<size_t>(cellsZ) + 2 * kFrame) * framedStride, -std::numeric_limits<float>::infinity());
 
     SortGridFaces(pool);
     for (size_t p = 0; p < views.size(); ++p) {
@@ -33,13 +37,14 @@ void ShadowCaster::BinTriangles(ThreadPool& pool)
         }
     }
     FillBins();
+    DoneWith(placements);
     GroupEveryRayTriangles();
 
     blockTop.assign(static_cast<size_t>(blocksX) * blocksZ, -std::numeric_limits<float>::infinity());
     for (int j = 0; j < cellsZ; ++j) {
         for (int i = 0; i < cellsX; ++i) {
             float& block = blockTop[static_cast<size_t>(j / kBlockSize) * blocksX + i / kBlockSize];
-            block = std::max(block, cellTop[static_cast<size_t>(j) * cellsX + i]);
+            block = std::max(block, framedTop[FramedCell(i, j)]);
         }
     }
 }
@@ -57,8 +62,8 @@ void ShadowCaster::SortGridFaces(ThreadPool& pool)
 {
     const size_t cells = static_cast<size_t>(cellsX) * cellsZ;
     walkCells.resize(cells);
-    gridDown.assign(cells + GridCells::kPadding, 0);
-    gridTop.resize(2 * cells);
+    if (castsDownwardRays)
+        gridDown.assign(cells + GridCells::kPadding, 0);
     // Each band of cell rows settles its own cells and lists the faces that go to the bins; the
     // bins are then filled band after band, so in the order of one pass over all cells.
     const int bands = (cellsZ + kSetupBandRows - 1) / kSetupBandRows;
@@ -89,25 +94,23 @@ void ShadowCaster::SettleGridFaces(int rowBegin, int rowEnd, std::vector<BinnedF
         for (int i = 0; i < cellsX; ++i) {
             const size_t cell = static_cast<size_t>(j) * cellsX + i;
             const int patch = grid.patch[cell];
-            walkCells[cell].patch = patch;
-            if (patch < 0) {
-                walkCells[cell].faces = 0;
+            walkCells[cell].patch = static_cast<std::int16_t>(patch);
+            if (patch < 0)
                 continue;
-            }
+            const unsigned walkRead = walkCells[cell].faces;
+            for (int face = 0; face < 2; ++face)
+                if (!(walkRead & (1u << face)))
+                    binned.push_back({cell, face});
+            if (!castsDownwardRays)
+                continue;
             // Which corners stand on the face's own patch, in mesh order; a corner ray on another
             // patch's ground never looks at the face.
             const size_t point = static_cast<size_t>(j) * width + i;
             const unsigned on00 = patchUnder[point] == patch, on10 = patchUnder[point + 1] == patch;
             const unsigned on01 = patchUnder[point + width] == patch, on11 = patchUnder[point + width + 1] == patch;
-            const unsigned ownCorners[2] = {on00 | on01 << 1 | on10 << 2, on01 | on11 << 1 | on10 << 2};
-            for (int face = 0; face < 2; ++face) {
-                if (walkCells[cell].faces & (1u << face)) {
-                    cellTop[cell] = std::max(cellTop[cell], gridTop[2 * cell + static_cast<size_t>(face)]);
-                    gridDown[cell] |= static_cast<std::uint8_t>(ownCorners[face] << (3 * face));
-                } else {
-                    binned.push_back({cell, face});
-                }
-            }
+            const unsigned ownCorners = (walkRead & 1u ? on00 | on01 << 1 | on10 << 2 : 0u) |
+                                        (walkRead & 2u ? (on01 | on11 << 1 | on10 << 2) << 3 : 0u);
+            gridDown[cell] |= static_cast<std::uint8_t>(ownCorners);
         }
     }
 }
@@ -124,40 +127,44 @@ void ShadowCaster::MeasureGridFaces(int rowBegin, int rowEnd)
     // factors bounds it from above without a root, and the faces' gentle slopes keep it close.
     const double shadowFactor = std::sqrt(shadowFactor2);
     // Plain pointers: stores through them cannot alias the vectors' own, which stay in registers.
-    const float *heights00 = grid.h00.data(), *heights01 = grid.h01.data();
-    const float *heights10 = grid.h10.data(), *heights11 = grid.h11.data();
-    float* tops = gridTop.data();
+    const int* holders = grid.patch.data();
     WalkCell* records = walkCells.data();
     // Both faces of a cell side by side, lane 0 the first and lane 1 the second.
     typedef double Double2 __attribute__((vector_size(16)));
     typedef long long Mask2 __attribute__((vector_size(16)));
     const auto abs2 = [](const Double2& v) { return v < 0.0 ? -v : v; };
     const auto max2 = [](const Double2& a, const Double2& b) { return a > b ? a : b; };
-    const size_t cellEnd = static_cast<size_t>(rowEnd) * cellsX;
-    for (size_t cell = static_cast<size_t>(rowBegin) * cellsX; cell < cellEnd; ++cell) {
-        const double h00 = heights00[cell], h01 = heights01[cell], h10 = heights10[cell], h11 = heights11[cell];
-        const Double2 sx{h10 - h00, h11 - h01}, sz{h01 - h00, h11 - h10};
-        const Double2 e1 = Double2{1.0, 1.0} + Double2{sz[0], sx[1]} * Double2{sz[0], sx[1]};
-        const Double2 e2 = Double2{1.0, 2.0} + Double2{sx[0], h10 - h01} * Double2{sx[0], h10 - h01};
-        const Double2 top = max2(max2(Double2{h00, h01}, Double2{h01, h11}), Double2{h10, h10});
-        const Double2 edges = e1 * e2;
-        const Double2 facing = abs2(ly - lx * sx - lz * sz);
-        // NaN heights fail every comparison here and send the face to the bins.
-        const Mask2 small = (shadowFactor2 * edges <= kBinSlack * kBinSlack * facing * facing) &
-                            (downFactor2 * edges < 0.25);
-        const Double2 reach = shadowFactor * 0.5 * (e1 + e2) / facing * kClearanceSpare;
-        // The vertical clearance beyond which the ray is further than the reach from the face's
-        // plane: reach * |n| / |n.y|, with n.y = 1.
-        const Double2 slope2 = 1.0 + sx * sx + sz * sz;
-        const Double2 margin = reach * reach * slope2, highest = top + reach;
-        WalkCell& record = records[cell];
-        record.h00 = heights00[cell], record.h01 = heights01[cell];
-        record.h10 = heights10[cell], record.h11 = heights11[cell];
-        for (int face = 0; face < 2; ++face) {
-            record.margin[face] = RoundedUp(margin[face]);
-            tops[2 * cell + static_cast<size_t>(face)] = RoundedUp(highest[face]);
+    for (int j = rowBegin; j < rowEnd; ++j) {
+        float* tops = &framedTop[FramedCell(0, j)];
+        for (int i = 0; i < cellsX; ++i) {
+            const size_t cell = static_cast<size_t>(j) * cellsX + i;
+            const GridCells::CornerHeights heights = grid.CornersAt(i, j);
+            const double h00 = heights.h00, h01 = heights.h01, h10 = heights.h10, h11 = heights.h11;
+            const Double2 sx{h10 - h00, h11 - h01}, sz{h01 - h00, h11 - h10};
+            const Double2 e1 = Double2{1.0, 1.0} + Double2{sz[0], sx[1]} * Double2{sz[0], sx[1]};
+            const Double2 e2 = Double2{1.0, 2.0} + Double2{sx[0], h10 - h01} * Double2{sx[0], h10 - h01};
+            const Double2 top = max2(max2(Double2{h00, h01}, Double2{h01, h11}), Double2{h10, h10});
+            const Double2 edges = e1 * e2;
+            const Double2 facing = abs2(ly - lx * sx - lz * sz);
+            // NaN heights fail every comparison here and send the face to the bins.
+            const Mask2 small = (shadowFactor2 * edges <= kBinSlack * kBinSlack * facing * facing) &
+                                (downFactor2 * edges < 0.25);
+            const Double2 reach = shadowFactor * 0.5 * (e1 + e2) / facing * kClearanceSpare;
+            // The vertical clearance beyond which the ray is further than the reach from the face's
+            // plane: reach * |n| / |n.y|, with n.y = 1.
+            const Double2 slope2 = 1.0 + sx * sx + sz * sz;
+            const Double2 margin = reach * reach * slope2, highest = top + reach;
+            WalkCell& record = records[cell];
+            // Only a grid patch's cells are read by the walk; the cell's top starts from their faces.
+            record.faces = holders[cell] < 0 ? 0 : static_cast<std::uint8_t>((small[0] ? 1u : 0u) | (small[1] ? 2u : 0u));
+            float cellHighest = tops[i];
+            for (int face = 0; face < 2; ++face) {
+                record.margin[face] = RoundedUp(margin[face]);
+                if (record.faces & (1u << face))
+                    cellHighest = std::max(cellHighest, RoundedUp(highest[face]));
+            }
+            tops[i] = cellHighest;
         }
-        record.faces = static_cast<std::uint8_t>((small[0] ? 1u : 0u) | (small[1] ? 2u : 0u));
     }
 }
 
@@ -217,20 +224,19 @@ void ShadowCaster::BinTriangle(int patch, const Corners& t)
                               downCorners};
     for (int j = placement.j0; j <= placement.j1; ++j)
         for (int i = placement.i0; i <= placement.i1; ++i)
-            ++cellFill[static_cast<size_t>(j) * cellsX + i];
+            ++cellStart[static_cast<size_t>(j) * cellsX + i + 1];
     placements.push_back(placement);
 }
 
-// Lays the binned triangles out cell after cell, counted by cellFill.
+// Lays the binned triangles out cell after cell. cellStart[c] serves as cell c's next free entry
+// while they are placed, which leaves it at the start of cell c + 1: one shift puts it right.
 void ShadowCaster::FillBins()
 {
     const size_t cells = static_cast<size_t>(cellsX) * cellsZ;
-    cellStart.assign(cells + 1, 0);
     for (size_t c = 0; c < cells; ++c)
-        cellStart[c + 1] = cellStart[c] + cellFill[c];
+        cellStart[c + 1] += cellStart[c];
     entries.Resize(static_cast<size_t>(cellStart[cells]));
-    std::vector<int>& next = cellFill;
-    std::copy(cellStart.begin(), cellStart.end() - 1, next.begin());
+    std::vector<int>& next = cellStart;
     for (const Placement& placement : placements) {
         const D3DXVECTOR3* points[3] = {placement.corners.p0, placement.corners.p1, placement.corners.p2};
         // The corners' downward rays are cast once, from the triangle's first cell.
@@ -247,10 +253,13 @@ void ShadowCaster::FillBins()
                 entries.patch[entry] = placement.patch;
                 entries.downCorners[entry] = downCorners;
                 downCorners = 0;
-                cellTop[cell] = std::max(cellTop[cell], placement.top);
+                float& top = framedTop[FramedCell(i, j)];
+                top = std::max(top, placement.top);
             }
         }
     }
+    std::copy_backward(cellStart.begin(), cellStart.end() - 1, cellStart.end());
+    cellStart[0] = 0;
 }
 
 // Neighbours go together, a few at a time, so that one box test passes over a whole group.
@@ -271,7 +280,8 @@ void ShadowCaster::GroupEveryRayTriangles()
     for (size_t k = 0; k < alwaysShadow.size(); ++k) {
         if (alwaysShadowGroups.empty() || alwaysShadowGroups.back().end - alwaysShadowGroups.back().begin == kGroupSize ||
             square(alwaysShadow[k]) != square(alwaysShadow[alwaysShadowGroups.back().begin]))
-            alwaysShadowGroups.push_back({k, k, {kInfinity, kInfinity, kInfinity}, {-kInfinity, -kInfinity, -kInfinity}});
+            alwaysShadowGroups.push_back({k, k, {kInfinity, kInfinity, kInfinity}, {-kInfinity, -kInfinity, -kInfinity},
+                                          {-kInfinity, -kInfinity}, {kInfinity, kInfinity}});
         TriangleGroup& group = alwaysShadowGroups.back();
         group.end = k + 1;
         for (int axis = 0; axis < 3; ++axis) {
@@ -279,4 +289,50 @@ void ShadowCaster::GroupEveryRayTriangles()
             group.high[axis] = std::max(group.high[axis], alwaysShadow[k].high[axis]);
         }
     }
+
+    // Across the light: two directions square to it, from the axis it is least along.
+    const double d[3] = {direction.x, direction.y, direction.z};
+    int least = 0;
+    for (int axis = 1; axis < 3; ++axis)
+        least = std::fabs(d[axis]) < std::fabs(d[least]) ? axis : least;
+    const double unit[3] = {least == 0 ? 1.0 : 0.0, least == 1 ? 1.0 : 0.0, least == 2 ? 1.0 : 0.0};
+    const auto cross = [](const double a[3], const double b[3], double out[3]) {
+        out[0] = a[1] * b[2] - a[2] * b[1];
+        out[1] = a[2] * b[0] - a[0] * b[2];
+        out[2] = a[0] * b[1] - a[1] * b[0];
+    };
+    cross(d, unit, acrossAxes[0]);
+    cross(d, acrossAxes[0], acrossAxes[1]);
+    // A group whose box has no end keeps the whole plane it was made with.
+    for (TriangleGroup& group : alwaysShadowGroups) {
+        const bool bounded = std::all_of(group.low, group.low + 3, [](double v) { return std::isfinite(v); }) &&
+                             std::all_of(group.high, group.high + 3, [](double v) { return std::isfinite(v); });
+        if (!bounded)
+            continue;
+        double low[2] = {kInfinity, kInfinity}, high[2] = {-kInfinity, -kInfinity}, size = 0.0;
+        for (int corner = 0; corner < 8; ++corner) {
+            const double point[3] = {corner & 1 ? group.high[0] : group.low[0], corner & 2 ? group.high[1] : group.low[1],
+                                     corner & 4 ? group.high[2] : group.low[2]};
+            double place[2];
+            AcrossLight(point, place);
+            size = std::max(size, std::fabs(point[0]) + std::fabs(point[1]) + std::fabs(point[2]));
+            for (int k = 0; k < 2; ++k) {
+                low[k] = std::min(low[k], place[k]);
+                high[k] = std::max(high[k], place[k]);
+                size = std::max(size, std::fabs(place[k]));
+            }
+        }
+        // Far wider than the rounding of the sums, for the box's corners and the ray's origin.
+        const double spare = 1e-9 * (1.0 + size);
+        for (int k = 0; k < 2; ++k) {
+            group.acrossLow[k] = low[k] - spare;
+            group.acrossHigh[k] = high[k] + spare;
+        }
+    }
+}
+
+void ShadowCaster::AcrossLight(const double point[3], double across2[2]) const
+{
+    for (int k = 0; k < 2; ++k)
+        across2[k] = point[0] * acrossAxes[k][0] + point[1] * acrossAxes[k][1] + point[2] * acrossAxes[k][2];
 }

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "terrain/lightmap/LightMapConstants.h"
+#include "platform/gfx/Mesh.h"
 #include "terrain/Patch.h"
 #include "terrain/lightmap/Ray.h"
 #include "terrain/lightmap/ShadowCasterMath.h"
@@ -46,7 +47,14 @@ bool RayMeetsBox(const D3DXVECTOR3& origin, const double across[3], const double
     return !(enter > leave);
 }
 
+size_t maxCellsKept = kMaxCellsKept;
+
 }  // namespace
+
+void ShadowCaster::SetMaxCellsKeptForTesting(size_t cells)
+{
+    maxCellsKept = cells;
+}
 
 ShadowCaster::ShadowCaster(const std::vector<Patch*>& patches, int gridWidth, int gridHeight,
                            const D3DXVECTOR3& dirToLight, ThreadPool& pool)
@@ -54,6 +62,7 @@ ShadowCaster::ShadowCaster(const std::vector<Patch*>& patches, int gridWidth, in
       height(std::max(gridHeight, 0)),
       cellsX(std::max(gridWidth - 1, 0)),
       cellsZ(std::max(gridHeight - 1, 0)),
+      keepsBuffers(static_cast<size_t>(cellsX) * static_cast<size_t>(cellsZ) <= maxCellsKept),
       blocksX((cellsX + kBlockSize - 1) / kBlockSize),
       blocksZ((cellsZ + kBlockSize - 1) / kBlockSize),
       direction(dirToLight),
@@ -66,19 +75,32 @@ ShadowCaster::ShadowCaster(const std::vector<Patch*>& patches, int gridWidth, in
 {
     ExchangeBuffers(Spare());
     LockMeshes(patches);
-    MapPatchesToGridPoints(patches);
-    grid.Build(views, width, height, pool);
+    const std::vector<unsigned long long> key = keepsBuffers ? MeshesKey(patches) : std::vector<unsigned long long>();
+    const bool meshesAsBefore = !key.empty() && key == meshesKey;
+    castsDownwardRays = !meshesAsBefore;
+    if (!meshesAsBefore) {
+        meshesKey.clear();
+        MapPatchesToGridPoints(patches);
+        grid.Build(views, width, height, pool);
+    }
     MeasureScales();
     BinTriangles(pool);
-    CastDownwardRays(pool);
+    if (!meshesAsBefore) {
+        CastDownwardRays(pool);
+        meshesKey = key;
+    }
+    DoneWith(grid.patch);
+    DoneWith(gridDown);
+    DoneWith(patchUnder);
     GatherAheadTops();
-    FrameTops();
+    SquareTops();
     ListNearCells();
 }
 
 ShadowCaster::~ShadowCaster()
 {
-    ExchangeBuffers(Spare());
+    if (keepsBuffers)
+        ExchangeBuffers(Spare());
 }
 
 ShadowCaster::Buffers& ShadowCaster::Spare()
@@ -129,6 +151,25 @@ void ShadowCaster::LockMeshes(const std::vector<Patch*>& patches)
         view.numFaces = mesh->GetNumFaces();
         view.wideIndices = (mesh->GetOptions() & D3DXMESH_32BIT) != 0;
     }
+}
+
+std::vector<unsigned long long> ShadowCaster::MeshesKey(const std::vector<Patch*>& patches) const
+{
+    std::vector<unsigned long long> key = {static_cast<unsigned long long>(width), static_cast<unsigned long long>(height)};
+    for (size_t p = 0; p < patches.size(); ++p) {
+        const Patch* patch = patches[p];
+        if (!patch) {
+            key.push_back(0);
+            continue;
+        }
+        const Mesh* mesh = patch->mesh ? AsMesh(patch->mesh) : nullptr;
+        if (patch->mesh && !mesh)
+            return {};
+        const auto block = [](int v) { return static_cast<unsigned long long>(static_cast<unsigned int>(v)); };
+        key.insert(key.end(), {mesh ? mesh->ContentStamp() : 0, views[p].vertices ? 1ull : 0ull, block(patch->x0),
+                               block(patch->z0), block(patch->x1), block(patch->z1)});
+    }
+    return key;
 }
 
 bool ShadowCaster::CornersOf(const GridCells::MeshView& view, size_t face, Corners& corners) const
@@ -228,9 +269,15 @@ bool ShadowCaster::IsBlocked(const D3DXVECTOR3& origin, RayState& rays) const
     rays.rayOrigin = {lanes::Broadcast(origin.x), lanes::Broadcast(origin.y), lanes::Broadcast(origin.z)};
     if (WalkBlocks(origin, rays))
         return true;
+    if (alwaysShadowGroups.empty())
+        return false;
+    const double point[3] = {origin.x, origin.y, origin.z};
+    double place[2];
+    AcrossLight(point, place);
     // The box probe costs more than the triangle test, which seldom hits these.
     for (const TriangleGroup& group : alwaysShadowGroups) {
-        if (!RayMeetsBox(origin, across, group.low, group.high))
+        if (place[0] < group.acrossLow[0] || place[0] > group.acrossHigh[0] || place[1] < group.acrossLow[1] ||
+            place[1] > group.acrossHigh[1] || !RayMeetsBox(origin, across, group.low, group.high))
             continue;
         for (size_t k = group.begin; k < group.end; ++k) {
             const PatchTriangle& triangle = alwaysShadow[k];

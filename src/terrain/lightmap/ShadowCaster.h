@@ -55,6 +55,9 @@ public:
                  ThreadPool& pool);
     ~ShadowCaster();
     ShadowCaster(const ShadowCaster&) = delete;
+    // How many cells a caster may have and still keep its arrays for the next one; tests lower it
+    // so that small maps are cast the way the largest are.
+    static void SetMaxCellsKeptForTesting(size_t cells);
     ShadowCaster& operator=(const ShadowCaster&) = delete;
 
     // Nearest hit of the downward ray at grid point (x, z) on the patch under that point, or -1
@@ -75,9 +78,13 @@ private:
         double low[3], high[3];
     };
     // Neighbouring every-ray triangles [begin, end) and the box that holds all their boxes.
+    // Also that box seen along the light: every shadow ray is parallel to it, so a ray meets the
+    // box only if its origin's place across the light (see AcrossLight) lies in the box's
+    // [acrossLow, acrossHigh], a little wider than the box's shadow for the rounding.
     struct TriangleGroup {
         size_t begin, end;
         double low[3], high[3];
+        double acrossLow[2], acrossHigh[2];
     };
     // A downward ray that a triangle must be tested against outside the four-lane corner passes.
     struct DownPair {
@@ -104,7 +111,17 @@ private:
     static Buffers& Spare();
     // Swaps every reusable array with `other`'s.
     void ExchangeBuffers(Buffers& other);
+    // Frees an array the rest of the cast no longer reads, unless the caster keeps its arrays.
+    template <typename T>
+    void DoneWith(std::vector<T>& array)
+    {
+        if (!keepsBuffers)
+            std::vector<T>().swap(array);
+    }
     void LockMeshes(const std::vector<Patch*>& patches);
+    // The grid's size and, per patch, its block and its mesh's content stamp; empty when some
+    // mesh has no stamp, which means the set-up is never kept.
+    std::vector<unsigned long long> MeshesKey(const std::vector<Patch*>& patches) const;
     // False for a face that names a vertex the mesh does not have.
     bool CornersOf(const GridCells::MeshView& view, size_t face, Corners& corners) const;
     void MapPatchesToGridPoints(const std::vector<Patch*>& patches);
@@ -116,7 +133,8 @@ private:
         size_t cell;
         int face;
     };
-    // The per-face numbers of SortGridFaces for cell rows [rowBegin, rowEnd).
+    // The per-face numbers of SortGridFaces for cell rows [rowBegin, rowEnd), and the tops of
+    // their cells from the faces the walk reads from the cells.
     void MeasureGridFaces(int rowBegin, int rowEnd);
     // Settles the faces of cell rows [rowBegin, rowEnd) that the walk reads from the cells, and
     // lists the others, in cell order, for the bins.
@@ -124,6 +142,8 @@ private:
     void BinTriangle(int patch, const Corners& t);
     void FillBins();
     void GroupEveryRayTriangles();
+    // A point's two coordinates across the light: equal for all points of one shadow ray's line.
+    void AcrossLight(const double point[3], double across2[2]) const;
     // Whether a corner stands exactly on grid point (gx, gz), the origin of that point's downward ray.
     bool GridPointAt(const D3DXVECTOR3& corner, int& gx, int& gz) const;
     // Adds the downward rays a triangle must be tested against: the corners' ones to the returned
@@ -151,7 +171,7 @@ private:
     bool CellBlocks(int cell, const D3DXVECTOR3& origin, RayState& rays) const;
     void GatherAheadTops();
     void ListNearCells();
-    void FrameTops();
+    void SquareTops();
     size_t FramedCell(int i, int j) const;
     bool WalkBlocks(const D3DXVECTOR3& origin, RayState& rays) const;
     bool BlockedByEveryPatch(const D3DXVECTOR3& origin) const;
@@ -160,10 +180,14 @@ private:
     int height;
     int cellsX;
     int cellsZ;
+    bool keepsBuffers;
+    // False when the downward rays' ground is kept from the last cast (see meshesKey).
+    bool castsDownwardRays = true;
     int blocksX;
     int blocksZ;
     D3DXVECTOR3 direction;
     double across[3];                     // reciprocals of the direction's components
+    double acrossAxes[2][3];              // two directions square to the light
     bool directionFinite;
     bool directionZero;
     double shadowScale;                   // bound on coordinates and ray-to-vertex distances

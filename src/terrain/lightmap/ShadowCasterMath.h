@@ -26,6 +26,11 @@ inline constexpr double kDownEnough = 1.0 / 16.0;
 inline constexpr double kMaxDownReach = 4.0;
 // Cells per side of the blocks that let a ray skip the ground far below it.
 inline constexpr int kBlockSize = 8;
+// A caster keeps its arrays for the next light map (see ShadowCasterBuffers.h) up to this many
+// cells, about 150 MB of them. A larger map is cast again only when its sun or terrain changes,
+// so there the arrays would hold hundreds of megabytes for nothing: that caster lets each array
+// go as soon as its step is done and keeps none.
+inline constexpr size_t kMaxCellsKept = 1536 * 1536;
 // Rays from grid points first go through a list of the cells near them, this many grid steps
 // long along the ray's dominant horizontal axis: near its start a ray is seldom above the
 // ground's blocks, and a list costs less than walking them.

@@ -117,7 +117,8 @@ bool ShadowCaster::BoxAccepts(int patch, const D3DXVECTOR3& origin, RayState& ra
     typedef long long Mask2 __attribute__((vector_size(16)));
     const size_t cell = static_cast<size_t>(j) * cellsX + i;
     const WalkCell& record = walkCells[cell];
-    const double h00 = record.h00, h01 = record.h01, h10 = record.h10, h11 = record.h11;
+    const GridCells::CornerHeights heights = grid.CornersAt(i, j);
+    const double h00 = heights.h00, h01 = heights.h01, h10 = heights.h10, h11 = heights.h11;
     const Double2 x0{grid.columnX[static_cast<size_t>(i)], grid.columnX[static_cast<size_t>(i) + 1]};
     const Double2 z0{grid.rowZ[static_cast<size_t>(j)], grid.rowZ[static_cast<size_t>(j) + 1]};
     const Double2 y0{h00, h11}, sx{h10 - h00, h11 - h01}, sz{h01 - h00, h11 - h10};
@@ -139,7 +140,8 @@ bool ShadowCaster::GridFacesBlock(int i, int j, unsigned faces, const D3DXVECTOR
         return false;
     const float x0 = grid.columnX[static_cast<size_t>(i)], x1 = grid.columnX[static_cast<size_t>(i) + 1];
     const float z0 = grid.rowZ[static_cast<size_t>(j)], z1 = grid.rowZ[static_cast<size_t>(j) + 1];
-    const float h00 = record.h00, h01 = record.h01, h10 = record.h10, h11 = record.h11;
+    const GridCells::CornerHeights heights = grid.CornersAt(i, j);
+    const float h00 = heights.h00, h01 = heights.h01, h10 = heights.h10, h11 = heights.h11;
     // Lanes 2 and 3 repeat the faces and are not counted.
     const lanes::Triangles cellFaces{{x0, x0, x0, x0}, {h00, h01, h00, h01}, {z0, z1, z0, z1},
                                      {x0, x1, x0, x1}, {h01, h11, h01, h11}, {z1, z1, z1, z1},
@@ -171,12 +173,12 @@ bool ShadowCaster::CellBlocks(int cell, const D3DXVECTOR3& origin, RayState& ray
 // z, against the direction, than that one.
 void ShadowCaster::GatherAheadTops()
 {
-    aheadTop.resize(cellTop.size());
+    aheadTop.resize(static_cast<size_t>(cellsX) * cellsZ);
     const int stepX = direction.x >= 0.0f ? 1 : -1, stepZ = direction.z >= 0.0f ? 1 : -1;
     for (int n = 0; n < cellsZ; ++n) {
         const int j = stepZ > 0 ? cellsZ - 1 - n : n;
         float* row = &aheadTop[static_cast<size_t>(j) * cellsX];
-        const float* top = &cellTop[static_cast<size_t>(j) * cellsX];
+        const float* top = &framedTop[FramedCell(0, j)];
         // The row ahead first, a cell at a time with no chain between them, then the run along
         // the row towards the light.
         if (n == 0) {
@@ -201,17 +203,11 @@ size_t ShadowCaster::FramedCell(int i, int j) const
     return static_cast<size_t>(j + kFrame) * static_cast<size_t>(framedStride) + static_cast<size_t>(i + kFrame);
 }
 
-// The cell tops again, in a frame of cells that are never under a ray, wide enough to hold every
-// cell a near list can name: the walk from any grid point reads them without bounds checks. Then
-// a separable maximum over kChunkBox x kChunkBox cells; each pass runs in place, as a cell's
-// maximum reads only cells at or after it.
-void ShadowCaster::FrameTops()
+// The highest top over each kChunkBox x kChunkBox square of framed cells: a separable maximum,
+// each pass in place, as a cell's maximum reads only cells at or after it.
+void ShadowCaster::SquareTops()
 {
-    framedStride = cellsX + 2 * kFrame;
-    const size_t framedRows = static_cast<size_t>(cellsZ) + 2 * kFrame;
-    framedTop.assign(framedRows * framedStride, -std::numeric_limits<float>::infinity());
-    for (int j = 0; j < cellsZ; ++j)
-        std::copy_n(&cellTop[static_cast<size_t>(j) * cellsX], cellsX, &framedTop[FramedCell(0, j)]);
+    const size_t framedRows = framedTop.size() / static_cast<size_t>(framedStride);
     squareTop = framedTop;
     for (size_t j = 0; j < framedRows; ++j) {
         float* row = &squareTop[j * framedStride];
@@ -307,7 +303,7 @@ bool ShadowCaster::WalkBlocks(const D3DXVECTOR3& origin, RayState& rays) const
 
     auto visitCell = [&](int i, int j, double t0, double t1) {
         const int cell = j * cellsX + i;
-        if (ray.LowestY(t0, t1) > double(cellTop[static_cast<size_t>(cell)]))
+        if (ray.LowestY(t0, t1) > double(framedTop[FramedCell(i, j)]))
             return false;
         return GridFacesBlock(i, j, NearGridFaces(i, j, t0, t1, origin), origin, rays) ||
                (HasBinned(cell) && CellBlocks(cell, origin, rays));
