@@ -5,6 +5,12 @@ add_library(tavrune_options INTERFACE)
 target_compile_options(tavrune_options INTERFACE -Wall -Wextra -ffp-contract=off)
 if(TAVRUNE_WERROR)
   target_compile_options(tavrune_options INTERFACE -Werror)
+  # GCC 12 at -O3 reports overlaps that cannot happen in std::string's inlined copies
+  # ("text" + string) and reads of value-initialised vector-extension members as uninitialised;
+  # they stay warnings, so a Release build still builds.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(tavrune_options INTERFACE -Wno-error=restrict -Wno-error=maybe-uninitialized)
+  endif()
 endif()
 if(TAVRUNE_SANITIZE)
   target_compile_options(tavrune_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

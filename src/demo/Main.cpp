@@ -5,9 +5,11 @@
 #include "demo/Tavrune.h"
 #include "diagnostics/Logger.h"
 #include "diagnostics/Utilities.h"
+#include "platform/system/HugePageMalloc.h"
 
-int main(int, char**)
+int main(int, char** argv)
 {
+    RestartWithHugePageMalloc(argv);
     // Asked for its options, the program lists them and quits before the log or a window opens.
     if (ShowHelpIfAsked())
         return 0;
