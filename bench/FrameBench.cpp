@@ -85,21 +85,25 @@ void BM_Frame_Overview_2048(benchmark::State& state)
 }
 BENCHMARK(BM_Frame_Overview_2048)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// One frame of the progress indicator, of which a rebuild shows a few hundred.
+// One frame of the progress indicator, of which a rebuild shows a few hundred. Each moves the
+// bar, since a frame that would look the same as the one shown is not drawn again.
 void BM_ProgressFrame(benchmark::State& state)
 {
     RunningApp<EmptyHost> running(KitArguments());
     ShowProgress("Calculating Lightmap", 0.5f);
     const double cpuBefore = ProcessCpuMilliseconds();
-    for (auto _ : state)
-        ShowProgress("Calculating Lightmap", 0.5f);
+    float fraction = 0.25f;
+    for (auto _ : state) {
+        ShowProgress("Calculating Lightmap", fraction);
+        fraction = 1.0f - fraction;
+    }
     ReportProcessCpu(state, cpuBefore);
 }
 BENCHMARK(BM_ProgressFrame)->Unit(benchmark::kMillisecond);
 
-void Rebuilds(benchmark::State& state, bool pacedLikeA60HzDisplay)
+void Rebuilds(benchmark::State& state, const std::vector<std::string>& arguments)
 {
-    RunningApp<Tavrune> demo(DemoArguments(pacedLikeA60HzDisplay));
+    RunningApp<Tavrune> demo(arguments);
     Frame();
     for (auto _ : state) {
         state.PauseTiming();
@@ -112,14 +116,23 @@ void Rebuilds(benchmark::State& state, bool pacedLikeA60HzDisplay)
 
 void BM_Rebuild(benchmark::State& state)
 {
-    Rebuilds(state, false);
+    Rebuilds(state, DemoArguments());
 }
 BENCHMARK(BM_Rebuild)->Unit(benchmark::kSecond)->Iterations(5);
 
 void BM_Rebuild_Vsync60(benchmark::State& state)
 {
-    Rebuilds(state, true);
+    Rebuilds(state, DemoArguments(true));
 }
 BENCHMARK(BM_Rebuild_Vsync60)->Unit(benchmark::kSecond)->Iterations(5);
+
+// The largest world: 2048 x 2048 grid points in 40 x 40 patches.
+void BM_Rebuild_2048(benchmark::State& state)
+{
+    std::vector<std::string> arguments = DemoArguments();
+    arguments.insert(arguments.end(), {"-mapsize:2048", "-patches:40"});
+    Rebuilds(state, arguments);
+}
+BENCHMARK(BM_Rebuild_2048)->Unit(benchmark::kSecond)->Iterations(3);
 
 }  // namespace

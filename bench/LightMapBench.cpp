@@ -1,9 +1,10 @@
 // The demo's light map (256 x 256, 10 x 10 patches, light along (1, -1, 1) normalised), ray
 // pass and smoothing: the literal computation against the one the program runs, side by side;
-// and the program's on a large map (1024 x 1024, 20 x 20 patches). The terrain is the demo's
-// height image, scaled to the map's size, times value noise when media/hm.bmp is found in the
-// working directory, otherwise an image-like stand-in times the same noise. The program's light
-// map runs on every hardware thread, so its figures are wall-clock time.
+// the program's on the rougher terrain the demo builds with -seed:7, which every benchmark of
+// the running demo shows; and the program's on a large map (1024 x 1024, 20 x 20 patches). The
+// terrain is the demo's height image, scaled to the map's size, times value noise when
+// media/hm.bmp is found in the working directory, otherwise an image-like stand-in times the same
+// noise. The program's light map runs on every hardware thread, so its figures are wall-clock time.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -21,10 +22,13 @@ constexpr int kPatchesPerSide = 10;
 constexpr int kLargeSize = 1024;
 constexpr int kLargePatchesPerSide = 20;
 constexpr int kSeed = 421;
+// The noise seed of the demo's first terrain with -seed:7 (srand(7), then rand() % 2000): it has
+// many more steep faces nearly parallel to the light than kSeed's, which the caster must bin.
+constexpr int kSeed7Noise = 677;
 
 // A terrain built once; the log goes to a string meanwhile.
 struct DemoScene {
-    DemoScene(int size, int patchesPerSide)
+    DemoScene(int size, int patchesPerSide, int noiseSeed = kSeed)
     {
         std::ostream* previous = logging::RedirectForTesting(&quiet);
         device = CreateNullDevice();
@@ -33,7 +37,7 @@ struct DemoScene {
         if (!fromImage)
             map = demo_terrain::ImageLikeMap(size, kSeed);
         HeightMap noise(size, size, 30.0f);
-        noise.GenerateRandom(kSeed, 1.5f, 0.6f, 7);
+        noise.GenerateRandom(noiseSeed, 1.5f, 0.6f, 7);
         map->Combine(noise);
         terrain = std::make_unique<Terrain>();
         terrain->device = device;
@@ -62,6 +66,12 @@ struct DemoScene {
 DemoScene& Scene()
 {
     static DemoScene scene(kSize, kPatchesPerSide);
+    return scene;
+}
+
+DemoScene& Seed7Scene()
+{
+    static DemoScene scene(kSize, kPatchesPerSide, kSeed7Noise);
     return scene;
 }
 
@@ -100,6 +110,12 @@ void BM_LightMap(benchmark::State& state)
     RunLightMap(state, Scene());
 }
 BENCHMARK(BM_LightMap)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LightMap_Seed7(benchmark::State& state)
+{
+    RunLightMap(state, Seed7Scene());
+}
+BENCHMARK(BM_LightMap_Seed7)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LightMap_1024(benchmark::State& state)
 {

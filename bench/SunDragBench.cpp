@@ -86,9 +86,9 @@ void BM_SunDrag_1024(benchmark::State& state)
 BENCHMARK(BM_SunDrag_1024)->Unit(benchmark::kMillisecond);
 
 // From the slider let go to the frame that shows the exact light map for where it stopped.
-void BM_SunRelease_1024(benchmark::State& state)
+void SunRelease(benchmark::State& state, int mapSize, int patches)
 {
-    RunningApp<Tavrune> demo(SizedArguments(1024, 20));
+    RunningApp<Tavrune> demo(SizedArguments(mapSize, patches));
     SunSliderHand hand(*demo);
     if (!hand.OnSlider()) {
         state.SkipWithError("the lab has no sun azimuth slider");
@@ -104,6 +104,17 @@ void BM_SunRelease_1024(benchmark::State& state)
         Frame();
     }
 }
+
+void BM_SunRelease_1024(benchmark::State& state)
+{
+    SunRelease(state, 1024, 20);
+}
 BENCHMARK(BM_SunRelease_1024)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SunRelease_2048(benchmark::State& state)
+{
+    SunRelease(state, 2048, 40);
+}
+BENCHMARK(BM_SunRelease_2048)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

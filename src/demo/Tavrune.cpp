@@ -39,6 +39,7 @@ Tavrune::Tavrune()
         light.Direction = {-towardsSun[0], -towardsSun[1], -towardsSun[2]};
     }
     lab.Init(&dialogResourceManager, options, options.sun.value_or(SunOfLight(light.Direction)));
+    lab.SetLocation(10, 150);
     if (!options.problems.empty())
         lab.SetStatus(options.problems.front());
 }

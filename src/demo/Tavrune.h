@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/App.h"
+#include "demo/ThumbnailLayout.h"
 #include "heightfield/HeightMap.h"
 #include "lab/SunRecastSchedule.h"
 #include "lab/TerrainLab.h"
@@ -53,6 +54,9 @@ public:
     int mapHeight;
     Terrain* terrain;
 
+    // Whether the ground under opaque overlays is left undrawn; tests compare frames both ways.
+    bool masksGroundUnderOverlays = true;
+
     // The intermediate maps in thumbnail order; null where a map does not exist.
     std::array<IDirect3DTexture9*, 8> MapTextures() const;
 
@@ -72,7 +76,10 @@ public:
     std::optional<unsigned> RebuildingSeed() const;
 
 private:
-    void RenderThumbnails();
+    // The thumbnail row for this back buffer; none without a height-map texture or a sprite.
+    std::optional<ThumbnailLayout> ThumbnailRow() const;
+    void MaskGroundUnderOverlays(const std::optional<ThumbnailLayout>& thumbnailRow);
+    void RenderThumbnails(const ThumbnailLayout& layout);
     void RenderLab(float elapsed);
     void ApplyLabRequests(double time);
     void DumpMaps() const;

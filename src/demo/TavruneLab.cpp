@@ -109,7 +109,6 @@ void Tavrune::RenderLab(float elapsed)
 {
     if (!lab.IsOpen())
         return;
-    lab.SetLocation(10, 150);
     lab.SetSeed(RebuildingSeed());
     LabSettings state = lab.Settings();
     const D3DXVECTOR3& eye = *camera.GetEyePt();

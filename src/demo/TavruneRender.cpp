@@ -1,13 +1,15 @@
 // The demo's part of every frame: the terrain, its counts, and the row of labelled thumbnails
 // of the intermediate maps along the bottom of the window.
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 #include "demo/Tavrune.h"
 #include "demo/ThumbnailLayout.h"
+#include "demo/ThumbnailRow.h"
 
 namespace {
 
-constexpr D3DCOLOR kThumbnailColor = 0x7FFFFFFF;
 constexpr int kLabelLineHeight = 15;
 constexpr const wchar_t* kLabels[8] = {
     L"Height map", L"Random Noise", L"Combined Final", L"Blend map 1",
@@ -26,6 +28,9 @@ void Tavrune::RenderClient(double time, float elapsed)
         return;
 
     terrain->levelOfDetail = UsesLevelOfDetail(lab.Settings());
+    const std::optional<ThumbnailLayout> thumbnailRow = overlaysVisible ? ThumbnailRow() : std::nullopt;
+    if (overlaysVisible && masksGroundUnderOverlays)
+        MaskGroundUnderOverlays(thumbnailRow);
     CDXUTCheckBox* showPatches = hud.GetCheckBox(kShowPatches);
     if (showPatches && showPatches->GetChecked())
         terrain->RenderPatches(camera);
@@ -40,19 +45,19 @@ void Tavrune::RenderClient(double time, float elapsed)
 
     if (!overlaysVisible)
         return;
-    RenderThumbnails();
+    if (thumbnailRow)
+        RenderThumbnails(*thumbnailRow);
     RenderLab(elapsed);
 }
 
-void Tavrune::RenderThumbnails()
+std::optional<ThumbnailLayout> Tavrune::ThumbnailRow() const
 {
     // The row is laid out from the height-map texture; without it there is nothing to measure.
     if (!heightMapTexture || !sprite)
-        return;
+        return std::nullopt;
     D3DSURFACE_DESC desc;
     if (FAILED(heightMapTexture->GetLevelDesc(0, &desc)))
-        return;
-    const float width = static_cast<float>(desc.Width);
+        return std::nullopt;
     // The labels are wrapped and clipped inside their boxes by the font, so the layout needs
     // the font's own height of a line.
     int textLineHeight = kLabelLineHeight;
@@ -62,22 +67,42 @@ void Tavrune::RenderThumbnails()
         if (measuredHeight > 0)
             textLineHeight = measuredHeight;
     }
-    const ThumbnailLayout layout = LayOutThumbnails(static_cast<int>(backBufferWidth),
-                                                    static_cast<int>(backBufferHeight), static_cast<int>(desc.Width),
-                                                    static_cast<int>(desc.Height), textLineHeight);
+    return LayOutThumbnails(static_cast<int>(backBufferWidth), static_cast<int>(backBufferHeight),
+                            static_cast<int>(desc.Width), static_cast<int>(desc.Height), textLineHeight);
+}
 
-    const std::array<IDirect3DTexture9*, 8> slots = MapTextures();
-
-    sprite->Begin(0);
-    D3DXMATRIX scale;
-    D3DXMatrixScaling(&scale, layout.scale, layout.scale, 0.0f);
-    sprite->SetTransform(&scale);
-    for (int k = 0; k < 8; ++k) {
-        const D3DXVECTOR3 position(static_cast<float>(k) * width, layout.rowY, 0.0f);
-        sprite->Draw(slots[k], nullptr, nullptr, &position, kThumbnailColor);
+// The thumbnails and the lab are drawn opaque over the ground once it is drawn. Setting the
+// pixels they surely cover to the nearest depth first lets the depth test turn the ground there
+// away before it is shaded, which on a software rasterizer is most of what those pixels cost;
+// the picture is the same.
+void Tavrune::MaskGroundUnderOverlays(const std::optional<ThumbnailLayout>& thumbnailRow)
+{
+    std::vector<D3DRECT> covered;
+    const auto add = [&covered](const RECT& r) {
+        if (r.right > r.left && r.bottom > r.top)
+            covered.push_back({r.left, r.top, r.right, r.bottom});
+    };
+    if (thumbnailRow) {
+        const std::array<IDirect3DTexture9*, 8> slots = MapTextures();
+        for (int k = 0; k < 8; ++k) {
+            D3DSURFACE_DESC desc;
+            if (slots[k] && SUCCEEDED(slots[k]->GetLevelDesc(0, &desc)))
+                add(ThumbnailInterior(*thumbnailRow, k, static_cast<int>(desc.Width), static_cast<int>(desc.Height)));
+        }
     }
-    sprite->End();
+    RECT labInside[2];
+    const int labRects = lab.Dialog().GetOpaqueRects(backBufferWidth, labInside);
+    for (int k = 0; k < labRects; ++k)
+        add(labInside[k]);
+    if (!covered.empty())
+        device->Clear(static_cast<DWORD>(covered.size()), covered.data(), D3DCLEAR_ZBUFFER, 0, 0.0f, 0);
+}
 
+void Tavrune::RenderThumbnails(const ThumbnailLayout& layout)
+{
+    DrawThumbnailRow(sprite, layout, MapTextures());
+
+    D3DXMATRIX scale;
     D3DXMatrixScaling(&scale, layout.labelScale, layout.labelScale, 0.0f);
     sprite->SetTransform(&scale);
     CDXUTTextHelper labels(font, sprite, kLabelLineHeight);

@@ -27,6 +27,7 @@ ThumbnailLayout LayOutThumbnails(int backBufferWidth, int backBufferHeight, int 
         layout.scale = static_cast<float>(backBufferWidth) / rowWidth;
     layout.rowY = (static_cast<float>(backBufferHeight) - layout.scale * static_cast<float>(mapHeight)) / layout.scale;
     layout.labelScale = layout.scale / ThumbnailLayout::kNaturalScale;
+    layout.slotPitch = width;
 
     // Pixels first, then into the labels' scaled space.
     const float labelY = (layout.rowY - kLabelOffset) * layout.scale;
@@ -43,4 +44,14 @@ ThumbnailLayout LayOutThumbnails(int backBufferWidth, int backBufferHeight, int 
             static_cast<LONG>(std::lround(bottom / layout.labelScale))};
     }
     return layout;
+}
+
+RECT ThumbnailInterior(const ThumbnailLayout& layout, int slot, int textureWidth, int textureHeight)
+{
+    // The sprite places the quad at (slot * slotPitch, rowY) and scales its corners in floats.
+    const float left = static_cast<float>(slot) * layout.slotPitch;
+    const float x0 = left * layout.scale, x1 = (left + static_cast<float>(textureWidth)) * layout.scale;
+    const float y0 = layout.rowY * layout.scale, y1 = (layout.rowY + static_cast<float>(textureHeight)) * layout.scale;
+    return {static_cast<LONG>(std::ceil(x0)) + 1, static_cast<LONG>(std::ceil(y0)) + 1,
+            static_cast<LONG>(std::floor(x1)) - 1, static_cast<LONG>(std::floor(y1)) - 1};
 }

@@ -10,9 +10,11 @@
 struct ThumbnailLayout {
     static constexpr float kNaturalScale = 0.35f;
 
-    // Sprite scale of the thumbnails and the row's y in that scaled space.
+    // Sprite scale of the thumbnails, the row's y in that scaled space, and how far apart the
+    // slots start in it (the width of the maps the row was laid out for).
     float scale;
     float rowY;
+    float slotPitch;
     // Sprite scale of the labels: 1 at the natural scale.
     float labelScale;
     // Per slot, in the labels' scaled space: the box a label is wrapped and clipped to, its
@@ -24,3 +26,9 @@ struct ThumbnailLayout {
 // textLineHeight is the font's height of one line of text, in pixels.
 ThumbnailLayout LayOutThumbnails(int backBufferWidth, int backBufferHeight, int mapWidth, int mapHeight,
                                  int textLineHeight);
+
+// The pixels the thumbnail in `slot` surely covers, for a texture of `textureWidth` x
+// `textureHeight`: the sprite's quad less a pixel on every side, so the answer holds whether pixel
+// centres lie on whole or half coordinates. Empty (right <= left or bottom <= top) when it surely
+// covers none.
+RECT ThumbnailInterior(const ThumbnailLayout& layout, int slot, int textureWidth, int textureHeight);

@@ -14,6 +14,31 @@ namespace {
 ID3DXFont* progressFont = nullptr;
 ProgressObserver progressObserver;
 
+// The progress frame on the window while nothing else has been presented since. A build reports
+// once per row, and on a large map most rows move the bar by less than a pixel: a call that would
+// draw the very same pixels leaves the window as it is.
+struct ShownProgressFrame {
+    IDirect3DDevice9* device = nullptr;
+    UINT presentCount = 0;
+    std::string message;
+    ProgressLayout layout{};
+    bool withCaption = false;
+
+    bool Shows(const ShownProgressFrame& frame) const
+    {
+        return device == frame.device && presentCount == frame.presentCount && message == frame.message &&
+               withCaption == frame.withCaption && layout == frame.layout;
+    }
+};
+ShownProgressFrame shownFrame;
+
+UINT LastPresentCount(IDirect3DDevice9* device)
+{
+    UINT count = 0;
+    device->GetLastPresentCount(&count);
+    return count;
+}
+
 constexpr D3DCOLOR kBlack = 0xFF000000;
 constexpr D3DCOLOR kWhite = 0xFFFFFFFF;
 constexpr D3DCOLOR kFillBlue = 0xFF87CEFA;
@@ -24,6 +49,16 @@ constexpr DWORD kCentredNoClip = DT_CENTER | DT_VCENTER | DT_NOCLIP;  // 0x105
 void SetProgressObserverForTesting(ProgressObserver observer)
 {
     progressObserver = std::move(observer);
+}
+
+bool operator==(const ProgressLayout& a, const ProgressLayout& b)
+{
+    auto sameRect = [](const D3DRECT& r, const D3DRECT& q) {
+        return r.x1 == q.x1 && r.y1 == q.y1 && r.x2 == q.x2 && r.y2 == q.y2;
+    };
+    return a.caption.left == b.caption.left && a.caption.top == b.caption.top && a.caption.right == b.caption.right &&
+           a.caption.bottom == b.caption.bottom && sameRect(a.frame, b.frame) &&
+           sameRect(a.background, b.background) && sameRect(a.fill, b.fill);
 }
 
 ProgressLayout ComputeProgressLayout(UINT backBufferWidth, UINT backBufferHeight, float fraction)
@@ -41,6 +76,7 @@ ProgressLayout ComputeProgressLayout(UINT backBufferWidth, UINT backBufferHeight
 
 bool CreateProgressFont()
 {
+    shownFrame = {};
     IDirect3DDevice9* device = DXUTGetD3D9Device();
     const HRESULT hr = device ? D3DXCreateFontW(device, 40, 0, FW_BOLD, 1, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                                                 DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Arial", &progressFont)
@@ -55,6 +91,7 @@ bool CreateProgressFont()
 
 void ReleaseProgressFont()
 {
+    shownFrame = {};
     SafeRelease(progressFont);
 }
 
@@ -70,6 +107,9 @@ void ShowProgress(std::string message, float fraction)
     if (!device || !backBuffer)
         return;
     const ProgressLayout layout = ComputeProgressLayout(backBuffer->Width, backBuffer->Height, fraction);
+    ShownProgressFrame frame{device, LastPresentCount(device), message, layout, progressFont != nullptr};
+    if (shownFrame.Shows(frame))
+        return;
     constexpr DWORD kTargetAndDepth = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER;
 
     device->Clear(0, nullptr, kTargetAndDepth, kWhite, 1.0f, 0);
@@ -84,5 +124,10 @@ void ShowProgress(std::string message, float fraction)
     device->EndScene();
     // A build's frames follow each other faster than a display refreshes; waiting for it
     // would make the build several times slower than its work.
-    device->PresentEx(nullptr, nullptr, nullptr, nullptr, D3DPRESENT_FORCEIMMEDIATE);
+    if (SUCCEEDED(device->PresentEx(nullptr, nullptr, nullptr, nullptr, D3DPRESENT_FORCEIMMEDIATE))) {
+        frame.presentCount = LastPresentCount(device);
+        shownFrame = std::move(frame);
+    } else {
+        shownFrame = {};
+    }
 }

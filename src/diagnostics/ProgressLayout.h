@@ -10,4 +10,6 @@ struct ProgressLayout {
     D3DRECT fill;
 };
 
+bool operator==(const ProgressLayout& a, const ProgressLayout& b);
+
 ProgressLayout ComputeProgressLayout(UINT backBufferWidth, UINT backBufferHeight, float fraction);

@@ -146,6 +146,9 @@ void TerrainLab::Init(CDXUTDialogResourceManager* manager, const LabSettings& st
     dialog.SetCallback(OnEvent, this);
     dialog.SetVisible(false);
     dialog.SetSize(440, 280);
+    // Opaque, unlike the host's translucent panel: ground the lab hides entirely need not be
+    // drawn, which while the sun is dragged is a third of the frame.
+    dialog.SetBackgroundColors(kPanelColour | 0xFF000000);
 
     dialog.AddStatic(kTitle, L"Terrain lab", 0, 0, 120, 18);
     dialog.AddStatic(kSeedText, L"", 135, 0, 150, 18);

@@ -1,38 +1,22 @@
 // The terrain lab in real frames of the demo on the offscreen device: F4 opens and closes it,
-// its culling minimap shows the patches drawn in that frame lit and the culled ones dim, and
-// its ground clearance lifts an eye put into the hills unless switched off.
-#include <gtest/gtest.h>
-
-#include <algorithm>
+// its culling minimap shows the patches drawn in that frame lit and the culled ones dim, its
+// ground clearance lifts an eye put into the hills unless switched off, and a light map cast
+// again once the patches are drawn (their vertices then on the device only) is unchanged.
 #include <cstddef>
-#include <cstdlib>
-#include <filesystem>
-#include <sstream>
 #include <vector>
 
-#include "demo/Tavrune.h"
-#include "diagnostics/Logger.h"
+#include "DemoFrames.h"
 #include "lab/GroundClearance.h"
 #include "lab/Minimap.h"
-#include "platform/gfx/FrameCapture.h"
+#include "platform/gfx/Mesh.h"
 #include "terrain/Patch.h"
 #include "terrain/TerrainGrid.h"
 
 namespace {
 
-struct Rgb {
-    int r, g, b;
-};
-
 // The minimap's two shades of a patch.
 constexpr Rgb kLit{0xF2, 0xD2, 0x7A};
 constexpr Rgb kDim{0x3A, 0x43, 0x50};
-
-struct View {
-    const char* name;
-    D3DXVECTOR3 eye;
-    D3DXVECTOR3 lookAt;
-};
 
 // Each view leaves some patches in sight and culls others.
 const View kViews[] = {
@@ -41,96 +25,12 @@ const View kViews[] = {
     {"west, looking south", {-100.0f, 40.0f, 0.0f}, {-100.0f, 0.0f, -60.0f}},
 };
 
-class Frame {
-public:
-    explicit Frame(IDirect3DDevice9* device)
-    {
-        DXUTRender3DEnvironment();
-        EXPECT_EQ(CaptureBackBuffer(device, rgba, width, height), D3D_OK);
-    }
-
-    Rgb At(int x, int y) const
-    {
-        if (x < 0 || y < 0 || x >= static_cast<int>(width) || y >= static_cast<int>(height))
-            return {0, 0, 0};
-        const unsigned char* p = &rgba[(static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 4];
-        return {p[0], p[1], p[2]};
-    }
-
-    int DifferingPixels(const Frame& other, const RECT& area) const
-    {
-        int count = 0;
-        for (LONG y = area.top; y < area.bottom; ++y)
-            for (LONG x = area.left; x < area.right; ++x) {
-                const Rgb a = At(x, y), b = other.At(x, y);
-                count += a.r != b.r || a.g != b.g || a.b != b.b;
-            }
-        return count;
-    }
-
-    int Matching(const RECT& area, Rgb wanted) const
-    {
-        int count = 0;
-        for (LONG y = area.top; y < area.bottom; ++y)
-            for (LONG x = area.left; x < area.right; ++x) {
-                const Rgb c = At(x, y);
-                count += std::abs(c.r - wanted.r) <= 2 && std::abs(c.g - wanted.g) <= 2 && std::abs(c.b - wanted.b) <= 2;
-            }
-        return count;
-    }
-
-private:
-    std::vector<unsigned char> rgba;
-    UINT width = 0, height = 0;
-};
-
-class TerrainLabFrames : public ::testing::Test {
+class TerrainLabFrames : public DemoFrameTest {
 protected:
-    void SetUp() override
-    {
-#if defined(__SANITIZE_ADDRESS__)
-        // LeakSanitizer's exit-time tracer crashes on the rasterizer's threads after the test
-        // has passed; the lab's logic is covered under the sanitizers by the lab tests.
-        GTEST_SKIP() << "runs in the optimised build";
-#endif
-        previousFolder = std::filesystem::current_path();
-        const char* source = std::getenv("TAVRUNE_SOURCE_DIR");
-        ASSERT_NE(source, nullptr);
-        std::filesystem::current_path(source);
-        previousLog = logging::RedirectForTesting(&log);
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        DXUTSetCommandLineForTesting({"-width:800", "-height:600", "-quitafterframe:2000000000", "-forcevsync:0", "-seed:7"});
-        demo = new Tavrune();
-        App::Start(800, 600, L"Tavrune Demo", demo);
-        device = DXUTGetD3D9Device();
-        ASSERT_NE(device, nullptr);
-        ASSERT_NE(demo->terrain, nullptr);
-    }
-
-    void TearDown() override
-    {
-        if (!previousLog)
-            return;
-        DXUTShutdown();
-        // The framework deletes the application only when its window was closed.
-        if (theApp == demo)
-            delete demo;
-        theApp = nullptr;
-        DXUTSetCommandLineForTesting({});
-        logging::RedirectForTesting(previousLog);
-        std::filesystem::current_path(previousFolder);
-    }
-
     static void PressF4()
     {
         SendMessage(DXUTGetHWND(), WM_KEYDOWN, VK_F4, 1);
         SendMessage(DXUTGetHWND(), WM_KEYUP, VK_F4, 0xC0000001);
-    }
-
-    void Look(const View& view)
-    {
-        D3DXVECTOR3 eye = view.eye, lookAt = view.lookAt;
-        demo->camera.SetViewParams(&eye, &lookAt);
     }
 
     // The lab panel's area on screen: its place and size.
@@ -140,12 +40,6 @@ protected:
         demo->lab.Dialog().GetLocation(at);
         return RECT{at.x, at.y, at.x + demo->lab.Dialog().GetWidth(), at.y + demo->lab.Dialog().GetHeight()};
     }
-
-    std::ostringstream log;
-    std::ostream* previousLog = nullptr;
-    std::filesystem::path previousFolder;
-    Tavrune* demo = nullptr;
-    IDirect3DDevice9* device = nullptr;
 };
 
 }  // namespace
@@ -242,4 +136,44 @@ TEST_F(TerrainLabFrames, AnEyeInTheHillsIsLiftedUnlessTheClearanceIsSwitchedOff)
         EXPECT_EQ(demo->camera.GetEyePt()->z, z);
         EXPECT_FLOAT_EQ(demo->camera.GetEyePt()->y, c.eyeHeight);
     }
+}
+
+namespace {
+
+std::vector<BYTE> LightMapTexels(IDirect3DTexture9* lightMap)
+{
+    D3DSURFACE_DESC desc{};
+    D3DLOCKED_RECT locked{};
+    std::vector<BYTE> texels;
+    if (!lightMap || FAILED(lightMap->GetLevelDesc(0, &desc)) ||
+        FAILED(lightMap->LockRect(0, &locked, nullptr, D3DLOCK_READONLY)))
+        return texels;
+    for (UINT row = 0; row < desc.Height; ++row) {
+        const BYTE* start = static_cast<const BYTE*>(locked.pBits) + static_cast<size_t>(row) * locked.Pitch;
+        texels.insert(texels.end(), start, start + desc.Width);
+    }
+    lightMap->UnlockRect(0);
+    return texels;
+}
+
+}  // namespace
+
+// Drawn patches keep their vertices on the device only; the light map cast again from them (as a
+// dragged sun does) reads them there and comes out as it did at the build.
+TEST_F(TerrainLabFrames, ALightMapCastFromDrawnPatchesMatchesTheBuildsOwn)
+{
+    const std::vector<BYTE> built = LightMapTexels(demo->terrain->lightMap);
+    ASSERT_FALSE(built.empty());
+    Look(kViews[0]);
+    Frame first(device);
+    int onDevice = 0;
+    for (const Patch* patch : demo->terrain->patches)
+        onDevice += patch->mesh && AsMesh(patch->mesh)->VerticesOnDevice();
+    ASSERT_GT(onDevice, 0) << "no patch was drawn";
+    demo->terrain->CalculateLightMap();
+    EXPECT_EQ(LightMapTexels(demo->terrain->lightMap), built);
+    Frame second(device);
+    // The scene between the statistics text and the thumbnails, left of the panel.
+    const RECT scene{0, 160, 620, 440};
+    EXPECT_EQ(second.DifferingPixels(first, scene), 0) << "the patches drew differently after the cast";
 }

@@ -42,3 +42,13 @@ TEST(ProgressLayout, OddWidthHalvesByTruncation)
     EXPECT_EQ(layout.frame.x1, 200);
     EXPECT_EQ(layout.frame.y1, 275);
 }
+
+// Progress frames that look the same are drawn once, so the demo's 256 light-map rows keep a
+// frame each only while every row moves the bar.
+TEST(ProgressLayout, EachOfTheDemosRowsMovesTheBar)
+{
+    for (int row = 1; row < 256; ++row)
+        EXPECT_GT(ComputeProgressLayout(800, 600, static_cast<float>(row) / 256.0f).fill.x2,
+                  ComputeProgressLayout(800, 600, static_cast<float>(row - 1) / 256.0f).fill.x2)
+            << row;
+}

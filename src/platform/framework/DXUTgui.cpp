@@ -14,6 +14,8 @@ namespace {
 
 // The slider's thumb radius: the track ends this far inside the control on both sides.
 constexpr int kSliderInset = 7;
+// Room between the panel's edge and the controls it holds.
+constexpr LONG kPanelPadding = 10;
 
 ControlLook LookOf(bool enabled, bool pressed, bool hovered)
 {
@@ -516,6 +518,45 @@ bool CDXUTDialog::MsgProc(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam)
     return false;
 }
 
+bool CDXUTDialog::GetPanelRect(UINT backBufferWidth, RECT& rc) const
+{
+    if (!m_bBackgroundVisible)
+        return false;
+    // The panel hugs the visible controls, so an oversized dialog leaves no empty slab.
+    bool any = false;
+    RECT bounds{};
+    for (const auto& control : m_Controls) {
+        if (!control->GetVisible())
+            continue;
+        const RECT c = control->GetScreenRect();
+        if (!any) {
+            bounds = c;
+            any = true;
+        } else {
+            bounds.left = std::min(bounds.left, c.left);
+            bounds.top = std::min(bounds.top, c.top);
+            bounds.right = std::max(bounds.right, c.right);
+            bounds.bottom = std::max(bounds.bottom, c.bottom);
+        }
+    }
+    if (!any)
+        return false;
+    const LONG right = std::min<LONG>(bounds.right + kPanelPadding, static_cast<LONG>(backBufferWidth) - 4);
+    rc = RECT{bounds.left - kPanelPadding, bounds.top - kPanelPadding, right, bounds.bottom + kPanelPadding};
+    return true;
+}
+
+int CDXUTDialog::GetOpaqueRects(UINT backBufferWidth, RECT rects[2]) const
+{
+    const GuiContext* gui = m_pManager ? m_pManager->GetGuiContext() : nullptr;
+    RECT panel{};
+    if (!m_bVisible || !gui || !gui->IsReady() || (m_backgroundColor >> 24) != 0xFF ||
+        !GetPanelRect(backBufferWidth, panel))
+        return 0;
+    PanelInterior(panel, rects);
+    return 2;
+}
+
 HRESULT CDXUTDialog::OnRender(float fElapsedTime)
 {
     if (!m_bVisible)
@@ -526,30 +567,10 @@ HRESULT CDXUTDialog::OnRender(float fElapsedTime)
         return E_FAIL;
     GuiPainter& painter = gui->Painter();
 
-    if (m_bBackgroundVisible) {
-        // The panel hugs the visible controls, so an oversized dialog leaves no empty slab.
-        bool any = false;
-        RECT bounds{};
-        for (const auto& control : m_Controls) {
-            if (!control->GetVisible())
-                continue;
-            const RECT rc = control->GetScreenRect();
-            if (!any) {
-                bounds = rc;
-                any = true;
-            } else {
-                bounds.left = std::min(bounds.left, rc.left);
-                bounds.top = std::min(bounds.top, rc.top);
-                bounds.right = std::max(bounds.right, rc.right);
-                bounds.bottom = std::max(bounds.bottom, rc.bottom);
-            }
-        }
-        if (any) {
-            constexpr LONG kPadding = 10;
-            const LONG right = std::min<LONG>(bounds.right + kPadding, static_cast<LONG>(backBuffer->Width) - 4);
-            painter.Panel(RECT{bounds.left - kPadding, bounds.top - kPadding, right, bounds.bottom + kPadding});
-            painter.SetTextRightLimit(static_cast<float>(right - kPadding));
-        }
+    RECT panel{};
+    if (GetPanelRect(backBuffer->Width, panel)) {
+        painter.Panel(panel, m_backgroundColor);
+        painter.SetTextRightLimit(static_cast<float>(panel.right - kPanelPadding));
     }
     for (const auto& control : m_Controls)
         if (control->GetVisible())

@@ -9,6 +9,7 @@
 
 #include "platform/framework/DXUT.h"
 #include "platform/framework/DXUTTextHelper.h"
+#include "platform/framework/GuiPainter.h"
 
 class CDXUTDialog;
 class CDXUTControl;
@@ -260,8 +261,15 @@ public:
     int GetHeight() const { return m_height; }
     void SetVisible(bool bVisible) { m_bVisible = bVisible; }
     bool GetVisible() const { return m_bVisible; }
-    // Whether the translucent panel behind the controls is drawn.
+    // Whether the panel behind the controls is drawn, and its colour (translucent unless set).
     void SetBackgroundVisible(bool bVisible) { m_bBackgroundVisible = bVisible; }
+    void SetBackgroundColors(D3DCOLOR colorAllCorners) { m_backgroundColor = colorAllCorners; }
+    // Where the panel behind the visible controls is drawn on a back buffer `backBufferWidth`
+    // pixels wide; false when none is (no background, no visible control).
+    bool GetPanelRect(UINT backBufferWidth, RECT& rc) const;
+    // Up to two rectangles of pixels the visible dialog surely hides, whatever lies under it:
+    // inside its panel when the panel is opaque. Returns how many.
+    int GetOpaqueRects(UINT backBufferWidth, RECT rects[2]) const;
 
     CDXUTDialogResourceManager* GetManager() const { return m_pManager; }
     // The manager is going away: forget it without touching it.
@@ -286,4 +294,5 @@ private:
     int m_x = 0, m_y = 0, m_width = 0, m_height = 0;
     bool m_bVisible = true;
     bool m_bBackgroundVisible = true;
+    D3DCOLOR m_backgroundColor = kPanelColour;
 };

@@ -10,7 +10,6 @@
 
 namespace {
 
-const ImU32 kPanel = IM_COL32(16, 20, 26, 178);
 const ImU32 kPanelBorder = IM_COL32(255, 255, 255, 26);
 const ImU32 kFace = IM_COL32(48, 58, 72, 225);
 const ImU32 kFaceHover = IM_COL32(66, 82, 102, 235);
@@ -23,6 +22,9 @@ const ImU32 kTextDisabled = IM_COL32(140, 146, 154, 255);
 const ImU32 kAccent = IM_COL32(110, 190, 255, 255);
 const ImU32 kTrack = IM_COL32(255, 255, 255, 50);
 constexpr float kSmallestLabelShrink = 0.7f;
+constexpr float kPanelRounding = 8.0f;
+// How far inside its edge a shape's smoothing can still leave a pixel part-covered.
+constexpr LONG kSmoothedEdge = 2;
 
 ImVec2 TopLeft(const RECT& rc) { return ImVec2(static_cast<float>(rc.left), static_cast<float>(rc.top)); }
 ImVec2 BottomRight(const RECT& rc) { return ImVec2(static_cast<float>(rc.right), static_cast<float>(rc.bottom)); }
@@ -52,10 +54,18 @@ float LabelSizeToFit(float fontSize, float textWidth, float room)
     return fontSize * std::max(kSmallestLabelShrink, room / textWidth);
 }
 
-void GuiPainter::Panel(const RECT& rc)
+void PanelInterior(const RECT& panel, RECT inside[2])
 {
-    list->AddRectFilled(TopLeft(rc), BottomRight(rc), kPanel, 8.0f);
-    list->AddRect(TopLeft(rc), BottomRight(rc), kPanelBorder, 8.0f);
+    // A corner's arc lies within the rounding of both its edges, so these stay off every arc.
+    const LONG rounding = static_cast<LONG>(kPanelRounding);
+    inside[0] = {panel.left + rounding, panel.top + kSmoothedEdge, panel.right - rounding, panel.bottom - kSmoothedEdge};
+    inside[1] = {panel.left + kSmoothedEdge, panel.top + rounding, panel.right - kSmoothedEdge, panel.bottom - rounding};
+}
+
+void GuiPainter::Panel(const RECT& rc, DWORD argb)
+{
+    list->AddRectFilled(TopLeft(rc), BottomRight(rc), FromArgb(argb), kPanelRounding);
+    list->AddRect(TopLeft(rc), BottomRight(rc), kPanelBorder, kPanelRounding);
 }
 
 void GuiPainter::Label(const RECT& rc, const std::wstring& text, bool enabled)

@@ -1,5 +1,6 @@
-// The look of the framework's controls: a translucent dark panel, flat buttons, check boxes
-// and sliders with one accent colour, drawn with ImGui's draw lists in screen pixels.
+// The look of the framework's controls: a dark panel, translucent unless told otherwise, flat
+// buttons, check boxes and sliders with one accent colour, drawn with ImGui's draw lists in
+// screen pixels.
 #pragma once
 
 #include <string>
@@ -15,11 +16,19 @@ enum class ControlLook { Normal, Hovered, Pressed, Disabled };
 // never shrinks below seven tenths, where it would be hard to read, nor grows.
 float LabelSizeToFit(float fontSize, float textWidth, float room);
 
+// The panel behind a dialog's controls unless the dialog asks for another colour.
+constexpr DWORD kPanelColour = 0xB210141A;
+
+// Two rectangles that together hold every pixel a panel drawn at `panel` covers whole: inside its
+// rounded corners and clear of its smoothed edge. Either may be empty for a small panel.
+void PanelInterior(const RECT& panel, RECT inside[2]);
+
 class GuiPainter {
 public:
     GuiPainter(ImDrawList* drawList, ImFont* font) : list(drawList), font(font) {}
 
-    void Panel(const RECT& rc);
+    // `argb` in the device's 0xAARRGGBB form.
+    void Panel(const RECT& rc, DWORD argb = kPanelColour);
     // Labels that would run past this x are drawn smaller (LabelSizeToFit), so that text keeps
     // clear of the panel's edge even where a control reaches beyond it.
     void SetTextRightLimit(float x) { textRightLimit = x; }

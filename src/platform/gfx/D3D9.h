@@ -69,6 +69,9 @@ public:
     // Direct3D 9Ex's present with flags; D3DPRESENT_FORCEIMMEDIATE skips the wait for the display.
     virtual HRESULT PresentEx(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride,
                               const void* dirtyRegion, DWORD flags) = 0;
+    // Direct3D 9Ex's count of frames presented so far (a swap chain's in Direct3D; the device
+    // has one): whoever presents a frame can tell later whether any other reached the window.
+    virtual HRESULT GetLastPresentCount(UINT* lastPresentCount) = 0;
 
     virtual HRESULT BeginScene() = 0;
     virtual HRESULT EndScene() = 0;

@@ -117,12 +117,28 @@ HRESULT DeviceState::Reset(D3DPRESENT_PARAMETERS* presentationParameters)
 
 HRESULT DeviceState::Present(const RECT*, const RECT*, HWND, const void*)
 {
-    return PresentFrame(true);
+    return CountedPresent(true);
 }
 
 HRESULT DeviceState::PresentEx(const RECT*, const RECT*, HWND, const void*, DWORD flags)
 {
-    return PresentFrame((flags & D3DPRESENT_FORCEIMMEDIATE) == 0);
+    return CountedPresent((flags & D3DPRESENT_FORCEIMMEDIATE) == 0);
+}
+
+HRESULT DeviceState::CountedPresent(bool waitForDisplay)
+{
+    const HRESULT hr = PresentFrame(waitForDisplay);
+    if (SUCCEEDED(hr))
+        ++presentCount;
+    return hr;
+}
+
+HRESULT DeviceState::GetLastPresentCount(UINT* lastPresentCount)
+{
+    if (!lastPresentCount)
+        return D3DERR_INVALIDCALL;
+    *lastPresentCount = presentCount;
+    return D3D_OK;
 }
 
 HRESULT DeviceState::BeginScene()

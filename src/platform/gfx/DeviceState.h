@@ -26,6 +26,7 @@ public:
                     const void* dirtyRegion) override;
     HRESULT PresentEx(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride, const void* dirtyRegion,
                       DWORD flags) override;
+    HRESULT GetLastPresentCount(UINT* lastPresentCount) override;
 
     HRESULT BeginScene() override;
     HRESULT EndScene() override;
@@ -123,6 +124,8 @@ protected:
     void AdoptPresentParameters(const D3DPRESENT_PARAMETERS& presentationParameters);
 
 private:
+    HRESULT CountedPresent(bool waitForDisplay);
+
     D3DDEVICE_CREATION_PARAMETERS creation;
     D3DPRESENT_PARAMETERS present;
     std::array<DWORD, kRenderStateCount> renderStates{};
@@ -138,4 +141,5 @@ private:
     DWORD fvf = 0;
     VertexDeclaration* declaration = nullptr;
     bool inScene = false;
+    UINT presentCount = 0;
 };

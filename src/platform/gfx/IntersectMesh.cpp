@@ -13,10 +13,10 @@ struct HitRecord {
     float u, v, dist;
 };
 
-D3DXVECTOR3 PositionOf(const Mesh& mesh, DWORD vertex)
+D3DXVECTOR3 PositionOf(const BYTE* vertices, UINT stride, DWORD vertex)
 {
     D3DXVECTOR3 p;
-    std::memcpy(&p.x, mesh.Vertices() + static_cast<size_t>(vertex) * mesh.Layout().size, sizeof(float) * 3);
+    std::memcpy(&p.x, vertices + static_cast<size_t>(vertex) * stride, sizeof(float) * 3);
     return p;
 }
 
@@ -53,12 +53,17 @@ HRESULT D3DXIntersect(ID3DXMesh* mesh, const D3DXVECTOR3* rayPos, const D3DXVECT
     DWORD count = 0;
     std::vector<HitRecord> hits;
     const DWORD numVertices = own->GetNumVertices();
+    const BYTE* vertices = own->Vertices();
+    if (!vertices)
+        return D3DERR_INVALIDCALL;
+    const UINT stride = own->Layout().size;
     try {
         for (DWORD face = 0; face < own->GetNumFaces(); ++face) {
             const DWORD i0 = own->Index(face, 0), i1 = own->Index(face, 1), i2 = own->Index(face, 2);
             if (i0 >= numVertices || i1 >= numVertices || i2 >= numVertices)
                 continue;
-            const D3DXVECTOR3 p0 = PositionOf(*own, i0), p1 = PositionOf(*own, i1), p2 = PositionOf(*own, i2);
+            const D3DXVECTOR3 p0 = PositionOf(vertices, stride, i0), p1 = PositionOf(vertices, stride, i1),
+                              p2 = PositionOf(vertices, stride, i2);
             HitRecord record{face, 0.0f, 0.0f, 0.0f};
             if (!D3DXIntersectTri(&p0, &p1, &p2, rayPos, rayDir, &record.u, &record.v, &record.dist))
                 continue;

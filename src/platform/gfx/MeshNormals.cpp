@@ -36,6 +36,8 @@ HRESULT D3DXComputeNormals(ID3DXMesh* mesh, const DWORD*)
     const UINT stride = own->Layout().size;
     const int normalOffset = own->Layout().normal;
     BYTE* vertices = own->Vertices();
+    if (!vertices)
+        return D3DERR_INVALIDCALL;
     std::vector<D3DXVECTOR3> sums;
     try {
         sums.resize(numVertices);

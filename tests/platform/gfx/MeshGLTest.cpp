@@ -1,8 +1,10 @@
 // Meshes on the GL device through the fixed-function path: subsets by attribute, 32-bit
-// indices, re-upload after an unlock, and refusal of indices past the last vertex.
+// indices, re-upload after an unlock, refusal of indices past the last vertex, vertices kept on
+// the device only, and index lists shared between meshes.
 #include <cstring>
 
 #include "GLTestDevice.h"
+#include "platform/gfx/Mesh.h"
 
 namespace {
 
@@ -132,6 +134,67 @@ TEST_F(MeshGLTest, IndexPastTheLastVertexIsRefused)
     WriteIndices({0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7}, false);
     Draw({0});
     EXPECT_TRUE(Near(Pixel(200, 300), {255, 0, 0})) << Pixel(200, 300);
+}
+
+// Once drawn, a mesh's vertices live on the device only; locks and ray tests still see them.
+TEST_F(MeshGLTest, DrawnVerticesLeaveTheCpuAndAreStillReadAndWritten)
+{
+    MakeTwoQuads(D3DXMESH_DYNAMIC);
+    Mesh& own = *AsMesh(mesh);
+    EXPECT_FALSE(own.VerticesOnDevice());
+    Draw({0});
+    ASSERT_TRUE(own.VerticesOnDevice());
+
+    void* data = nullptr;
+    ASSERT_EQ(mesh->LockVertexBuffer(D3DLOCK_READONLY, &data), D3D_OK);
+    const auto* vertices = static_cast<const ColorVertex*>(data);
+    EXPECT_EQ(vertices[6].x, 1.0f);
+    EXPECT_EQ(vertices[6].diffuse, D3DCOLOR_XRGB(0, 255, 0));
+    ASSERT_EQ(mesh->UnlockVertexBuffer(), D3D_OK);
+    EXPECT_TRUE(own.VerticesOnDevice()) << "reading brought them back";
+
+    const D3DXVECTOR3 origin(0.5f, 0.0f, -1.0f), down(0.0f, 0.0f, 1.0f);
+    BOOL hit = FALSE;
+    float distance = 0.0f;
+    ASSERT_EQ(D3DXIntersect(mesh, &origin, &down, &hit, nullptr, nullptr, nullptr, &distance, nullptr, nullptr), D3D_OK);
+    EXPECT_TRUE(hit);
+    EXPECT_FLOAT_EQ(distance, 1.5f);
+
+    ASSERT_EQ(mesh->LockVertexBuffer(0, &data), D3D_OK);
+    EXPECT_EQ(static_cast<ColorVertex*>(data)[6].x, 1.0f);
+    static_cast<ColorVertex*>(data)[0].diffuse = static_cast<ColorVertex*>(data)[1].diffuse =
+        static_cast<ColorVertex*>(data)[2].diffuse = static_cast<ColorVertex*>(data)[3].diffuse =
+            D3DCOLOR_XRGB(0, 0, 255);
+    ASSERT_EQ(mesh->UnlockVertexBuffer(), D3D_OK);
+    Draw({0});
+    EXPECT_TRUE(Near(Pixel(200, 300), {0, 0, 255})) << Pixel(200, 300);
+    EXPECT_TRUE(own.VerticesOnDevice());
+}
+
+// Two meshes cut alike draw one uploaded index list; when one writes its list again, only it
+// draws the new one.
+TEST_F(MeshGLTest, MeshesSharingAnIndexListDrawTheirOwnAfterOneRewritesIt)
+{
+    MakeTwoQuads(D3DXMESH_DYNAMIC);
+    ID3DXMesh* first = mesh;
+    mesh = nullptr;
+    MakeTwoQuads(D3DXMESH_DYNAMIC);
+    ID3DXMesh* second = mesh;
+    for (ID3DXMesh* drawn : {first, second}) {
+        mesh = drawn;
+        Draw({0});
+        EXPECT_TRUE(Near(Pixel(200, 300), {255, 0, 0})) << Pixel(200, 300);
+    }
+    // The second mesh's attribute-0 faces now name the green quad's vertices.
+    WriteIndices({4, 5, 6, 6, 5, 7, 4, 5, 6, 6, 5, 7}, false);
+    Draw({0});
+    EXPECT_TRUE(Near(Pixel(200, 300), kBackground)) << Pixel(200, 300);
+    EXPECT_TRUE(Near(Pixel(600, 300), {0, 255, 0})) << Pixel(600, 300);
+    mesh = first;
+    Draw({0});
+    EXPECT_TRUE(Near(Pixel(200, 300), {255, 0, 0})) << Pixel(200, 300);
+    EXPECT_TRUE(Near(Pixel(600, 300), kBackground)) << Pixel(600, 300);
+    SafeRelease(second);
 }
 
 } // namespace

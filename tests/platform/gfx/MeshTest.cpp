@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "MeshTestSupport.h"
+#include "platform/gfx/Mesh.h"
 
 namespace {
 
@@ -183,3 +184,67 @@ TEST(MeshTest, FVFVertexSizes)
 }
 
 } // namespace
+
+TEST(MeshTest, EveryFaceStartsWithAttributeZero)
+{
+    ComPtr<IDirect3DDevice9> device = MakeNullDevice();
+    ComPtr<ID3DXMesh> mesh = MakeMesh(device.get(), {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {1, 0, 1}}, {0, 1, 2, 1, 3, 2});
+    ASSERT_TRUE(mesh);
+    Mesh* own = AsMesh(mesh.get());
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->Attribute(1), 0u);
+    DWORD* attributes = nullptr;
+    ASSERT_EQ(mesh->LockAttributeBuffer(0, &attributes), D3D_OK);
+    EXPECT_EQ(attributes[0], 0u);
+    EXPECT_EQ(attributes[1], 0u);
+    attributes[1] = 5;
+    ASSERT_EQ(mesh->UnlockAttributeBuffer(), D3D_OK);
+    EXPECT_EQ(own->Attribute(0), 0u);
+    EXPECT_EQ(own->Attribute(1), 5u);
+}
+
+// Meshes cut alike share one index list, and a mesh that writes its list again writes its own.
+TEST(MeshTest, EqualIndexListsAreSharedUntilOneIsWritten)
+{
+    ComPtr<IDirect3DDevice9> device = MakeNullDevice();
+    const std::vector<D3DXVECTOR3> corners = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {1, 0, 1}};
+    ComPtr<ID3DXMesh> first = MakeMesh(device.get(), corners, {0, 1, 2, 1, 3, 2});
+    ComPtr<ID3DXMesh> second = MakeMesh(device.get(), corners, {0, 1, 2, 1, 3, 2});
+    ComPtr<ID3DXMesh> other = MakeMesh(device.get(), corners, {0, 1, 2, 2, 1, 3});
+    ASSERT_TRUE(first && second && other);
+    Mesh& a = *AsMesh(first.get());
+    Mesh& b = *AsMesh(second.get());
+    EXPECT_EQ(a.IndexBytes(), b.IndexBytes());
+    EXPECT_NE(a.IndexBytes(), AsMesh(other.get())->IndexBytes());
+
+    void* data = nullptr;
+    ASSERT_EQ(second->LockIndexBuffer(D3DLOCK_READONLY, &data), D3D_OK);
+    EXPECT_EQ(data, a.IndexBytes()) << "reading needs no copy";
+    ASSERT_EQ(second->UnlockIndexBuffer(), D3D_OK);
+
+    ASSERT_EQ(second->LockIndexBuffer(0, &data), D3D_OK);
+    static_cast<WORD*>(data)[5] = 0;
+    ASSERT_EQ(second->UnlockIndexBuffer(), D3D_OK);
+    EXPECT_EQ(b.Index(1, 2), 0u);
+    EXPECT_EQ(a.Index(1, 2), 2u) << "the other mesh's list changed";
+}
+
+// A device copy is brought up to date after a lock for writing only.
+TEST(MeshTest, ReadOnlyLocksLeaveTheRevisions)
+{
+    ComPtr<IDirect3DDevice9> device = MakeNullDevice();
+    ComPtr<ID3DXMesh> mesh = MakeMesh(device.get(), {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}}, {0, 1, 2});
+    ASSERT_TRUE(mesh);
+    const Mesh& own = *AsMesh(mesh.get());
+    const unsigned vertexRevision = own.VertexRevision(), indexRevision = own.IndexRevision();
+    void* data = nullptr;
+    ASSERT_EQ(mesh->LockVertexBuffer(D3DLOCK_READONLY, &data), D3D_OK);
+    ASSERT_EQ(mesh->LockIndexBuffer(D3DLOCK_READONLY, &data), D3D_OK);
+    ASSERT_EQ(mesh->UnlockIndexBuffer(), D3D_OK);
+    ASSERT_EQ(mesh->UnlockVertexBuffer(), D3D_OK);
+    EXPECT_EQ(own.VertexRevision(), vertexRevision);
+    EXPECT_EQ(own.IndexRevision(), indexRevision);
+    ASSERT_EQ(mesh->LockVertexBuffer(0, &data), D3D_OK);
+    ASSERT_EQ(mesh->UnlockVertexBuffer(), D3D_OK);
+    EXPECT_NE(own.VertexRevision(), vertexRevision);
+}
