@@ -14,6 +14,11 @@ texture a2 { Filter = Linear; Address = Clamp; }
 texture a3 { Filter = Linear; Address = Clamp; }
 texture l  { Filter = Linear; Address = Clamp; }
 
+// The ground cache: a patch's ground, blended once into a tile of its own (GroundTileTech) and
+// read back by CachedTerrainTech. A tile's texture coordinates are mapUV * xy + zw.
+texture groundTile { Filter = Linear; Address = Clamp; }
+float4 tileFromMap;
+
 // Ground textures, repeated eight times across the terrain.
 texture t1;
 texture t2;
@@ -41,6 +46,17 @@ vertex {
         mapUV = TEXCOORD0;
         groundUV = TEXCOORD1;
         return world * matVP;
+    }
+
+    // The patch laid flat over its tile: map space onto the tile, top row first.
+    vec4 GroundTileVS()
+    {
+        worldPos = (vec4(POSITION, 1.0) * matWorld).xyz;
+        normal = (vec4(NORMAL, 0.0) * matWorld).xyz;
+        mapUV = TEXCOORD0;
+        groundUV = TEXCOORD1;
+        vec2 tile = TEXCOORD0 * tileFromMap.xy + tileFromMap.zw;
+        return vec4(tile.x * 2.0 - 1.0, 1.0 - tile.y * 2.0, 0.5, 1.0);
     }
 }
 
@@ -103,7 +119,7 @@ pixel {
                w3.r * Ground(t7, footprint) + w3.g * Ground(t8, footprint) + w3.b * Ground(t9, footprint);
     }
 
-    vec4 TerrainPS()
+    vec4 LitTerrain(vec3 ground)
     {
         vec3 n = normalize(normal);
         vec3 toLight = normalize(dirToLight.xyz);
@@ -114,11 +130,31 @@ pixel {
         vec3 sky = mix(kBounceColour, kSkyColour, n.y * 0.5 + 0.5);
         vec3 light = 0.5 * sky + 0.9 * kSunColour * lambert * mix(0.2, 1.0, sunlit);
 
-        vec3 colour = SplattedGround() * light * 1.15;
+        vec3 colour = ground * light * 1.15;
 
         float eyeDistance = length(worldPos - eyePos.xyz);
         float haze = clamp(1.0 - exp(-max(eyeDistance - 30.0, 0.0) * 0.0035), 0.0, 0.55);
         return vec4(mix(colour, kHazeColour, haze), 1.0);
+    }
+
+    vec4 TerrainPS()
+    {
+        return LitTerrain(SplattedGround());
+    }
+
+    vec4 GroundTilePS()
+    {
+        return vec4(SplattedGround(), 1.0);
+    }
+
+    // The tile's nearest mip level, for the same reason as the grounds' (FootprintLog2).
+    vec4 CachedTerrainPS()
+    {
+        vec2 tileUV = mapUV * tileFromMap.xy + tileFromMap.zw;
+        vec2 size = vec2(textureSize(groundTile, 0));
+        vec2 dx = dFdx(tileUV) * size, dy = dFdy(tileUV) * size;
+        float level = max(round(0.5 * log2(max(dot(dx, dx), dot(dy, dy)))), 0.0);
+        return LitTerrain(textureLod(groundTile, tileUV, level).rgb);
     }
 }
 
@@ -129,6 +165,30 @@ technique TerrainTech {
         CullMode         = CCW;
         ZEnable          = True;
         ZWriteEnable     = True;
+        AlphaBlendEnable = False;
+    }
+}
+
+technique CachedTerrainTech {
+    pass P0 {
+        VertexShader = TerrainVS;
+        PixelShader  = CachedTerrainPS;
+        CullMode         = CCW;
+        ZEnable          = True;
+        ZWriteEnable     = True;
+        AlphaBlendEnable = False;
+    }
+}
+
+// Mirrored copies of a patch fill the border of a tile at the terrain's edge, so both windings
+// are drawn; tiles have no depth.
+technique GroundTileTech {
+    pass P0 {
+        VertexShader = GroundTileVS;
+        PixelShader  = GroundTilePS;
+        CullMode         = None;
+        ZEnable          = False;
+        ZWriteEnable     = False;
         AlphaBlendEnable = False;
     }
 }

@@ -3,11 +3,14 @@
 // and present.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "RunningDemo.h"
 #include "demo/Tavrune.h"
 #include "diagnostics/Utilities.h"
+#include "terrain/groundcache/GroundCache.h"
 
 namespace {
 
@@ -43,29 +46,108 @@ void BM_Frame_Empty(benchmark::State& state)
 }
 BENCHMARK(BM_Frame_Empty)->Unit(benchmark::kMillisecond);
 
-void BM_Frame_StartView(benchmark::State& state)
+// The argument of the ground-cache benchmarks is -groundcache's: /0 blends the grounds in every
+// pixel, /1 reads tiles.
+std::vector<std::string> GroundCacheArguments(const benchmark::State& state, int width = kWidth, int height = kHeight)
 {
-    RunningApp<Tavrune> demo(DemoArguments());
-    DrawFrames(state, "BM_Frame_StartView");
+    std::vector<std::string> arguments = DemoArguments(false, width, height);
+    arguments.push_back("-groundcache:" + std::to_string(state.range(0)));
+    return arguments;
+}
+
+// A steady view, not the first frames after it came into sight: frames are drawn until one
+// makes no tile (the flight benchmark measures a cold cache).
+void SettleGroundCache(const Tavrune& demo)
+{
+    for (int frame = 0; frame < 100; ++frame) {
+        Frame();
+        const GroundCache* cache = demo.terrain ? demo.terrain->groundCache.get() : nullptr;
+        if (!cache || cache->TilesMadeLastFrame() == 0)
+            return;
+    }
+}
+
+std::string Named(const char* name, const benchmark::State& state)
+{
+    return std::string(name) + (state.range(0) != 0 ? "_cached" : "");
+}
+
+void StartView(benchmark::State& state, const char* name, int width, int height)
+{
+    RunningApp<Tavrune> demo(GroundCacheArguments(state, width, height), width, height);
+    SettleGroundCache(*demo);
+    DrawFrames(state, Named(name, state).c_str());
     ReportPatches(state, *demo);
 }
-BENCHMARK(BM_Frame_StartView)->Unit(benchmark::kMillisecond);
+
+void BM_Frame_StartView(benchmark::State& state)
+{
+    StartView(state, "BM_Frame_StartView", kWidth, kHeight);
+}
+BENCHMARK(BM_Frame_StartView)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_Frame_StartView_1280x720(benchmark::State& state)
+{
+    StartView(state, "BM_Frame_StartView_1280x720", 1280, 720);
+}
+BENCHMARK(BM_Frame_StartView_1280x720)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_Frame_StartView_1920x1080(benchmark::State& state)
+{
+    StartView(state, "BM_Frame_StartView_1920x1080", 1920, 1080);
+}
+BENCHMARK(BM_Frame_StartView_1920x1080)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_Frame_Overview(benchmark::State& state)
 {
-    RunningApp<Tavrune> demo(DemoArguments());
+    RunningApp<Tavrune> demo(GroundCacheArguments(state));
     // High above the terrain's near edge, looking at its centre: the whole terrain is in view.
     // A user's flight stays inside a smaller box, so the benchmark lifts that limit.
     D3DXVECTOR3 eye(0.0f, 230.0f, -330.0f);
     D3DXVECTOR3 lookAt(0.0f, 0.0f, 0.0f);
     demo->camera.SetClipToBoundary(false, nullptr, nullptr);
     demo->camera.SetViewParams(&eye, &lookAt);
-    DrawFrames(state, "BM_Frame_Overview");
+    SettleGroundCache(*demo);
+    DrawFrames(state, Named("BM_Frame_Overview", state).c_str());
     ReportPatches(state, *demo);
     if (demo->terrain && demo->terrain->patchesDrawn < 90)
         state.SkipWithError("the overview draws fewer than 90 patches");
 }
-BENCHMARK(BM_Frame_Overview)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame_Overview)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// 240 frames (four seconds at 60 a second) at the default camera speed of 50 units a second,
+// from the start view diagonally over the hills and down towards the far corner's valley,
+// starting with no tile made. An iteration is the whole flight; the counters are the median and
+// the 95th percentile of its frames.
+void BM_Frame_Flight(benchmark::State& state)
+{
+    constexpr int kFrames = 240;
+    constexpr float kUnitsPerFrame = 50.0f / 60.0f;
+    const D3DXVECTOR3 start(-20.0f, 20.0f, -20.0f);
+    const D3DXVECTOR3 along(0.7071f, 0.0f, 0.7071f);
+    std::vector<double> milliseconds;
+    RunningApp<Tavrune> demo(GroundCacheArguments(state));
+    demo->camera.SetClipToBoundary(false, nullptr, nullptr);
+    for (auto _ : state) {
+        for (int frame = 0; frame < kFrames; ++frame) {
+            const float travelled = kUnitsPerFrame * static_cast<float>(frame);
+            D3DXVECTOR3 eye = start + along * travelled;
+            eye.y = 20.0f - 12.0f * static_cast<float>(frame) / kFrames;
+            D3DXVECTOR3 lookAt = eye + along * 40.0f;
+            lookAt.y = eye.y - 12.0f;
+            demo->camera.SetViewParams(&eye, &lookAt);
+            const auto begun = std::chrono::steady_clock::now();
+            Frame();
+            milliseconds.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count());
+        }
+    }
+    KeepLastFrame(Named("BM_Frame_Flight", state).c_str());
+    std::sort(milliseconds.begin(), milliseconds.end());
+    state.counters["median_ms"] = milliseconds[milliseconds.size() / 2];
+    state.counters["p95_ms"] = milliseconds[milliseconds.size() * 95 / 100];
+}
+BENCHMARK(BM_Frame_Flight)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The largest map, 40 patches a side (1600 patches, 8.4 million triangles), seen whole from
 // high above its near edge; the argument is -lod's, so one run compares both ways of drawing.

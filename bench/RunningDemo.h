@@ -23,12 +23,12 @@ inline constexpr unsigned kSeed = 7;
 template <typename Application>
 class RunningApp {
 public:
-    explicit RunningApp(const std::vector<std::string>& arguments)
+    explicit RunningApp(const std::vector<std::string>& arguments, int width = kWidth, int height = kHeight)
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         DXUTSetCommandLineForTesting(arguments);
         app = new Application();
-        App::Start(kWidth, kHeight, L"Tavrune Demo", app);
+        App::Start(width, height, L"Tavrune Demo", app);
     }
 
     ~RunningApp()
@@ -55,16 +55,18 @@ inline void Frame()
     DXUTRender3DEnvironment();
 }
 
-inline std::vector<std::string> KitArguments(bool pacedLikeA60HzDisplay = false)
+inline std::vector<std::string> KitArguments(bool pacedLikeA60HzDisplay = false, int width = kWidth,
+                                             int height = kHeight)
 {
     // Offscreen, a run without -quitafterframe ends by itself after a few frames.
-    return {"-width:" + std::to_string(kWidth), "-height:" + std::to_string(kHeight), "-quitafterframe:2000000000",
+    return {"-width:" + std::to_string(width), "-height:" + std::to_string(height), "-quitafterframe:2000000000",
             pacedLikeA60HzDisplay ? "-forcevsync:1" : "-forcevsync:0"};
 }
 
-inline std::vector<std::string> DemoArguments(bool pacedLikeA60HzDisplay = false)
+inline std::vector<std::string> DemoArguments(bool pacedLikeA60HzDisplay = false, int width = kWidth,
+                                              int height = kHeight)
 {
-    std::vector<std::string> arguments = KitArguments(pacedLikeA60HzDisplay);
+    std::vector<std::string> arguments = KitArguments(pacedLikeA60HzDisplay, width, height);
     arguments.push_back("-seed:" + std::to_string(kSeed));
     return arguments;
 }

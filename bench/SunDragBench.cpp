@@ -9,11 +9,12 @@
 
 namespace {
 
-std::vector<std::string> SizedArguments(int mapSize, int patches)
+std::vector<std::string> SizedArguments(int mapSize, int patches, bool groundCache = true)
 {
     std::vector<std::string> arguments = DemoArguments();
     arguments.push_back("-mapsize:" + std::to_string(mapSize));
     arguments.push_back("-patches:" + std::to_string(patches));
+    arguments.push_back(groundCache ? "-groundcache:1" : "-groundcache:0");
     return arguments;
 }
 
@@ -52,9 +53,9 @@ private:
     int x = 0, y = 0, step = 1;
 };
 
-void Drag(benchmark::State& state, int mapSize, int patches)
+void Drag(benchmark::State& state, int mapSize, int patches, bool groundCache = true)
 {
-    RunningApp<Tavrune> demo(SizedArguments(mapSize, patches));
+    RunningApp<Tavrune> demo(SizedArguments(mapSize, patches, groundCache));
     SunSliderHand hand(*demo);
     if (!hand.OnSlider()) {
         state.SkipWithError("the lab has no sun azimuth slider");
@@ -73,11 +74,12 @@ void Drag(benchmark::State& state, int mapSize, int patches)
     hand.Release();
 }
 
+// The argument is -groundcache's.
 void BM_SunDrag_256(benchmark::State& state)
 {
-    Drag(state, 256, 10);
+    Drag(state, 256, 10, state.range(0) != 0);
 }
-BENCHMARK(BM_SunDrag_256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SunDrag_256)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SunDrag_1024(benchmark::State& state)
 {

@@ -2,6 +2,9 @@
 // exactly that point.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/gfx/D3DXMath.h"
 
 struct AABB {
@@ -18,3 +21,12 @@ struct AABB {
         if (point.z > max.z) max.z = point.z;
     }
 };
+
+// How far `point` is from the nearest point of `box`; 0 inside it.
+inline float DistanceToBox(const D3DXVECTOR3& point, const AABB& box)
+{
+    const float dx = std::max({box.min.x - point.x, 0.0f, point.x - box.max.x});
+    const float dy = std::max({box.min.y - point.y, 0.0f, point.y - box.max.y});
+    const float dz = std::max({box.min.z - point.z, 0.0f, point.z - box.max.z});
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}

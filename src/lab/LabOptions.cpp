@@ -98,5 +98,7 @@ std::vector<CommandLineOption> LabOptionTable(LabSettings& into)
                      1, [&into](long long n) { into.groundClearance = n != 0; }),
         NumberOption("-lod", "1 draws far patches coarser, 0 every patch whole (default: 1 for maps larger than 256)",
                      0, 1, [&into](long long n) { into.levelOfDetail = n != 0; }),
+        NumberOption("-groundcache", "1 blends the grounds once into tiles near the camera (default), 0 in every pixel",
+                     0, 1, [&into](long long n) { into.groundCache = n != 0; }),
     };
 }

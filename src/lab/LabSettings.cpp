@@ -122,5 +122,7 @@ std::string LabCommandLine(const LabSettings& s, std::optional<unsigned> seed)
     byMapSize.mapSize = s.mapSize;
     if (UsesLevelOfDetail(s) != UsesLevelOfDetail(byMapSize))
         add(std::string("-lod:") + (UsesLevelOfDetail(s) ? "1" : "0"));
+    if (s.groundCache != defaults.groundCache)
+        add(std::string("-groundcache:") + (s.groundCache ? "1" : "0"));
     return line;
 }

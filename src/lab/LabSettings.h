@@ -28,6 +28,7 @@ struct LabSettings {
     std::optional<WorldPoint> lookAt;
     bool groundClearance = true;  // the camera keeps above the ground under it
     std::optional<bool> levelOfDetail;  // by the map size when absent (UsesLevelOfDetail)
+    bool groundCache = true;  // blend the grounds once into tiles instead of in every pixel
 };
 
 // The ranges the options and the lab accept.

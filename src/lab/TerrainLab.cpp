@@ -27,6 +27,7 @@ enum LabControl : int {
     kMinimap,
     kGroundClearance,
     kLevelOfDetail,
+    kGroundCache,
     kFirstRowLabel = 200,
     kFirstRowSlider = 300,
 };
@@ -173,6 +174,8 @@ void TerrainLab::Init(CDXUTDialogResourceManager* manager, const LabSettings& st
     // Below the buttons' row, which reaches into the minimap's column, beside the command line.
     dialog.AddCheckBox(kLevelOfDetail, L"Level of detail", kMinimapX, buttonsY + 26, kMinimapSide, 18,
                        UsesLevelOfDetail(settings));
+    dialog.AddCheckBox(kGroundCache, L"Ground cache", kMinimapX, buttonsY + 48, kMinimapSide, 18,
+                       settings.groundCache);
     ShowValues();
 }
 
@@ -221,6 +224,11 @@ void TerrainLab::HandleEvent(int controlId)
     if (controlId == kLevelOfDetail) {
         if (const CDXUTCheckBox* levelOfDetail = dialog.GetCheckBox(kLevelOfDetail))
             settings.levelOfDetail = levelOfDetail->GetChecked();
+        return;
+    }
+    if (controlId == kGroundCache) {
+        if (const CDXUTCheckBox* box = dialog.GetCheckBox(kGroundCache))
+            settings.groundCache = box->GetChecked();
         return;
     }
     if (controlId == kCopyCommandLine) {
@@ -339,6 +347,11 @@ CDXUTCheckBox* TerrainLab::GroundClearanceBox() const
 CDXUTCheckBox* TerrainLab::LevelOfDetailCheckBox() const
 {
     return dialog.GetCheckBox(kLevelOfDetail);
+}
+
+CDXUTCheckBox* TerrainLab::GroundCacheCheckBox() const
+{
+    return dialog.GetCheckBox(kGroundCache);
 }
 
 const CDXUTSlider* TerrainLab::SunAzimuthSlider() const

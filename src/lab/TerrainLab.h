@@ -51,6 +51,7 @@ public:
     CDXUTButton* ExportButton() const;
     CDXUTCheckBox* GroundClearanceBox() const;
     CDXUTCheckBox* LevelOfDetailCheckBox() const;
+    CDXUTCheckBox* GroundCacheCheckBox() const;
 
     void Render(float elapsed);
 

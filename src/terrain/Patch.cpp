@@ -72,7 +72,8 @@ HRESULT Patch::BuildMesh(Terrain* terrain, int firstX, int firstZ, int lastX, in
                 vertex.diffuse = color;
                 vertex.terrainUV = D3DXVECTOR2(static_cast<float>(x) / width, static_cast<float>(z) / height);
                 vertex.detailUV =
-                    D3DXVECTOR2(8.0f * static_cast<float>(x) / width, 8.0f * static_cast<float>(z) / height);
+                    D3DXVECTOR2(kGroundRepeats * static_cast<float>(x) / width,
+                                kGroundRepeats * static_cast<float>(z) / height);
                 bounds.Grow(vertex.position);
             }
         }

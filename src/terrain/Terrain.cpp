@@ -16,6 +16,7 @@
 #include "terrain/lightmap/LightMapConstants.h"
 #include "terrain/lightmap/LightMapSmoothing.h"
 #include "terrain/Patch.h"
+#include "terrain/groundcache/GroundCache.h"
 #include "terrain/lightmap/ShadowCaster.h"
 
 namespace {
@@ -76,6 +77,7 @@ Terrain::Terrain()
       dirToLight(0.0f, 0.0f, 0.0f),
       levelOfDetail(false),
       lodMaxStepPixels(kDefaultLodMaxStepPixels),
+      useGroundCache(false),
       patchesPerSide(0)
 {
     LOG_DEBUG(" Terrain constructor Called.");
@@ -134,6 +136,8 @@ void Terrain::Init(IDirect3DDevice9* newDevice, HeightMap* newHeightMap, const f
 
 void Terrain::ReleasePatches()
 {
+    // Tiles are made from the patches and belong to them.
+    groundCache.reset();
     for (Patch* patch : patches)
         delete patch;
     patches.clear();
@@ -265,7 +269,7 @@ void Terrain::CalculateLightMap()
     lightMap->UnlockRect(0);
 }
 
-void Terrain::DrawVisiblePatches(const Camera& camera)
+void Terrain::SortVisiblePatches(const Camera& camera)
 {
     // The visible patches are the list's, but they are drawn nearest first: the depth test then
     // turns hidden ground away before it is shaded, which is most of a frame's cost on a software
@@ -284,18 +288,56 @@ void Terrain::DrawVisiblePatches(const Camera& camera)
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     if (levelOfDetail)
         ChoosePatchLevels(camera);
-    for (const auto& [distance, index] : drawOrder) {
-        Patch* patch = patches[index];
-        if (levelOfDetail) {
-            const PatchDrawCounts drawn = patch->DrawAtLevel(patchLevels[index], NeighbourLevels(index));
-            verticesDrawn += drawn.vertices;
-            trianglesDrawn += drawn.triangles;
-        } else {
-            patch->Draw();
-            verticesDrawn += static_cast<int>(patch->mesh->GetNumVertices());
-            trianglesDrawn += static_cast<int>(patch->mesh->GetNumFaces());
+}
+
+void Terrain::DrawPatch(size_t index)
+{
+    Patch* patch = patches[index];
+    if (levelOfDetail) {
+        const PatchDrawCounts drawn = patch->DrawAtLevel(patchLevels[index], NeighbourLevels(index));
+        verticesDrawn += drawn.vertices;
+        trianglesDrawn += drawn.triangles;
+    } else {
+        patch->Draw();
+        verticesDrawn += static_cast<int>(patch->mesh->GetNumVertices());
+        trianglesDrawn += static_cast<int>(patch->mesh->GetNumFaces());
+    }
+    patchesDrawn += 1;
+}
+
+void Terrain::DrawVisiblePatches(const Camera& camera)
+{
+    SortVisiblePatches(camera);
+    for (const auto& entry : drawOrder)
+        DrawPatch(entry.second);
+}
+
+void Terrain::DrawThroughEffect()
+{
+    const GroundCache* cache = useGroundCache && groundCache && groundCache->Usable() ? groundCache.get() : nullptr;
+    for (size_t run = 0; run < drawOrder.size() || run == 0;) {
+        const bool cached = cache && run < drawOrder.size() && cache->TileOf(drawOrder[run].second);
+        effect->SetTechnique(cached ? kCachedTerrainTechnique : kTechnique);
+        UINT passes = 0;
+        effect->Begin(&passes, 0);
+        effect->BeginPass(0);
+        size_t next = run;
+        for (; next < drawOrder.size(); ++next) {
+            const size_t index = drawOrder[next].second;
+            IDirect3DTexture9* tile = cache ? cache->TileOf(index) : nullptr;
+            if ((tile != nullptr) != cached)
+                break;
+            if (tile) {
+                const D3DXVECTOR4 tileFromMap = cache->TileFromMap(index);
+                effect->SetTexture("groundTile", tile);
+                effect->SetVector("tileFromMap", &tileFromMap);
+                effect->CommitChanges();
+            }
+            DrawPatch(index);
         }
-        patchesDrawn += 1;
+        effect->EndPass();
+        effect->End();
+        run = std::max(next, run + 1);
     }
 }
 
@@ -323,14 +365,14 @@ void Terrain::Render(const Camera& camera)
     for (size_t k = 0; k < std::size(kSplatParameters); ++k)
         effect->SetTexture(kSplatParameters[k], TextureAt(splatTextures, k));
     effect->SetTexture("l", lightMap);
-    effect->SetTechnique(kTechnique);
 
-    UINT passes = 0;
-    effect->Begin(&passes, 0);
-    effect->BeginPass(0);
-    DrawVisiblePatches(camera);
-    effect->EndPass();
-    effect->End();
+    SortVisiblePatches(camera);
+    if (useGroundCache) {
+        if (!groundCache)
+            groundCache = std::make_unique<GroundCache>(*this);
+        groundCache->Update(camera, drawOrder);
+    }
+    DrawThroughEffect();
 }
 
 void Terrain::RenderPatches(const Camera& camera)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "terrain/PatchLod.h"
 
 class Camera;
+class GroundCache;
 class HeightMap;
 class Patch;
 
@@ -50,10 +52,23 @@ public:
     bool levelOfDetail;
     // How long a grid step may look on screen, in pixels, before a patch is drawn finer.
     float lodMaxStepPixels;
+    // Blend the grounds once into a tile per patch and read that (groundcache/GroundCache.h);
+    // off, every pixel blends the nine grounds.
+    bool useGroundCache;
+    // Made at the first frame drawn with the cache on; null before and after a release.
+    std::unique_ptr<GroundCache> groundCache;
+
+    int PatchesPerSide() const { return patchesPerSide; }
 
 private:
     void ReleasePatches();
+    // Fills drawOrder with the visible patches, nearest first, and their levels of detail.
+    void SortVisiblePatches(const Camera& camera);
+    void DrawPatch(size_t index);
     void DrawVisiblePatches(const Camera& camera);
+    // Draws drawOrder through the effect: each patch with a tile through the cached technique,
+    // the others through the full blend, in runs of either kind.
+    void DrawThroughEffect();
     void ChoosePatchLevels(const Camera& camera);
     EdgeLevels NeighbourLevels(size_t patchIndex) const;
 

@@ -1,23 +1,8 @@
 // The terrain's level of detail: each frame, a level per patch from its distance to the eye,
 // and the levels of a patch's four neighbours, which its edges must follow.
-#include <algorithm>
-#include <cmath>
-
 #include "camera/Camera.h"
 #include "terrain/Patch.h"
 #include "terrain/Terrain.h"
-
-namespace {
-
-float DistanceToBox(const D3DXVECTOR3& point, const AABB& box)
-{
-    const float dx = std::max({box.min.x - point.x, 0.0f, point.x - box.max.x});
-    const float dy = std::max({box.min.y - point.y, 0.0f, point.y - box.max.y});
-    const float dz = std::max({box.min.z - point.z, 0.0f, point.z - box.max.z});
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
-}  // namespace
 
 void Terrain::ChoosePatchLevels(const Camera& camera)
 {

@@ -4,6 +4,9 @@
 
 #include "platform/gfx/D3DXMath.h"
 
+// How many times the ground textures repeat across the terrain.
+constexpr float kGroundRepeats = 8.0f;
+
 struct TerrainVertex {
     static constexpr DWORD FVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX2;
 

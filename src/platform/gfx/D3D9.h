@@ -32,14 +32,25 @@ public:
 // Null when no Direct3D object can be made (no display, no GL).
 IDirect3D9* Direct3DCreate9(UINT sdkVersion);
 
+// One level of a texture, or the back buffer: what a device draws into (SetRenderTarget).
+class IDirect3DSurface9 : public IUnknown {
+public:
+    virtual HRESULT GetDesc(D3DSURFACE_DESC* desc) = 0;
+};
+
 // A texture with a CPU copy of every level: a lock hands out that memory with its pitch,
 // an unlock marks the level for upload before the next draw that samples it.
+// A D3DUSAGE_RENDERTARGET texture lives on the device only: it cannot be locked, the device
+// draws into its levels (GetSurfaceLevel, SetRenderTarget), and with D3DUSAGE_AUTOGENMIPMAP
+// GenerateMipSubLevels filters the levels below the first from it.
 class IDirect3DTexture9 : public IUnknown {
 public:
     virtual HRESULT LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) = 0;
     virtual HRESULT UnlockRect(UINT level) = 0;
     virtual HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) = 0;
     virtual DWORD GetLevelCount() = 0;
+    virtual HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) = 0;
+    virtual void GenerateMipSubLevels() = 0;
 };
 
 // Indices kept on the CPU like a texture's levels: a lock hands out that memory, an unlock marks
@@ -79,6 +90,11 @@ public:
     virtual HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) = 0;
     virtual HRESULT SetViewport(const D3DVIEWPORT9* viewport) = 0;
     virtual HRESULT GetViewport(D3DVIEWPORT9* viewport) = 0;
+    // Only target 0 exists. Setting a target sets the viewport to the whole of it. A texture's
+    // level is drawn without a depth buffer: depth tests pass and nothing writes depth. The
+    // back buffer is the surface GetRenderTarget returns before any other was set.
+    virtual HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface) = 0;
+    virtual HRESULT GetRenderTarget(DWORD index, IDirect3DSurface9** surface) = 0;
 
     virtual HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) = 0;
     virtual HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) = 0;

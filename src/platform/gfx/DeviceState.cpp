@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/gfx/Surface.h"
 #include "platform/gfx/Texture.h"
 
 namespace {
@@ -34,6 +35,7 @@ DeviceState::DeviceState(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD 
     : creation{adapter, type, focusWindow, behaviorFlags}, present(presentationParameters)
 {
     ResetStateToDefaults();
+    backBufferSurface = Surface::OfBackBuffer(BackBufferDesc());
 }
 
 DeviceState::~DeviceState()
@@ -41,6 +43,82 @@ DeviceState::~DeviceState()
     for (Texture*& texture : textures)
         SafeRelease(texture);
     SafeRelease(declaration);
+    SafeRelease(renderTarget);
+    SafeRelease(backBufferSurface);
+}
+
+D3DSURFACE_DESC DeviceState::BackBufferDesc() const
+{
+    D3DSURFACE_DESC desc{};
+    desc.Format = present.BackBufferFormat;
+    desc.Type = D3DRTYPE_SURFACE;
+    desc.Usage = D3DUSAGE_RENDERTARGET;
+    desc.Pool = D3DPOOL_DEFAULT;
+    desc.MultiSampleType = present.MultiSampleType;
+    desc.MultiSampleQuality = present.MultiSampleQuality;
+    desc.Width = present.BackBufferWidth;
+    desc.Height = present.BackBufferHeight;
+    return desc;
+}
+
+Texture* DeviceState::TargetTexture() const
+{
+    return renderTarget ? renderTarget->OwnerTexture() : nullptr;
+}
+
+UINT DeviceState::TargetWidth() const
+{
+    return renderTarget ? renderTarget->OwnerTexture()->LevelAt(renderTarget->Level()).width : present.BackBufferWidth;
+}
+
+UINT DeviceState::TargetHeight() const
+{
+    return renderTarget ? renderTarget->OwnerTexture()->LevelAt(renderTarget->Level()).height
+                        : present.BackBufferHeight;
+}
+
+void DeviceState::TargetBackBuffer()
+{
+    SafeRelease(renderTarget);
+    if (backBufferSurface)
+        backBufferSurface->DescribeBackBuffer(BackBufferDesc());
+}
+
+HRESULT DeviceState::SetRenderTarget(DWORD index, IDirect3DSurface9* surface)
+{
+    if (index != 0 || !surface)
+        return D3DERR_INVALIDCALL;
+    Surface* next = AsSurface(surface);
+    Texture* texture = next->OwnerTexture();
+    if (texture && !texture->IsRenderTarget())
+        return D3DERR_INVALIDCALL;
+    const HRESULT hr = BindRenderTarget(texture, next->Level());
+    if (FAILED(hr))
+        return hr;
+    if (texture) {
+        next->AddRef();
+        SafeRelease(renderTarget);
+        renderTarget = next;
+    } else {
+        TargetBackBuffer();
+    }
+    viewport = {0, 0, TargetWidth(), TargetHeight(), 0.0f, 1.0f};
+    return D3D_OK;
+}
+
+HRESULT DeviceState::GetRenderTarget(DWORD index, IDirect3DSurface9** surface)
+{
+    if (!surface)
+        return D3DERR_INVALIDCALL;
+    *surface = nullptr;
+    Surface* current = renderTarget ? renderTarget : backBufferSurface;
+    if (index != 0)
+        return D3DERR_INVALIDCALL;
+    if (!current)
+        return E_OUTOFMEMORY;
+    current->AddRef();
+    *surface = current;
+    return D3D_OK;
 }
 
 void DeviceState::ResetStateToDefaults()
@@ -110,7 +188,9 @@ HRESULT DeviceState::Reset(D3DPRESENT_PARAMETERS* presentationParameters)
         return hr;
     *presentationParameters = next;
     present = next;
-    // A reset returns every state to its default, as the real device does.
+    // A reset returns every state to its default and draws into the back buffer again, as the
+    // real device does.
+    TargetBackBuffer();
     ResetStateToDefaults();
     return D3D_OK;
 }
@@ -163,7 +243,7 @@ HRESULT DeviceState::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCO
         return D3DERR_INVALIDCALL;
     if (flags == 0 || (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0)
         return D3DERR_INVALIDCALL;
-    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !present.EnableAutoDepthStencil)
+    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && (!present.EnableAutoDepthStencil || renderTarget))
         return D3DERR_INVALIDCALL;
     if (z < 0.0f || z > 1.0f)
         return D3DERR_INVALIDCALL;
@@ -192,8 +272,8 @@ HRESULT DeviceState::SetViewport(const D3DVIEWPORT9* next)
 {
     if (!next || next->Width == 0 || next->Height == 0)
         return D3DERR_INVALIDCALL;
-    const bool inside = static_cast<unsigned long long>(next->X) + next->Width <= present.BackBufferWidth &&
-                        static_cast<unsigned long long>(next->Y) + next->Height <= present.BackBufferHeight;
+    const bool inside = static_cast<unsigned long long>(next->X) + next->Width <= TargetWidth() &&
+                        static_cast<unsigned long long>(next->Y) + next->Height <= TargetHeight();
     if (!inside || !(next->MinZ >= 0.0f && next->MinZ <= next->MaxZ && next->MaxZ <= 1.0f))
         return D3DERR_INVALIDCALL;
     viewport = *next;
@@ -424,6 +504,10 @@ HRESULT DeviceState::CreateTexture(UINT width, UINT height, UINT levels, DWORD u
 {
     if (!out || sharedHandle)
         return D3DERR_INVALIDCALL;
+    if ((usage & D3DUSAGE_RENDERTARGET) && !RendersToTextures()) {
+        *out = nullptr;
+        return D3DERR_NOTAVAILABLE;
+    }
     Texture* made = nullptr;
     const HRESULT hr = Texture::Create(width, height, levels, usage, format, pool, &made);
     *out = made;

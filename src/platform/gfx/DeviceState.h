@@ -9,6 +9,7 @@
 #include "platform/gfx/D3D9.h"
 #include "platform/gfx/VertexDeclaration.h"
 
+class Surface;
 class Texture;
 
 // The most lights the fixed-function emulation takes into account at once.
@@ -33,6 +34,8 @@ public:
     HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
     HRESULT SetViewport(const D3DVIEWPORT9* viewport) override;
     HRESULT GetViewport(D3DVIEWPORT9* viewport) override;
+    HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface) override;
+    HRESULT GetRenderTarget(DWORD index, IDirect3DSurface9** surface) override;
 
     HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
     HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override;
@@ -69,6 +72,10 @@ public:
     const D3DMATERIAL9& Material() const { return material; }
     const D3DVIEWPORT9& Viewport() const { return viewport; }
     Texture* BoundTexture(DWORD stage) const { return textures[stage]; }
+    // The texture whose level is drawn into, or null while the back buffer is.
+    Texture* TargetTexture() const;
+    UINT TargetWidth() const;
+    UINT TargetHeight() const;
     bool InScene() const { return inScene; }
     // The current vertex layout, from the declaration if one is set, else from the FVF.
     std::vector<D3DVERTEXELEMENT9> CurrentElements() const;
@@ -116,6 +123,11 @@ protected:
     virtual HRESULT PresentFrame(bool waitForDisplay) = 0;
     // presentationParameters has been validated and its zero sizes filled in.
     virtual HRESULT ResetSwapChain(const D3DPRESENT_PARAMETERS& presentationParameters) = 0;
+    // Points drawing at `texture`'s `level`, or at the back buffer for a null texture. The
+    // texture is a render target of a format the back end was asked to accept.
+    virtual HRESULT BindRenderTarget(Texture* texture, UINT level) = 0;
+    // Whether render-target textures can be made at all.
+    virtual bool RendersToTextures() const { return true; }
 
     // Fills zero back-buffer sizes from the window, or from the current sizes.
     virtual void CompleteBackBufferSize(D3DPRESENT_PARAMETERS& presentationParameters) const;
@@ -125,6 +137,8 @@ protected:
 
 private:
     HRESULT CountedPresent(bool waitForDisplay);
+    D3DSURFACE_DESC BackBufferDesc() const;
+    void TargetBackBuffer();
 
     D3DDEVICE_CREATION_PARAMETERS creation;
     D3DPRESENT_PARAMETERS present;
@@ -142,4 +156,6 @@ private:
     VertexDeclaration* declaration = nullptr;
     bool inScene = false;
     UINT presentCount = 0;
+    Surface* backBufferSurface = nullptr;
+    Surface* renderTarget = nullptr;  // null while the back buffer is the target
 };

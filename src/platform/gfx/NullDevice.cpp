@@ -66,6 +66,7 @@ protected:
     }
     HRESULT PresentFrame(bool) override { return D3D_OK; }
     HRESULT ResetSwapChain(const D3DPRESENT_PARAMETERS&) override { return D3D_OK; }
+    HRESULT BindRenderTarget(Texture*, UINT) override { return D3D_OK; }
 };
 
 }  // namespace

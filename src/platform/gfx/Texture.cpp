@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/gfx/PixelFormat.h"
+#include "platform/gfx/Surface.h"
 
 namespace {
 
@@ -33,6 +34,9 @@ HRESULT Texture::Create(UINT width, UINT height, UINT levelCount, DWORD usage, D
         return D3DERR_INVALIDCALL;
     if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED)
         return D3DERR_INVALIDCALL;
+    const bool renderTarget = (usage & D3DUSAGE_RENDERTARGET) != 0;
+    if (renderTarget && (pool != D3DPOOL_DEFAULT || (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8)))
+        return D3DERR_INVALIDCALL;
     const UINT fullChain = FullChainLength(width, height);
     if (levelCount == 0 || levelCount > fullChain)
         levelCount = fullChain;
@@ -47,7 +51,8 @@ HRESULT Texture::Create(UINT width, UINT height, UINT levelCount, DWORD usage, D
             level.width = w;
             level.height = h;
             level.pitch = w * bytesPerTexel;
-            level.bits = std::make_shared<std::vector<BYTE>>(static_cast<size_t>(level.pitch) * h, BYTE{0});
+            if (!renderTarget)
+                level.bits = std::make_shared<std::vector<BYTE>>(static_cast<size_t>(level.pitch) * h, BYTE{0});
             w = std::max(1u, w / 2);
             h = std::max(1u, h / 2);
         }
@@ -64,7 +69,7 @@ HRESULT Texture::LockRect(UINT levelIndex, D3DLOCKED_RECT* lockedRect, const REC
     if (levelIndex >= levels.size() || !lockedRect)
         return D3DERR_INVALIDCALL;
     Level& level = levels[levelIndex];
-    if (level.locked)
+    if (level.locked || !level.bits)
         return D3DERR_INVALIDCALL;
     size_t offset = 0;
     if (rect) {
@@ -95,7 +100,7 @@ HRESULT Texture::ShareLevels(const std::vector<LevelBits>& shared)
     if (shared.size() != levels.size())
         return D3DERR_INVALIDCALL;
     for (size_t k = 0; k < levels.size(); ++k) {
-        if (!shared[k] || shared[k]->size() != levels[k].bits->size() || levels[k].locked)
+        if (!shared[k] || !levels[k].bits || shared[k]->size() != levels[k].bits->size() || levels[k].locked)
             return D3DERR_INVALIDCALL;
     }
     for (size_t k = 0; k < levels.size(); ++k) {
@@ -136,4 +141,24 @@ HRESULT Texture::GetLevelDesc(UINT levelIndex, D3DSURFACE_DESC* desc)
 DWORD Texture::GetLevelCount()
 {
     return static_cast<DWORD>(levels.size());
+}
+
+HRESULT Texture::GetSurfaceLevel(UINT levelIndex, IDirect3DSurface9** surface)
+{
+    if (!surface)
+        return D3DERR_INVALIDCALL;
+    *surface = nullptr;
+    if (levelIndex >= levels.size())
+        return D3DERR_INVALIDCALL;
+    Surface* made = Surface::OfTextureLevel(this, levelIndex);
+    if (!made)
+        return E_OUTOFMEMORY;
+    *surface = made;
+    return D3D_OK;
+}
+
+void Texture::GenerateMipSubLevels()
+{
+    if (IsRenderTarget() && (usage & D3DUSAGE_AUTOGENMIPMAP) && levels.size() > 1)
+        ++mipRevision;
 }

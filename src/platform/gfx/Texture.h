@@ -32,7 +32,8 @@ public:
     };
 
     // levels 0 asks for the full chain down to 1 x 1. Fails with D3DERR_INVALIDCALL on a bad
-    // size or format, E_OUTOFMEMORY when the levels cannot be allocated.
+    // size or format (render targets: A8R8G8B8 or X8R8G8B8 in D3DPOOL_DEFAULT), E_OUTOFMEMORY
+    // when the levels cannot be allocated.
     static HRESULT Create(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                           Texture** texture);
 
@@ -40,12 +41,18 @@ public:
     HRESULT UnlockRect(UINT level) override;
     HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
     DWORD GetLevelCount() override;
+    HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) override;
+    void GenerateMipSubLevels() override;
 
     // Takes `shared` as the levels' memory, one buffer per level of this texture's sizes.
     // D3DERR_INVALIDCALL (and nothing changed) when the count or a size does not match.
     HRESULT ShareLevels(const std::vector<LevelBits>& shared);
 
     D3DFORMAT Format() const { return format; }
+    // Drawn into by the device; its levels have no CPU memory (`bits` is null).
+    bool IsRenderTarget() const { return (usage & D3DUSAGE_RENDERTARGET) != 0; }
+    // Bumped by each GenerateMipSubLevels; the GL side filters the levels when it differs.
+    unsigned MipRevision() const { return mipRevision; }
     const Level& LevelAt(UINT level) const { return levels[level]; }
     UINT LevelCount() const { return static_cast<UINT>(levels.size()); }
 
@@ -60,6 +67,7 @@ private:
     DWORD usage;
     D3DPOOL pool;
     std::vector<Level> levels;
+    unsigned mipRevision = 0;
     std::unique_ptr<TextureGpuCache> gpuCache;
 };
 

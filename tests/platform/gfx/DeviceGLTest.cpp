@@ -421,3 +421,62 @@ TEST_F(DeviceTest, ResetResizesTheBackBuffer)
 }
 
 }  // namespace
+
+TEST_F(DeviceTest, ATextureDrawnIntoIsSampledTopRowFirstWithItsFilteredLevels)
+{
+    IDirect3DTexture9* target = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 0, D3DUSAGE_RENDERTARGET | D3DUSAGE_AUTOGENMIPMAP, D3DFMT_X8R8G8B8,
+                                    D3DPOOL_DEFAULT, &target, nullptr),
+              D3D_OK);
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(target->LockRect(0, &locked, nullptr, 0), D3DERR_INVALIDCALL) << "lives on the device only";
+    IDirect3DSurface9* backBuffer = nullptr;
+    IDirect3DSurface9* level0 = nullptr;
+    ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
+    ASSERT_EQ(target->GetSurfaceLevel(0, &level0), D3D_OK);
+    Begin();
+    ASSERT_EQ(device->SetRenderTarget(0, level0), D3D_OK);
+    D3DVIEWPORT9 viewport{};
+    device->GetViewport(&viewport);
+    EXPECT_EQ(viewport.Width, 4u);
+    EXPECT_EQ(viewport.Height, 4u);
+    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3DERR_INVALIDCALL) << "no depth buffer";
+
+    // Rows 0 and 1 drawn light, rows 2 and 3 cleared dark: a draw and a clear land alike.
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(40, 40, 40), 1.0f, 0), D3D_OK);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetFVF(kScreenFVF);
+    const D3DCOLOR light = D3DCOLOR_XRGB(200, 200, 200);
+    const ScreenVertex topHalf[4] = {
+        {0, 0, 0.5f, 1, light, 0, 0}, {4, 0, 0.5f, 1, light, 0, 0}, {0, 2, 0.5f, 1, light, 0, 0}, {4, 2, 0.5f, 1, light, 0, 0}};
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, topHalf, sizeof(ScreenVertex)), D3D_OK);
+    ASSERT_EQ(device->SetRenderTarget(0, backBuffer), D3D_OK);
+    device->GetViewport(&viewport);
+    EXPECT_EQ(viewport.Width, 800u) << "the back buffer's viewport is whole again";
+    target->GenerateMipSubLevels();
+
+    const D3DCOLOR white = 0xFFFFFFFF;
+    const ScreenVertex quad[4] = {{100, 100, 0.5f, 1, white, 0, 0},
+                                  {300, 100, 0.5f, 1, white, 1, 0},
+                                  {100, 300, 0.5f, 1, white, 0, 1},
+                                  {300, 300, 0.5f, 1, white, 1, 1}};
+    // One pixel over the whole texture reads its last level: the mean of light and dark.
+    const ScreenVertex dot[4] = {{400, 400, 0.5f, 1, white, 0, 0},
+                                 {401, 400, 0.5f, 1, white, 1, 0},
+                                 {400, 401, 0.5f, 1, white, 0, 1},
+                                 {401, 401, 0.5f, 1, white, 1, 1}};
+    device->SetTexture(0, target);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, dot, sizeof(ScreenVertex));
+    device->EndScene();
+    PresentAndCapture();
+    EXPECT_TRUE(Near(Pixel(150, 130), {200, 200, 200}, 3)) << Pixel(150, 130);
+    EXPECT_TRUE(Near(Pixel(150, 270), {40, 40, 40}, 3)) << Pixel(150, 270);
+    EXPECT_TRUE(Near(Pixel(400, 400), {120, 120, 120}, 3)) << Pixel(400, 400);
+
+    device->SetTexture(0, nullptr);
+    SafeRelease(level0);
+    SafeRelease(backBuffer);
+    SafeRelease(target);
+}

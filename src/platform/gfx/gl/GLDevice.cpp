@@ -158,6 +158,7 @@ GLDevice::~GLDevice()
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         fixedFunction = FixedFunctionProgram();
         backBuffer.Reset();
+        textureTarget.Reset();
         backBufferColor.Reset();
         backBufferDepth.Reset();
         vertexArray.Reset();
@@ -284,8 +285,28 @@ bool GLDevice::MakeCurrent()
 {
     if (!MakeTokenCurrent(token))
         return false;
-    glBindFramebuffer(GL_FRAMEBUFFER, backBuffer.Name());
+    glBindFramebuffer(GL_FRAMEBUFFER, TargetTexture() ? textureTarget.Name() : backBuffer.Name());
     return true;
+}
+
+HRESULT GLDevice::BindRenderTarget(Texture* texture, UINT level)
+{
+    if (!MakeTokenCurrent(token))
+        return D3DERR_DEVICELOST;
+    if (!texture) {
+        glBindFramebuffer(GL_FRAMEBUFFER, backBuffer.Name());
+        return D3D_OK;
+    }
+    if (!textureTarget)
+        textureTarget = MakeFramebuffer();
+    glBindFramebuffer(GL_FRAMEBUFFER, textureTarget.Name());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, RenderTargetName(*texture),
+                           static_cast<GLint>(level));
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        glBindFramebuffer(GL_FRAMEBUFFER, TargetTexture() ? textureTarget.Name() : backBuffer.Name());
+        return D3DERR_NOTAVAILABLE;
+    }
+    return D3D_OK;
 }
 
 bool GLDevice::MakeBackBuffer(UINT width, UINT height)
@@ -329,7 +350,7 @@ GLint GLDevice::GLRowOf(GLint top, GLint rows) const
 {
     if (rowsTopDown)
         return top;
-    return static_cast<GLint>(PresentParameters().BackBufferHeight) - (top + rows);
+    return static_cast<GLint>(TargetHeight()) - (top + rows);
 }
 
 bool GLDevice::HasDisplay()
@@ -388,7 +409,8 @@ void GLDevice::ApplyRenderStates()
     glDisable(GL_STENCIL_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
-    const bool depth = RenderState(D3DRS_ZENABLE) != D3DZB_FALSE && PresentParameters().EnableAutoDepthStencil;
+    const bool depth =
+        RenderState(D3DRS_ZENABLE) != D3DZB_FALSE && PresentParameters().EnableAutoDepthStencil && !TargetTexture();
     if (depth) {
         ClearPendingDepthStencil();
         glEnable(GL_DEPTH_TEST);
@@ -435,8 +457,7 @@ HRESULT GLDevice::ClearRects(const std::vector<D3DRECT>& rects, DWORD flags, D3D
                      ((color >> 24) & 0xFF) / 255.0f);
         bits |= GL_COLOR_BUFFER_BIT;
     }
-    const D3DRECT whole{0, 0, static_cast<LONG>(PresentParameters().BackBufferWidth),
-                        static_cast<LONG>(PresentParameters().BackBufferHeight)};
+    const D3DRECT whole{0, 0, static_cast<LONG>(TargetWidth()), static_cast<LONG>(TargetHeight())};
     const bool coversAll = rects.size() == 1 && rects[0].x1 == whole.x1 && rects[0].y1 == whole.y1 &&
                            rects[0].x2 == whole.x2 && rects[0].y2 == whole.y2;
     // Draws run with the stencil test off, so only clears write stencil. While the whole buffer

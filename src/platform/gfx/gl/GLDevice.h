@@ -1,5 +1,6 @@
 // The Direct3D 9 device over an OpenGL 3.3 core context on an SDL window. The back buffer is a
 // framebuffer object of the back-buffer size with a 24-bit depth and 8-bit stencil buffer;
+// a render-target texture's level is drawn through a second framebuffer object without depth;
 // Present copies it to the window and swaps, so the last presented frame stays readable.
 // Where the context has clip control, the back buffer holds its rows top first, as the window
 // does, so that the copy is a plain memory copy rather than a flipping draw.
@@ -69,6 +70,9 @@ protected:
                                UINT indexCount, const void* indexData, D3DFORMAT indexFormat) override;
     HRESULT PresentFrame(bool waitForDisplay) override;
     HRESULT ResetSwapChain(const D3DPRESENT_PARAMETERS& presentationParameters) override;
+    HRESULT BindRenderTarget(Texture* texture, UINT level) override;
+    // A texture's rows must be stored top first like the back buffer's, which takes clip control.
+    bool RendersToTextures() const override { return rowsTopDown; }
     void CompleteBackBufferSize(D3DPRESENT_PARAMETERS& presentationParameters) const override;
 
 private:
@@ -112,6 +116,8 @@ private:
     void SetDepthStencilClearValues(const DepthStencilClear& clear);
     void ClearPendingDepthStencil();
     Framebuffer backBuffer;
+    // Holds the texture level drawn into, while one is (DeviceState::TargetTexture).
+    Framebuffer textureTarget;
     TextureName backBufferColor;
     Renderbuffer backBufferDepth;
     VertexArray vertexArray;

@@ -14,6 +14,7 @@ class GLTextureCache final : public TextureGpuCache {
 public:
     TextureName name;
     std::vector<unsigned> uploadedRevisions;
+    unsigned filteredMipRevision = 0;
 };
 
 struct UploadFormat {
@@ -53,13 +54,12 @@ void UploadLevel(const Texture& texture, UINT index, bool allocate)
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
-}  // namespace
-
-void BindTextureToUnit(Texture& texture, unsigned unit)
+// The texture's cache in this context, bound to the active unit; `fresh` when just made, with
+// its sampling state set and, for a render target, its levels allocated.
+GLTextureCache& BindCache(Texture& texture, bool& fresh)
 {
-    glActiveTexture(GL_TEXTURE0 + unit);
     auto* cache = static_cast<GLTextureCache*>(texture.GpuCache());
-    const bool fresh = !cache || !cache->name.BelongsToCurrentContext();
+    fresh = !cache || !cache->name.BelongsToCurrentContext();
     if (fresh) {
         auto made = std::make_unique<GLTextureCache>();
         made->name = MakeTexture();
@@ -67,23 +67,59 @@ void BindTextureToUnit(Texture& texture, unsigned unit)
         texture.SetGpuCache(std::move(made));
     }
     glBindTexture(GL_TEXTURE_2D, cache->name.Name());
+    if (!fresh)
+        return *cache;
     const UINT levelCount = texture.LevelCount();
-    if (fresh) {
-        const UploadFormat upload = UploadFormatFor(texture.Format());
-        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, upload.swizzle);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levelCount - 1));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, levelCount > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-        cache->uploadedRevisions.assign(levelCount, 0);
+    const UploadFormat upload = UploadFormatFor(texture.Format());
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, upload.swizzle);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levelCount - 1));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, levelCount > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    cache->uploadedRevisions.assign(levelCount, 0);
+    if (texture.IsRenderTarget()) {
+        for (UINT index = 0; index < levelCount; ++index) {
+            const Texture::Level& level = texture.LevelAt(index);
+            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(index), upload.internalFormat,
+                         static_cast<GLsizei>(level.width), static_cast<GLsizei>(level.height), 0, upload.format,
+                         GL_UNSIGNED_BYTE, nullptr);
+        }
+        cache->filteredMipRevision = texture.MipRevision();
     }
-    for (UINT index = 0; index < levelCount; ++index) {
+    return *cache;
+}
+
+}  // namespace
+
+GLuint RenderTargetName(Texture& texture)
+{
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    bool fresh = false;
+    const GLuint name = BindCache(texture, fresh).name.Name();
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    return name;
+}
+
+void BindTextureToUnit(Texture& texture, unsigned unit)
+{
+    glActiveTexture(GL_TEXTURE0 + unit);
+    bool fresh = false;
+    GLTextureCache& cache = BindCache(texture, fresh);
+    if (texture.IsRenderTarget()) {
+        if (cache.filteredMipRevision != texture.MipRevision()) {
+            glGenerateMipmap(GL_TEXTURE_2D);
+            cache.filteredMipRevision = texture.MipRevision();
+        }
+        return;
+    }
+    for (UINT index = 0; index < texture.LevelCount(); ++index) {
         const unsigned revision = texture.LevelAt(index).revision;
-        if (cache->uploadedRevisions[index] != revision) {
+        if (cache.uploadedRevisions[index] != revision) {
             UploadLevel(texture, index, fresh);
-            cache->uploadedRevisions[index] = revision;
+            cache.uploadedRevisions[index] = revision;
         }
     }
 }

@@ -1,0 +1,72 @@
+// The ground cache's bookkeeping, without a device: which patch has a tile of which size, which
+// tiles to make this frame within a budget of texels, and which to let go to stay within a
+// memory budget (least recently seen first). The device part (GroundCache) carries out what
+// this decides; what a tile holds is Terrain.fx's business.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+// Tiles are power-of-two squares with a border on every side, so that filtering and the lower
+// mip levels of a tile read the ground beyond its patch rather than nothing.
+constexpr int kMinTileSize = 16;
+constexpr int TileBorder(int size) { return size / 16; }
+constexpr int TileInterior(int size) { return size - 2 * TileBorder(size); }
+// Bytes of a tile with its whole mip chain, four bytes a texel.
+size_t TileBytes(int size);
+
+// The smallest tile whose interior holds `texelsAcross` texels, from kMinTileSize to `maxSize`.
+int TileSizeFor(double texelsAcross, int maxSize);
+
+// Texels across a patch `patchWidth` world units wide, seen from `distance` (its nearest point)
+// with `pixelsPerUnit` pixels to a unit at distance 1, that keep a tile texel no larger on screen
+// than a pixel, and no finer than the ground textures themselves (`fullDetailTexels`).
+double TexelsNeeded(double patchWidth, double distance, double pixelsPerUnit, double fullDetailTexels);
+
+struct TileRequest {
+    size_t patch;
+    int wantedSize;
+};
+
+class GroundTileBook {
+public:
+    GroundTileBook(size_t patchCount, size_t memoryBudget, size_t texelsPerFrame);
+
+    struct Plan {
+        std::vector<size_t> release;  // let these tiles go first
+        std::vector<TileRequest> make;  // then make these, in this order
+    };
+    // `visible`: this frame's visible patches, nearest first, with the size each wants. Sizes
+    // are lowered, farthest first, until the visible tiles fit the memory budget; tiles never
+    // seen for longest are released to make room. Patches without a tile (or with a stale one)
+    // come first, then the nearest; at least one tile is made when any is wanted, and further
+    // ones while the frame's texels last.
+    Plan PlanFrame(const std::vector<TileRequest>& visible);
+    // What the device did with the plan.
+    void Made(size_t patch, int size);
+    void Released(size_t patch);
+
+    // 0 when the patch has no tile.
+    int ReadySize(size_t patch) const;
+    // The tile no longer shows what it should and is made again, first among equals, but is
+    // drawn until then.
+    void MarkStale(size_t patch);
+    size_t BytesInUse() const { return bytesInUse; }
+    size_t MemoryBudget() const { return memoryBudget; }
+
+private:
+    struct Entry {
+        int size = 0;
+        bool stale = false;
+        unsigned long long lastSeen = 0;
+    };
+    bool NeedsMaking(const Entry& entry, int wantedSize, bool overBudget) const;
+    // Releases tiles not seen this frame, longest unseen first, until `bytes` more fit.
+    bool MakeRoom(size_t bytes, Plan& plan);
+
+    std::vector<Entry> entries;
+    size_t memoryBudget;
+    size_t texelsPerFrame;
+    size_t bytesInUse = 0;
+    unsigned long long frame = 0;
+};
