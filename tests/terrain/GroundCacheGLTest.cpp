@@ -70,8 +70,8 @@ protected:
         SafeRelease(direct3d);
     }
 
-    // 64 x 64 texels of 8 x 8 squares, every level filtered, two colours that tell the
-    // channels apart.
+    // 64 x 64 texels of 16 x 16 squares (two world units), every level filtered, two colours
+    // that tell the channels apart.
     IDirect3DTexture9* Checkerboard()
     {
         IDirect3DTexture9* texture = nullptr;
@@ -81,7 +81,7 @@ protected:
             texture->GetLevelDesc(level, &desc);
             D3DLOCKED_RECT locked{};
             texture->LockRect(level, &locked, nullptr, 0);
-            const UINT square = 8u >> level;
+            const UINT square = 16u >> level;
             for (UINT y = 0; y < desc.Height; ++y) {
                 auto* row = reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch);
                 for (UINT x = 0; x < desc.Width; ++x)
@@ -148,7 +148,7 @@ protected:
         return Draw(false);
     }
 
-    // Pixels within two of a patch edge: where the red and blue patches meet.
+    // The pixels on either side of a patch edge: where the red and blue patches meet.
     std::vector<bool> EdgeMask()
     {
         const Picture patches = Draw(true);
@@ -158,12 +158,9 @@ protected:
             for (int x = 0; x + 1 < static_cast<int>(kWidth); ++x) {
                 if (isRed(x, y) == isRed(x + 1, y) && isRed(x, y) == isRed(x, y + 1))
                     continue;
-                for (int dy = -2; dy <= 2; ++dy)
-                    for (int dx = -2; dx <= 2; ++dx) {
-                        const int ex = x + dx, ey = y + dy;
-                        if (ex >= 0 && ey >= 0 && ex < static_cast<int>(kWidth) && ey < static_cast<int>(kHeight))
-                            edge[static_cast<size_t>(ey) * kWidth + ex] = true;
-                    }
+                edge[static_cast<size_t>(y) * kWidth + x] = true;
+                edge[static_cast<size_t>(y) * kWidth + x + (isRed(x, y) != isRed(x + 1, y))] = true;
+                edge[static_cast<size_t>(y + (isRed(x, y) != isRed(x, y + 1))) * kWidth + x] = true;
             }
         return edge;
     }
@@ -240,4 +237,59 @@ technique TerrainTech { pass P0 { VertexShader = VS; PixelShader = PS; } }
     for (const std::string& line : log.Lines())
         warnings += line.find("no ground-cache techniques") != std::string::npos;
     EXPECT_EQ(warnings, 1);
+}
+
+TEST_F(GroundCacheGL, MissingGroundsAndBlendMapsLookAsTheyDoBlended)
+{
+    const std::vector<bool> edge = EdgeMask();
+    struct Case {
+        const char* name;
+        size_t ground;      // splat texture taken away
+        size_t blendMaps;   // how many blend maps are taken away, from the first
+    };
+    for (const Case c : {Case{"no first ground", 0, 0}, Case{"no blend maps", 9, 3}}) {
+        SCOPED_TRACE(c.name);
+        if (c.ground < terrain.splatTextures.size())
+            SafeRelease(terrain.splatTextures[c.ground]);
+        for (size_t k = 0; k < c.blendMaps; ++k)
+            SafeRelease(terrain.blendMaps[k]);
+        terrain.groundCache.reset();
+        const Picture cached = DrawCached();
+        const Difference difference = MeanDifference(cached, DrawBlended(), edge);
+        EXPECT_LT(difference.inside, 2.0);
+        EXPECT_LT(difference.atEdges, 2.0);
+    }
+}
+
+TEST_F(GroundCacheGL, TilesTouchedByAChangedGroundAreMadeAgain)
+{
+    const std::vector<bool> edge = EdgeMask();
+    DrawCached();
+    // The first ground turns to a plain colour; only the tiles marked stale may show it.
+    SafeRelease(terrain.splatTextures[0]);
+    terrain.splatTextures[0] = Solid(D3DFMT_A8R8G8B8, 0xFF00FF00);
+    // Grid columns 0 to 10 lie in the first column of patches; its tiles and those of the
+    // column beside it, whose border shows them, are made again.
+    terrain.groundCache->MarkStale(0, 0, 10, 64);
+    const Picture cached = DrawCached();
+    const Picture blended = DrawBlended();
+    const OverheadCamera camera;
+    D3DXVECTOR3 screen;
+    const D3DXVECTOR3 westOfEdge(-20.0f, 1.0f, 2.0f), eastOfEdge(25.0f, 1.0f, 2.0f);
+    D3DXMATRIX viewProjection;
+    D3DXMatrixMultiply(&viewProjection, camera.GetViewMatrix(), camera.GetProjMatrix());
+    const auto pixelOf = [&](const D3DXVECTOR3& world) {
+        D3DXVec3TransformCoord(&screen, &world, &viewProjection);
+        const int x = static_cast<int>((screen.x * 0.5f + 0.5f) * kWidth);
+        const int y = static_cast<int>((0.5f - screen.y * 0.5f) * kHeight);
+        return (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4;
+    };
+    const auto distance = [&](size_t at) {
+        int sum = 0;
+        for (size_t c = 0; c < 3; ++c)
+            sum += std::abs(static_cast<int>(cached[at + c]) - static_cast<int>(blended[at + c]));
+        return sum;
+    };
+    EXPECT_LE(distance(pixelOf(westOfEdge)), 12) << "the stale tile shows the new ground";
+    EXPECT_GT(distance(pixelOf(eastOfEdge)), 100) << "a tile not marked keeps the old one";
 }
