@@ -15,9 +15,11 @@ texture a3 { Filter = Linear; Address = Clamp; }
 texture l  { Filter = Linear; Address = Clamp; }
 
 // The ground cache: a patch's ground, blended once into a tile of its own (GroundTileTech) and
-// read back by CachedTerrainTech. A tile's texture coordinates are mapUV * xy + zw.
+// read back by CachedTerrainTech. A tile's texture coordinates are mapUV * xy + zw; every
+// texel of a tile spans the same stretch of ground, 2^tileFootprint ground-texture widths.
 texture groundTile { Filter = Linear; Address = Clamp; }
 float4 tileFromMap;
+float tileFootprint;
 
 // Ground textures, repeated eight times across the terrain.
 texture t1;
@@ -90,9 +92,8 @@ pixel {
         return textureLod(ground, groundUV, level).rgb;
     }
 
-    vec3 SplattedGround()
+    vec3 SplattedGround(float footprint)
     {
-        float footprint = FootprintLog2();
         // Each map at its own texel centres: the three need not have one size, and a missing
         // one has none.
         vec3 w1 = texture(a, TexelCentre(a, mapUV)).rgb;
@@ -139,22 +140,21 @@ pixel {
 
     vec4 TerrainPS()
     {
-        return LitTerrain(SplattedGround());
+        return LitTerrain(SplattedGround(FootprintLog2()));
     }
 
+    // The footprint is the tile's own, the same in all of it: a level the software rasterizer
+    // need not work out pixel by pixel.
     vec4 GroundTilePS()
     {
-        return vec4(SplattedGround(), 1.0);
+        return vec4(SplattedGround(tileFootprint), 1.0);
     }
 
-    // The tile's nearest mip level, for the same reason as the grounds' (FootprintLog2).
+    // The tile's levels are blended as the hardware chooses them: unlike the grounds' nearest
+    // level, that costs the software rasterizer less than choosing a level in the shader.
     vec4 CachedTerrainPS()
     {
-        vec2 tileUV = mapUV * tileFromMap.xy + tileFromMap.zw;
-        vec2 size = vec2(textureSize(groundTile, 0));
-        vec2 dx = dFdx(tileUV) * size, dy = dFdy(tileUV) * size;
-        float level = max(round(0.5 * log2(max(dot(dx, dx), dot(dy, dy)))), 0.0);
-        return LitTerrain(textureLod(groundTile, tileUV, level).rgb);
+        return LitTerrain(texture(groundTile, mapUV * tileFromMap.xy + tileFromMap.zw).rgb);
     }
 }
 

@@ -29,6 +29,12 @@ void ReportPatches(benchmark::State& state, const Tavrune& demo)
     state.counters["triangles"] = demo.terrain ? demo.terrain->trianglesDrawn : 0;
 }
 
+long long TilesMade(const Tavrune& demo)
+{
+    const GroundCache* cache = demo.terrain ? demo.terrain->groundCache.get() : nullptr;
+    return cache ? cache->TilesMade() : 0;
+}
+
 void DrawFrames(benchmark::State& state, const char* name)
 {
     Frame();  // shaders and texture uploads happen on the first frame
@@ -55,14 +61,14 @@ std::vector<std::string> GroundCacheArguments(const benchmark::State& state, int
     return arguments;
 }
 
-// A steady view, not the first frames after it came into sight: frames are drawn until one
-// makes no tile (the flight benchmark measures a cold cache).
+// A steady view, not the first frames after it came into sight: frames are drawn until the
+// cache has every tile the view wants (the flight benchmark measures a cold cache).
 void SettleGroundCache(const Tavrune& demo)
 {
     for (int frame = 0; frame < 100; ++frame) {
         Frame();
         const GroundCache* cache = demo.terrain ? demo.terrain->groundCache.get() : nullptr;
-        if (!cache || cache->TilesMadeLastFrame() == 0)
+        if (!cache || cache->Settled())
             return;
     }
 }
@@ -72,12 +78,21 @@ std::string Named(const char* name, const benchmark::State& state)
     return std::string(name) + (state.range(0) != 0 ? "_cached" : "");
 }
 
+// Tiles made a frame while the frames were timed, which a settled view keeps near 0.
+void ReportTilesMade(benchmark::State& state, const Tavrune& demo, long long before)
+{
+    state.counters["tiles_made"] =
+        benchmark::Counter(static_cast<double>(TilesMade(demo) - before), benchmark::Counter::kAvgIterations);
+}
+
 void StartView(benchmark::State& state, const char* name, int width, int height)
 {
     RunningApp<Tavrune> demo(GroundCacheArguments(state, width, height), width, height);
     SettleGroundCache(*demo);
+    const long long tilesBefore = TilesMade(*demo);
     DrawFrames(state, Named(name, state).c_str());
     ReportPatches(state, *demo);
+    ReportTilesMade(state, *demo, tilesBefore);
 }
 
 void BM_Frame_StartView(benchmark::State& state)
@@ -108,8 +123,10 @@ void BM_Frame_Overview(benchmark::State& state)
     demo->camera.SetClipToBoundary(false, nullptr, nullptr);
     demo->camera.SetViewParams(&eye, &lookAt);
     SettleGroundCache(*demo);
+    const long long tilesBefore = TilesMade(*demo);
     DrawFrames(state, Named("BM_Frame_Overview", state).c_str());
     ReportPatches(state, *demo);
+    ReportTilesMade(state, *demo, tilesBefore);
     if (demo->terrain && demo->terrain->patchesDrawn < 90)
         state.SkipWithError("the overview draws fewer than 90 patches");
 }

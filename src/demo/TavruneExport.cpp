@@ -72,6 +72,10 @@ void Tavrune::FrameMoveClient(double time, float)
         screenshotAfterFrame = -1;
         WriteScreenshot();
     }
+    if (terrain) {
+        terrain->useGroundCache = lab.Settings().groundCache;
+        terrain->PrepareGroundCache(camera);
+    }
 }
 
 void Tavrune::WriteScreenshot()

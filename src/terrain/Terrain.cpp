@@ -341,14 +341,8 @@ void Terrain::DrawThroughEffect()
     }
 }
 
-void Terrain::Render(const Camera& camera)
+void Terrain::SetEffectParameters(const Camera& camera)
 {
-    verticesDrawn = 0;
-    trianglesDrawn = 0;
-    patchesDrawn = 0;
-    if (!effect)
-        return;
-
     D3DXMATRIX world;
     D3DXMatrixIdentity(&world);
     effect->SetMatrix("matWorld", &world);
@@ -365,13 +359,41 @@ void Terrain::Render(const Camera& camera)
     for (size_t k = 0; k < std::size(kSplatParameters); ++k)
         effect->SetTexture(kSplatParameters[k], TextureAt(splatTextures, k));
     effect->SetTexture("l", lightMap);
+}
 
+void Terrain::UpdateGroundCache(const Camera& camera)
+{
+    if (!groundCache)
+        groundCache = std::make_unique<GroundCache>(*this);
+    // Tiles are drawn inside a scene of their own when the frame's has not begun.
+    const bool ownScene = SUCCEEDED(device->BeginScene());
+    groundCache->Update(camera, drawOrder);
+    if (ownScene)
+        device->EndScene();
+}
+
+void Terrain::PrepareGroundCache(const Camera& camera)
+{
+    if (!useGroundCache || !effect || !device)
+        return;
+    SetEffectParameters(camera);
     SortVisiblePatches(camera);
-    if (useGroundCache) {
-        if (!groundCache)
-            groundCache = std::make_unique<GroundCache>(*this);
-        groundCache->Update(camera, drawOrder);
-    }
+    UpdateGroundCache(camera);
+    groundCachePrepared = true;
+}
+
+void Terrain::Render(const Camera& camera)
+{
+    verticesDrawn = 0;
+    trianglesDrawn = 0;
+    patchesDrawn = 0;
+    if (!effect)
+        return;
+
+    SetEffectParameters(camera);
+    SortVisiblePatches(camera);
+    if (useGroundCache && !std::exchange(groundCachePrepared, false))
+        UpdateGroundCache(camera);
     DrawThroughEffect();
 }
 

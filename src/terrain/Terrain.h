@@ -32,6 +32,10 @@ public:
     // Points the light the other way and casts the light map again over the same patches,
     // drawing no progress frame: for a sun dragged while the scene stays.
     void RecastLightMap(const D3DXVECTOR3& newDirToLight);
+    // With the ground cache on, makes this frame's tiles before the frame's drawing begins, so
+    // that switching to a tile and back does not split the frame's drawing in two; Render
+    // makes them itself when this was not called.
+    void PrepareGroundCache(const Camera& camera);
     void Render(const Camera& camera);
     void RenderPatches(const Camera& camera);
 
@@ -65,6 +69,8 @@ private:
     // Fills drawOrder with the visible patches, nearest first, and their levels of detail.
     void SortVisiblePatches(const Camera& camera);
     void DrawPatch(size_t index);
+    void SetEffectParameters(const Camera& camera);
+    void UpdateGroundCache(const Camera& camera);
     void DrawVisiblePatches(const Camera& camera);
     // Draws drawOrder through the effect: each patch with a tile through the cached technique,
     // the others through the full blend, in runs of either kind.
@@ -73,6 +79,7 @@ private:
     EdgeLevels NeighbourLevels(size_t patchIndex) const;
 
     int patchesPerSide;
+    bool groundCachePrepared = false;
     // This frame's visible patches (indices into `patches`) with their distance from the eye,
     // kept between frames so that sorting them allocates nothing.
     std::vector<std::pair<float, size_t>> drawOrder;

@@ -47,10 +47,12 @@ protected:
         SCOPED_TRACE(view.name);
         Look(view);
         UseCache(true);
-        for (int frame = 0; frame < 20; ++frame)
-            DXUTRender3DEnvironment();
-        const Frame cached(device);
+        DXUTRender3DEnvironment();
         ASSERT_NE(demo->terrain->groundCache, nullptr);
+        for (int frame = 0; frame < 100 && !demo->terrain->groundCache->Settled(); ++frame)
+            DXUTRender3DEnvironment();
+        EXPECT_TRUE(demo->terrain->groundCache->Settled());
+        const Frame cached(device);
         EXPECT_TRUE(demo->terrain->groundCache->Usable());
         UseCache(false);
         const Frame blended(device);

@@ -41,6 +41,8 @@ TEST(LabOptions, GoodValuesAreTaken)
         {"-clearance:1", [](const LabSettings& s) { return s.groundClearance; }},
         {"-lod:0", [](const LabSettings& s) { return s.levelOfDetail == false; }},
         {"-LOD:1", [](const LabSettings& s) { return s.levelOfDetail == true; }},
+        {"-groundcache:0", [](const LabSettings& s) { return !s.groundCache; }},
+        {"-groundcache:1", [](const LabSettings& s) { return s.groundCache; }},
     };
     for (const Case& c : cases) {
         std::vector<std::string> problems;
@@ -83,6 +85,7 @@ TEST(LabOptions, BadValuesAreRefusedAndDefaultsKept)
         {"-clearance", "expects a value after ':'"},
         {"-lod:2", "expects a whole number from 0 to 1"},
         {"-lod:yes", "expects a whole number from 0 to 1"},
+        {"-groundcache:2", "expects a whole number from 0 to 1"},
     };
     const LabSettings defaults;
     for (const Case& c : cases) {
@@ -116,9 +119,11 @@ TEST(LabOptions, TheCommandLineOfAStateRebuildsThatState)
     state.eye = WorldPoint{-19.3f, 19.7f, -19.3f};
     state.lookAt = WorldPoint{100.0f, 0.0f, 0.5f};
     state.groundClearance = false;
+    state.groundCache = false;
     const std::string line = LabCommandLine(state, 677u);
     EXPECT_EQ(line, "-seed:677 -octaves:9 -persistence:0.45 -scale:3.3 -maxheight:55 -mapsize:512 -patches:16 "
-                    "-heightimage:media/other.png -sun:300,20 -eye:-19.3,19.7,-19.3 -lookat:100,0,0.5 -clearance:0");
+                    "-heightimage:media/other.png -sun:300,20 -eye:-19.3,19.7,-19.3 -lookat:100,0,0.5 -clearance:0 "
+                    "-groundcache:0");
 
     std::vector<std::string> arguments;
     for (std::size_t start = 0; start < line.size();) {
@@ -139,6 +144,7 @@ TEST(LabOptions, TheCommandLineOfAStateRebuildsThatState)
     EXPECT_EQ(read.eye, state.eye);
     EXPECT_EQ(read.lookAt, state.lookAt);
     EXPECT_EQ(read.groundClearance, state.groundClearance);
+    EXPECT_EQ(read.groundCache, state.groundCache);
     ASSERT_TRUE(read.sun);
     EXPECT_EQ(read.sun->azimuth, 300.0);
 

@@ -137,8 +137,11 @@ protected:
     Picture DrawCached()
     {
         terrain.useGroundCache = true;
-        for (int frame = 0; frame < 8; ++frame)
+        for (int frame = 0; frame < 100; ++frame) {
             Draw(false);
+            if (terrain.groundCache && terrain.groundCache->Settled())
+                break;
+        }
         return Draw(false);
     }
 

@@ -55,42 +55,74 @@ TEST(GroundTileSize, TexelsFollowThePixelsAPatchSpansUpToTheGroundsDetail)
     EXPECT_DOUBLE_EQ(TexelsNeeded(25.0, 0.0, 725.0, 1e9), 25.0 * 725.0) << "no division by a zero distance";
 }
 
-TEST(GroundTileBook, PatchesWithoutATileComeFirstThenTheNearestWithinTheFramesTexels)
+TEST(GroundTileBook, FirstTilesAllComeAtOnceThenTheNearestWithinTheFramesTexels)
 {
-    GroundTileBook book(8, kRoomy, 3 * 64 * 64);
-    // Patch 5 has a tile one size too coarse; 1, 2, 3 have none. Nearest first: 5, 1, 2, 3.
+    GroundTileBook book(8, kRoomy, 64 * 64);
+    // Patches 5 and 6 have tiles a size too coarse; 1, 2, 3 have none. Nearest first: 5, 6, 1, 2, 3.
     book.Made(5, 32);
-    const GroundTileBook::Plan plan = book.PlanFrame({{5, 64}, {1, 64}, {2, 64}, {3, 64}});
-    EXPECT_EQ(PatchesOf(plan.make), (std::vector<size_t>{1, 2, 3}));
+    book.Made(6, 32);
+    const GroundTileBook::Plan plan = book.PlanFrame({{5, 128}, {6, 128}, {1, 512}, {2, 512}, {3, 8}});
+    EXPECT_EQ(PatchesOf(plan.make), (std::vector<size_t>{1, 2, 3, 5}));
+    EXPECT_EQ(plan.make[0].wantedSize, kFirstTileSize) << "a first tile is small";
+    EXPECT_EQ(plan.make[2].wantedSize, 8) << "or smaller, when that is all it wants";
+    EXPECT_EQ(plan.make[3].wantedSize, 64) << "a tile steps up one size at a time";
     EXPECT_TRUE(plan.release.empty());
+}
+
+TEST(GroundTileBook, ATileSharpensASizeAFrameUntilItIsWhatThePatchWants)
+{
+    GroundTileBook book(1, kRoomy, 1u << 30);
+    std::vector<int> sizes;
+    for (int frame = 0; frame < 6; ++frame)
+        for (const TileRequest& made : RunFrame(book, {{0, 512}}).make)
+            sizes.push_back(made.wantedSize);
+    EXPECT_EQ(sizes, (std::vector<int>{64, 128, 256, 512}));
 }
 
 TEST(GroundTileBook, OneTileIsMadeEvenWhenItAloneExceedsTheFramesTexels)
 {
     GroundTileBook book(4, kRoomy, 16 * 16);
+    book.Made(0, 256);
+    book.Made(1, 256);
     EXPECT_EQ(PatchesOf(RunFrame(book, {{0, 512}, {1, 512}}).make), (std::vector<size_t>{0}));
     EXPECT_EQ(PatchesOf(RunFrame(book, {{0, 512}, {1, 512}}).make), (std::vector<size_t>{1}));
     EXPECT_TRUE(RunFrame(book, {{0, 512}, {1, 512}}).make.empty()) << "settled";
 }
 
+TEST(GroundTileBook, ATileUnderConstructionComesFirstUntilMadeOrNoLongerWanted)
+{
+    GroundTileBook book(3, kRoomy, 16 * 16);
+    book.Made(0, 256);
+    book.Made(1, 256);
+    book.Constructing({1, 512});
+    GroundTileBook::Plan plan = book.PlanFrame({{0, 512}, {1, 512}});
+    EXPECT_EQ(PatchesOf(plan.make), (std::vector<size_t>{1, 0})) << "its texels are the device's to spread";
+    EXPECT_FALSE(plan.abandonConstruction);
+    plan = book.PlanFrame({{0, 512}, {1, 256}});
+    EXPECT_TRUE(plan.abandonConstruction) << "the patch no longer wants that size";
+    EXPECT_EQ(PatchesOf(plan.make), (std::vector<size_t>{0}));
+}
+
 TEST(GroundTileBook, ATileOneSizeTooFineIsKeptTwoSizesTooFineIsMadeAgain)
 {
     GroundTileBook book(3, kRoomy, 1u << 30);
-    RunFrame(book, {{0, 256}, {1, 256}, {2, 256}});
+    for (size_t patch = 0; patch < 3; ++patch)
+        book.Made(patch, 256);
     const GroundTileBook::Plan plan = book.PlanFrame({{0, 256}, {1, 128}, {2, 64}});
     EXPECT_EQ(plan.make.size(), 1u);
     EXPECT_EQ(plan.make[0].patch, 2u);
-    EXPECT_EQ(plan.make[0].wantedSize, 64);
+    EXPECT_EQ(plan.make[0].wantedSize, 64) << "down in one step";
 }
 
 TEST(GroundTileBook, VisibleTilesAreMadeSmallerFarthestFirstToFitTheMemoryBudget)
 {
-    // Room for two 256 tiles and a little: the farthest wanted sizes give way.
+    // Room for two 256 tiles and a 128: the farthest patch's wanted size gives way.
     GroundTileBook book(3, 2 * TileBytes(256) + TileBytes(128), 1u << 30);
+    for (size_t patch = 0; patch < 3; ++patch)
+        book.Made(patch, 128);
     const GroundTileBook::Plan plan = RunFrame(book, {{0, 256}, {1, 256}, {2, 256}});
-    ASSERT_EQ(plan.make.size(), 3u);
-    EXPECT_EQ(plan.make[0].wantedSize, 256);
-    EXPECT_LT(plan.make[2].wantedSize, 256);
+    EXPECT_EQ(PatchesOf(plan.make), (std::vector<size_t>{0, 1}));
+    EXPECT_EQ(book.ReadySize(2), 128);
     EXPECT_LE(book.BytesInUse(), book.MemoryBudget());
 }
 
@@ -114,18 +146,22 @@ TEST(GroundTileBook, NoTileIsMadeWhenOnlyVisibleTilesCouldMakeRoom)
     RunFrame(book, {{0, 64}});
     const GroundTileBook::Plan plan = book.PlanFrame({{0, 64}, {1, 64}});
     EXPECT_TRUE(plan.release.empty()) << "a tile in view is never let go for another";
+    EXPECT_TRUE(plan.make.empty());
     EXPECT_EQ(book.ReadySize(0), 64);
 }
 
 TEST(GroundTileBook, StaleTilesAreMadeAgainFirstAndCountAsReadyUntilThen)
 {
-    GroundTileBook book(3, kRoomy, 64 * 64);
-    RunFrame(book, {{0, 64}});
-    RunFrame(book, {{1, 64}});
-    book.MarkStale(1);
-    EXPECT_EQ(book.ReadySize(1), 64) << "still drawn until made again";
-    const GroundTileBook::Plan plan = RunFrame(book, {{0, 64}, {2, 64}, {1, 64}});
-    EXPECT_EQ(PatchesOf(plan.make), (std::vector<size_t>{2})) << "a frame's texels allow one";
-    EXPECT_EQ(PatchesOf(RunFrame(book, {{0, 64}, {2, 64}, {1, 64}}).make), (std::vector<size_t>{1}));
-    EXPECT_TRUE(RunFrame(book, {{0, 64}, {2, 64}, {1, 64}}).make.empty());
+    GroundTileBook book(3, kRoomy, 16 * 16);
+    book.Made(0, 64);
+    book.Made(1, 64);
+    book.Made(2, 64);
+    book.MarkStale(2);
+    EXPECT_EQ(book.ReadySize(2), 64) << "still drawn until made again";
+    book.Made(0, 32);
+    const GroundTileBook::Plan plan = RunFrame(book, {{0, 64}, {1, 64}, {2, 64}});
+    EXPECT_EQ(PatchesOf(plan.make), (std::vector<size_t>{2})) << "before the nearer patch's sharper tile";
+    EXPECT_EQ(plan.make[0].wantedSize, 64) << "at the size it has";
+    EXPECT_EQ(PatchesOf(RunFrame(book, {{0, 64}, {1, 64}, {2, 64}}).make), (std::vector<size_t>{0}));
+    EXPECT_TRUE(RunFrame(book, {{0, 64}, {1, 64}, {2, 64}}).make.empty());
 }

@@ -5,6 +5,8 @@
 #include "terrain/groundcache/GroundCache.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "camera/Camera.h"
 #include "diagnostics/Logger.h"
@@ -53,12 +55,20 @@ GroundCache::GroundCache(Terrain& terrain_)
     if (SUCCEEDED(device->GetDeviceCaps(&caps)) && caps.MaxTextureWidth > 0)
         largestTile = std::min(largestTile, static_cast<int>(caps.MaxTextureWidth));
     usable = true;
+    // Said once a run: every rebuild makes a new cache with the same budget.
+    static bool announced = false;
+    if (!std::exchange(announced, true))
+        LOG_INFO("Ground cache on: tiles " << kMinTileSize << " to " << largestTile << " texels a side, at most "
+                                           << static_cast<int>(kMemoryBudget / (1024 * 1024)) << " MB, " << static_cast<int>(kTexelsPerFrame)
+                                           << " tile texels made a frame.");
 }
 
 GroundCache::~GroundCache()
 {
     for (IDirect3DTexture9*& tile : tiles)
         SafeRelease(tile);
+    if (construction)
+        SafeRelease(construction->texture);
 }
 
 IDirect3DTexture9* GroundCache::TileOf(size_t patch) const
@@ -104,7 +114,7 @@ int GroundCache::WantedSize(const Camera& camera, size_t patch) const
 
 void GroundCache::Update(const Camera& camera, const std::vector<std::pair<float, size_t>>& drawOrder)
 {
-    tilesMadeLastFrame = 0;
+    settled = true;
     if (!usable)
         return;
     std::vector<TileRequest> visible;
@@ -114,27 +124,40 @@ void GroundCache::Update(const Camera& camera, const std::vector<std::pair<float
     const GroundTileBook::Plan plan = book.PlanFrame(visible);
     for (size_t patch : plan.release)
         SafeRelease(tiles[patch]);
+    if (plan.abandonConstruction && construction) {
+        SafeRelease(construction->texture);
+        construction.reset();
+    }
     if (plan.make.empty())
         return;
+    settled = false;
 
     IDirect3DSurface9* previousTarget = nullptr;
     D3DVIEWPORT9 previousViewport{};
     device->GetViewport(&previousViewport);
     if (FAILED(device->GetRenderTarget(0, &previousTarget)))
         return;
+    long long texels = static_cast<long long>(kTexelsPerFrame);
     for (const TileRequest& request : plan.make) {
-        int size = std::min(request.wantedSize, largestTile);
-        while (usable && !MakeTile(request.patch, size)) {
-            if (size <= kMinTileSize) {
-                GiveUp("the device cannot draw into a texture");
-                break;
-            }
-            size /= 2;
-            largestTile = size;
-            if (!std::exchange(loggedSmallerTiles, true))
-                LOG_INFO("Ground cache: the device cannot make a " << size * 2 << " x " << size * 2
-                                                                      << " tile; tiles stay at most " << size << " x "
-                                                                      << size << ".");
+        if (!usable)
+            break;
+        if (construction && construction->patch == request.patch) {
+            if (texels > 0 && Build(*construction, texels))
+                construction.reset();
+            continue;
+        }
+        // A patch's first tile is made whole whatever the frame has spent (see PlanFrame).
+        long long firstTexels = static_cast<long long>(request.wantedSize) * request.wantedSize;
+        const bool first = book.ReadySize(request.patch) == 0;
+        long long& spent = first ? firstTexels : texels;
+        if (spent <= 0 || (construction && firstTexels > spent))
+            continue;
+        std::optional<Building> building = StartBuilding(request);
+        if (!building)
+            break;
+        if (!Build(*building, spent)) {
+            construction = building;
+            book.Constructing({building->patch, building->size});
         }
     }
     device->SetRenderTarget(0, previousTarget);
@@ -142,30 +165,59 @@ void GroundCache::Update(const Camera& camera, const std::vector<std::pair<float
     SafeRelease(previousTarget);
 }
 
-bool GroundCache::MakeTile(size_t patch, int size)
+std::optional<GroundCache::Building> GroundCache::StartBuilding(const TileRequest& request)
 {
-    IDirect3DTexture9* tile = nullptr;
-    if (FAILED(device->CreateTexture(size, size, 0, D3DUSAGE_RENDERTARGET | D3DUSAGE_AUTOGENMIPMAP, D3DFMT_X8R8G8B8,
-                                     D3DPOOL_DEFAULT, &tile, nullptr)))
-        return false;
+    for (int size = std::min(request.wantedSize, largestTile);; size /= 2) {
+        IDirect3DTexture9* texture = nullptr;
+        if (SUCCEEDED(device->CreateTexture(size, size, 0, D3DUSAGE_RENDERTARGET | D3DUSAGE_AUTOGENMIPMAP,
+                                            D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr)))
+            return Building{request.patch, size, texture, 0};
+        if (size <= kMinTileSize) {
+            GiveUp("the device cannot make a texture to draw into");
+            return std::nullopt;
+        }
+        largestTile = size / 2;
+        if (!std::exchange(loggedSmallerTiles, true))
+            LOG_INFO("Ground cache: the device cannot make a " << size << " x " << size << " tile; tiles stay at most "
+                                                               << size / 2 << " x " << size / 2 << ".");
+    }
+}
+
+bool GroundCache::Build(Building& building, long long& texels)
+{
+    // A band narrower than this costs more in draw calls than it spreads.
+    constexpr int kFewestRows = 16;
+    const int rowsLeft = building.size - building.rowsDrawn;
+    const int rows = std::min(rowsLeft, std::max(kFewestRows, static_cast<int>(texels / building.size)));
     IDirect3DSurface9* surface = nullptr;
-    const bool bound = SUCCEEDED(tile->GetSurfaceLevel(0, &surface)) && SUCCEEDED(device->SetRenderTarget(0, surface));
+    const bool bound = SUCCEEDED(building.texture->GetSurfaceLevel(0, &surface)) &&
+                       SUCCEEDED(device->SetRenderTarget(0, surface));
     SafeRelease(surface);
     if (!bound) {
-        SafeRelease(tile);
-        return false;
+        GiveUp("the device cannot draw into a texture");
+        SafeRelease(building.texture);
+        texels = 0;
+        return true;
     }
-    DrawTileContents(patch, size);
-    tile->GenerateMipSubLevels();
-    ++tilesMadeLastFrame;
-    SafeRelease(tiles[patch]);
-    tiles[patch] = tile;
-    book.Made(patch, size);
+    DrawTileContents(building.patch, building.size, building.rowsDrawn, rows);
+    building.rowsDrawn += rows;
+    texels -= static_cast<long long>(rows) * building.size;
+    if (building.rowsDrawn < building.size)
+        return false;
+    building.texture->GenerateMipSubLevels();
+    SafeRelease(tiles[building.patch]);
+    tiles[building.patch] = std::exchange(building.texture, nullptr);
+    book.Made(building.patch, building.size);
+    ++tilesMade;
     return true;
 }
 
-void GroundCache::DrawTileContents(size_t patch, int size)
+void GroundCache::DrawTileContents(size_t patch, int size, int firstRow, int rows)
 {
+    // The viewport holds the band: v in tile texels maps onto it as (v - firstRow) / rows.
+    const D3DVIEWPORT9 band{0, static_cast<DWORD>(firstRow), static_cast<DWORD>(size), static_cast<DWORD>(rows), 0.0f,
+                            1.0f};
+    device->SetViewport(&band);
     device->Clear(0, nullptr, D3DCLEAR_TARGET, kTileClearColour, 1.0f, 0);
     const long long n = terrain.PatchesPerSide();
     const long long row = static_cast<long long>(patch) / n;
@@ -177,6 +229,11 @@ void GroundCache::DrawTileContents(size_t patch, int size)
     const float edgeV[2] = {static_cast<float>(centre.z0) / terrain.heightMap->height,
                             static_cast<float>(centre.z1) / terrain.heightMap->height};
 
+    // Ground-texture widths a tile texel spans, as the pixel shader's derivatives would find.
+    const double interior = TileInterior(size);
+    const double spanU = kGroundRepeats * (centre.x1 - centre.x0) / (terrain.heightMap->width * interior);
+    const double spanV = kGroundRepeats * (centre.z1 - centre.z0) / (terrain.heightMap->height * interior);
+    effect->SetFloat("tileFootprint", static_cast<float>(std::log2(std::max(spanU, spanV))));
     effect->SetTechnique(kGroundTileTechnique);
     UINT passes = 0;
     effect->Begin(&passes, 0);
@@ -198,6 +255,9 @@ void GroundCache::DrawTileContents(size_t patch, int size)
                 transform.y = -own.y;
                 transform.w = 2.0f * edgeV[dz > 0] * own.y + own.w;
             }
+            const float bandScale = static_cast<float>(size) / static_cast<float>(rows);
+            transform.y *= bandScale;
+            transform.w = transform.w * bandScale - static_cast<float>(firstRow) / static_cast<float>(rows);
             effect->SetVector("tileFromMap", &transform);
             effect->CommitChanges();
             terrain.patches[source]->Draw();
@@ -231,4 +291,7 @@ void GroundCache::GiveUp(const char* why)
     usable = false;
     for (IDirect3DTexture9*& tile : tiles)
         SafeRelease(tile);
+    if (construction)
+        SafeRelease(construction->texture);
+    construction.reset();
 }

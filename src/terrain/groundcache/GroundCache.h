@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -20,9 +21,10 @@ constexpr const char* kGroundTileTechnique = "GroundTileTech";
 
 class GroundCache {
 public:
-    // Up to this much memory in tiles, and this many tile texels made a frame.
+    // Up to this much memory in tiles, and this many tile texels drawn a frame (a larger tile
+    // is drawn a band of rows a frame).
     static constexpr size_t kMemoryBudget = 16u * 1024u * 1024u;
-    static constexpr size_t kTexelsPerFrame = 512u * 512u;
+    static constexpr size_t kTexelsPerFrame = 64u * 1024u;
     static constexpr int kLargestTile = 1024;
 
     // Reads the terrain's patches, textures and effect; a terrain whose effect lacks the cache's
@@ -48,11 +50,26 @@ public:
     // again; until then they are drawn as they are.
     void MarkStale(int x0, int z0, int x1, int z1);
     const GroundTileBook& Book() const { return book; }
-    int TilesMadeLastFrame() const { return tilesMadeLastFrame; }
+    long long TilesMade() const { return tilesMade; }
+    // The last frame drew no tile and none is half made: the view has every tile it wants.
+    bool Settled() const { return settled; }
 
 private:
-    bool MakeTile(size_t patch, int size);
-    void DrawTileContents(size_t patch, int size);
+    // A tile being drawn, a band of rows at a time.
+    struct Building {
+        size_t patch = 0;
+        int size = 0;
+        IDirect3DTexture9* texture = nullptr;  // owned
+        int rowsDrawn = 0;
+    };
+    // A texture for the request, smaller ones when the device cannot make it; none when the
+    // device cannot draw into a texture at all (the cache is then off).
+    std::optional<Building> StartBuilding(const TileRequest& request);
+    // Draws as many rows as `texels` allow (a few at least) and takes them off; true when the
+    // tile is whole, its mip levels filtered and in place.
+    bool Build(Building& building, long long& texels);
+    // Draws rows firstRow .. firstRow + rows of the patch's tile.
+    void DrawTileContents(size_t patch, int size, int firstRow, int rows);
     // Where a patch's map coordinates land in a tile of `size` texels made for `patch`.
     D3DXVECTOR4 TileTransform(size_t patch, int size) const;
     void GiveUp(const char* why);
@@ -66,5 +83,8 @@ private:
     int largestTile = kLargestTile;
     bool usable = false;
     bool loggedSmallerTiles = false;
-    int tilesMadeLastFrame = 0;
+    bool settled = false;
+    long long tilesMade = 0;
+    // The one tile built over several frames.
+    std::optional<Building> construction;
 };

@@ -43,8 +43,15 @@ void GroundTileBook::MarkStale(size_t patch)
         entries[patch].stale = true;
 }
 
+void GroundTileBook::Constructing(const TileRequest& request)
+{
+    construction = request;
+}
+
 void GroundTileBook::Made(size_t patch, int size)
 {
+    if (construction && construction->patch == patch)
+        construction.reset();
     if (patch >= entries.size())
         return;
     Entry& entry = entries[patch];
@@ -63,13 +70,17 @@ void GroundTileBook::Released(size_t patch)
     entries[patch] = Entry{0, false, entries[patch].lastSeen};
 }
 
-bool GroundTileBook::NeedsMaking(const Entry& entry, int wantedSize, bool overBudget) const
+int GroundTileBook::NextSize(const Entry& entry, int wantedSize, bool overBudget) const
 {
-    if (entry.size == 0 || entry.stale || wantedSize > entry.size)
-        return true;
+    if (entry.size == 0)
+        return std::min(wantedSize, kFirstTileSize);
+    if (wantedSize > entry.size)
+        return std::min(wantedSize, entry.size * 2);
+    if (entry.stale)
+        return entry.size;
     // One size too fine is kept, so that a patch at the boundary between two sizes does not
     // have its tile made again every time the eye crosses it; two sizes too fine is waste.
-    return wantedSize * 4 <= entry.size || (overBudget && wantedSize < entry.size);
+    return wantedSize * 4 <= entry.size || (overBudget && wantedSize < entry.size) ? wantedSize : 0;
 }
 
 bool GroundTileBook::MakeRoom(size_t bytes, Plan& plan)
@@ -117,9 +128,11 @@ GroundTileBook::Plan GroundTileBook::PlanFrame(const std::vector<TileRequest>& v
 
     const bool overBudget = bytesInUse > memoryBudget;
     std::vector<TileRequest> candidates;
-    for (const TileRequest& request : wanted)
-        if (NeedsMaking(entries[request.patch], request.wantedSize, overBudget))
-            candidates.push_back(request);
+    for (const TileRequest& request : wanted) {
+        const int size = NextSize(entries[request.patch], request.wantedSize, overBudget);
+        if (size > 0)
+            candidates.push_back({request.patch, size});
+    }
     std::stable_partition(candidates.begin(), candidates.end(), [this](const TileRequest& request) {
         const Entry& entry = entries[request.patch];
         return entry.size == 0 || entry.stale;
@@ -128,9 +141,26 @@ GroundTileBook::Plan GroundTileBook::PlanFrame(const std::vector<TileRequest>& v
     Plan plan;
     size_t texels = 0;
     size_t pendingBytes = 0;
+    if (construction) {
+        const auto same = std::find_if(candidates.begin(), candidates.end(), [this](const TileRequest& request) {
+            return request.patch == construction->patch && request.wantedSize == construction->wantedSize;
+        });
+        if (same == candidates.end()) {
+            plan.abandonConstruction = true;
+            construction.reset();
+        } else {
+            const size_t bytes = TileBytes(same->wantedSize), replaced = TileBytes(entries[same->patch].size);
+            pendingBytes = bytes > replaced ? bytes - replaced : 0;
+            plan.make.push_back(*same);
+            candidates.erase(same);
+        }
+    }
     for (const TileRequest& request : candidates) {
-        const size_t cost = static_cast<size_t>(request.wantedSize) * static_cast<size_t>(request.wantedSize);
-        if (!plan.make.empty() && texels + cost > texelsPerFrame)
+        // A patch's first tile is small and all it can be drawn from, so it never waits.
+        const bool first = entries[request.patch].size == 0;
+        const size_t cost =
+            first ? 0 : static_cast<size_t>(request.wantedSize) * static_cast<size_t>(request.wantedSize);
+        if (texels > 0 && texels + cost > texelsPerFrame)
             continue;
         const size_t bytes = TileBytes(request.wantedSize);
         const size_t replaced = TileBytes(entries[request.patch].size);

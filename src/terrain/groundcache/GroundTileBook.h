@@ -5,11 +5,16 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 // Tiles are power-of-two squares with a border on every side, so that filtering and the lower
 // mip levels of a tile read the ground beyond its patch rather than nothing.
 constexpr int kMinTileSize = 16;
+// A patch's first tile is at most this size, and each tile after it at most twice the size of
+// the one before: a patch coming into view is drawn from a tile at once, and sharpens a mip
+// level at a time rather than jumping by several.
+constexpr int kFirstTileSize = 64;
 constexpr int TileBorder(int size) { return size / 16; }
 constexpr int TileInterior(int size) { return size - 2 * TileBorder(size); }
 // Bytes of a tile with its whole mip chain, four bytes a texel.
@@ -35,16 +40,21 @@ public:
     struct Plan {
         std::vector<size_t> release;  // let these tiles go first
         std::vector<TileRequest> make;  // then make these, in this order
+        bool abandonConstruction = false;  // the tile under construction is no longer wanted
     };
     // `visible`: this frame's visible patches, nearest first, with the size each wants. Sizes
     // are lowered, farthest first, until the visible tiles fit the memory budget; tiles never
-    // seen for longest are released to make room. Patches without a tile (or with a stale one)
-    // come first, then the nearest; at least one tile is made when any is wanted, and further
-    // ones while the frame's texels last.
+    // seen for longest are released to make room. The tile under construction comes first,
+    // then patches without a tile (all of them: a first tile is small) or with a stale one,
+    // then the nearest; at least one more tile is planned when any is wanted, and further ones
+    // while the frame's texels last.
+    // A planned size steps up from the patch's tile by one size at a time (kFirstTileSize).
     Plan PlanFrame(const std::vector<TileRequest>& visible);
-    // What the device did with the plan.
+    // What the device did with the plan. A tile too large to make in one frame is built over
+    // several: Constructing names it (its texels are the device's to spread), Made ends it.
     void Made(size_t patch, int size);
     void Released(size_t patch);
+    void Constructing(const TileRequest& request);
 
     // 0 when the patch has no tile.
     int ReadySize(size_t patch) const;
@@ -60,11 +70,13 @@ private:
         bool stale = false;
         unsigned long long lastSeen = 0;
     };
-    bool NeedsMaking(const Entry& entry, int wantedSize, bool overBudget) const;
+    // The size to make next for a patch that wants `wantedSize`; 0 when its tile will do.
+    int NextSize(const Entry& entry, int wantedSize, bool overBudget) const;
     // Releases tiles not seen this frame, longest unseen first, until `bytes` more fit.
     bool MakeRoom(size_t bytes, Plan& plan);
 
     std::vector<Entry> entries;
+    std::optional<TileRequest> construction;
     size_t memoryBudget;
     size_t texelsPerFrame;
     size_t bytesInUse = 0;

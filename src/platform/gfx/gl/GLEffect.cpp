@@ -179,6 +179,7 @@ public:
         attributes.texcoord1 = kEffectAttributeTexCoord1;
         gl::BeginEffectDraw(device, program, attributes);
         glUseProgram(program);
+        boundTextures.assign(textures.size(), nullptr);
         Upload(effect);
     }
 
@@ -263,8 +264,15 @@ private:
             case EffectParameterType::Texture: break;
             }
         }
-        for (const TextureSlot& slot : textures) {
+        // A pass binds each texture once: a commit between draws rebinds only the parameters
+        // set to another texture, which keeps the driver from validating every unit again.
+        // A texture changed by a lock during a pass reaches the next pass.
+        for (size_t k = 0; k < textures.size(); ++k) {
+            const TextureSlot& slot = textures[k];
             IDirect3DTexture9* texture = values[slot.parameter].texture;
+            if (boundTextures[k] == texture && texture)
+                continue;
+            boundTextures[k] = texture;
             gl::BindTexture(device, texture, slot.unit);
             const bool mipmapped = texture && texture->GetLevelCount() > 1;
             glBindSampler(slot.unit, mipmapped ? slot.mipmapped.Name() : slot.singleLevel.Name());
@@ -274,6 +282,8 @@ private:
     IDirect3DDevice9* device;
     std::vector<std::vector<PassProgram>> passes;
     std::vector<TextureSlot> textures;
+    // What each texture slot holds in the active pass.
+    std::vector<IDirect3DTexture9*> boundTextures;
     const PassProgram* active = nullptr;
 };
 
