@@ -78,11 +78,14 @@ std::string Named(const char* name, const benchmark::State& state)
     return std::string(name) + (state.range(0) != 0 ? "_cached" : "");
 }
 
-// Tiles made a frame while the frames were timed, which a settled view keeps near 0.
+// Tiles made a frame while the frames were timed, which a settled view keeps near 0, and the
+// memory the tiles take.
 void ReportTilesMade(benchmark::State& state, const Tavrune& demo, long long before)
 {
     state.counters["tiles_made"] =
         benchmark::Counter(static_cast<double>(TilesMade(demo) - before), benchmark::Counter::kAvgIterations);
+    const GroundCache* cache = demo.terrain ? demo.terrain->groundCache.get() : nullptr;
+    state.counters["tile_mb"] = cache ? static_cast<double>(cache->Book().BytesInUse()) / (1024.0 * 1024.0) : 0.0;
 }
 
 void StartView(benchmark::State& state, const char* name, int width, int height)

@@ -14,6 +14,7 @@
 #include "demo/Tavrune.h"
 #include "diagnostics/Logger.h"
 #include "platform/gfx/FrameCapture.h"
+#include "terrain/groundcache/GroundCache.h"
 
 struct Rgb {
     int r, g, b;
@@ -112,6 +113,19 @@ protected:
     {
         D3DXVECTOR3 eye = view.eye, lookAt = view.lookAt;
         demo->camera.SetViewParams(&eye, &lookAt);
+    }
+
+    // Draws frames until the ground cache has every tile the view wants, so that two frames of
+    // one view differ only by what the test changed between them.
+    void SettleGroundCache()
+    {
+        for (int frame = 0; frame < 100; ++frame) {
+            DXUTRender3DEnvironment();
+            const GroundCache* cache = demo->terrain ? demo->terrain->groundCache.get() : nullptr;
+            if (!cache || cache->Settled())
+                return;
+        }
+        ADD_FAILURE() << "the ground cache did not settle in 100 frames";
     }
 
     std::ostringstream log;

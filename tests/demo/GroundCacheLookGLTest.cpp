@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "DemoFrames.h"
-#include "terrain/groundcache/GroundCache.h"
 
 namespace {
 
@@ -47,12 +46,9 @@ protected:
         SCOPED_TRACE(view.name);
         Look(view);
         UseCache(true);
-        DXUTRender3DEnvironment();
-        ASSERT_NE(demo->terrain->groundCache, nullptr);
-        for (int frame = 0; frame < 100 && !demo->terrain->groundCache->Settled(); ++frame)
-            DXUTRender3DEnvironment();
-        EXPECT_TRUE(demo->terrain->groundCache->Settled());
+        SettleGroundCache();
         const Frame cached(device);
+        ASSERT_NE(demo->terrain->groundCache, nullptr);
         EXPECT_TRUE(demo->terrain->groundCache->Usable());
         UseCache(false);
         const Frame blended(device);

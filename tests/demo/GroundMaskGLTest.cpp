@@ -26,6 +26,7 @@ TEST_F(GroundMask, FramesAreTheSameWithTheGroundUnderTheOverlaysLeftOut)
         for (const View& view : kViews) {
             SCOPED_TRACE(std::string(view.name) + (labOpen ? ", lab open" : ", lab closed"));
             Look(view);
+            SettleGroundCache();
             demo->masksGroundUnderOverlays = false;
             const Frame whole(device);
             demo->masksGroundUnderOverlays = true;

@@ -47,6 +47,7 @@ protected:
 TEST_F(TerrainLabFrames, F4OpensTheLabOverTheSceneAndClosesItAgain)
 {
     EXPECT_FALSE(demo->lab.IsOpen()) << "the lab is closed at start";
+    SettleGroundCache();
     const Frame closed(device);
     PressF4();
     const Frame open(device);
@@ -165,6 +166,7 @@ TEST_F(TerrainLabFrames, ALightMapCastFromDrawnPatchesMatchesTheBuildsOwn)
     const std::vector<BYTE> built = LightMapTexels(demo->terrain->lightMap);
     ASSERT_FALSE(built.empty());
     Look(kViews[0]);
+    SettleGroundCache();
     Frame first(device);
     int onDevice = 0;
     for (const Patch* patch : demo->terrain->patches)

@@ -21,6 +21,8 @@ namespace {
 // middle grey rather than black.
 constexpr D3DCOLOR kTileClearColour = 0xFF606060;
 constexpr float kFallbackGroundSize = 256.0f;
+// The neighbours in a tile's border are drawn with every 4th grid step.
+constexpr int kNeighbourLevel = 2;
 
 bool HasTechnique(ID3DXEffect* effect, const char* name)
 {
@@ -55,12 +57,6 @@ GroundCache::GroundCache(Terrain& terrain_)
     if (SUCCEEDED(device->GetDeviceCaps(&caps)) && caps.MaxTextureWidth > 0)
         largestTile = std::min(largestTile, static_cast<int>(caps.MaxTextureWidth));
     usable = true;
-    // Said once a run: every rebuild makes a new cache with the same budget.
-    static bool announced = false;
-    if (!std::exchange(announced, true))
-        LOG_INFO("Ground cache on: tiles " << kMinTileSize << " to " << largestTile << " texels a side, at most "
-                                           << static_cast<int>(kMemoryBudget / (1024 * 1024)) << " MB, " << static_cast<int>(kTexelsPerFrame)
-                                           << " tile texels made a frame.");
 }
 
 GroundCache::~GroundCache()
@@ -260,7 +256,16 @@ void GroundCache::DrawTileContents(size_t patch, int size, int firstRow, int row
             transform.w = transform.w * bandScale - static_cast<float>(firstRow) / static_cast<float>(rows);
             effect->SetVector("tileFromMap", &transform);
             effect->CommitChanges();
-            terrain.patches[source]->Draw();
+            Patch& drawn = *terrain.patches[source];
+            if (dx == 0 && dz == 0) {
+                drawn.Draw();
+            } else {
+                // Only a thin border of a neighbour lands in the tile: a coarser grid of its own
+                // vertices draws it at a fraction of the triangles, with ground that differs
+                // from its own tile's only where the heights between grid steps bend.
+                const int level = std::min(kNeighbourLevel, PatchMaxLevel(drawn.x1 - drawn.x0, drawn.z1 - drawn.z0));
+                drawn.DrawAtLevel(level, EdgeLevels{level, level, level, level});
+            }
         }
     }
     effect->EndPass();

@@ -1,6 +1,9 @@
 // Effect programs for a device: one linked GLSL program per pass on a GL device, uploaded
 // parameters and bound textures while a pass is active; nothing at all on a device that draws
 // nothing (the effect still parses there, so bad files still fail).
+#include <array>
+#include <optional>
+
 #include "platform/gfx/Effect.h"
 #include "platform/gfx/EffectGlsl.h"
 #include "platform/gfx/gl/GLDeviceAccess.h"
@@ -180,6 +183,7 @@ public:
         gl::BeginEffectDraw(device, program, attributes);
         glUseProgram(program);
         boundTextures.assign(textures.size(), nullptr);
+        uploadedValues.assign(effect.Source().parameters.size(), std::nullopt);
         Upload(effect);
     }
 
@@ -251,8 +255,10 @@ private:
         const std::vector<Effect::ParameterValue>& values = effect.Values();
         for (size_t i = 0; i < parameters.size(); ++i) {
             const GLint location = active->uniforms[i];
-            if (location < 0)
+            // A commit between draws uploads only the values set to something else.
+            if (location < 0 || uploadedValues[i] == values[i].floats)
                 continue;
+            uploadedValues[i] = values[i].floats;
             const float* v = values[i].floats.data();
             switch (parameters[i].type) {
             case EffectParameterType::Float: glUniform1fv(location, 1, v); break;
@@ -282,8 +288,9 @@ private:
     IDirect3DDevice9* device;
     std::vector<std::vector<PassProgram>> passes;
     std::vector<TextureSlot> textures;
-    // What each texture slot holds in the active pass.
+    // What each texture slot holds and each parameter's uniform was given in the active pass.
     std::vector<IDirect3DTexture9*> boundTextures;
+    std::vector<std::optional<std::array<float, 16>>> uploadedValues;
     const PassProgram* active = nullptr;
 };
 
