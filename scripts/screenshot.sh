@@ -6,4 +6,4 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$(nproc)" --target tavrune
-SDL_VIDEODRIVER=offscreen ./build/tavrune -seed:11 -quitafterframe:6 -screenshot:docs/screenshot.png
+SDL_VIDEODRIVER=offscreen ./build/tavrune -seed:11 -quitafterframe:60 -screenshot:docs/screenshot.png

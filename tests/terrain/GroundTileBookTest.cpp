@@ -58,6 +58,7 @@ TEST(GroundTileSize, TexelsFollowThePixelsAPatchSpansUpToTheGroundsDetail)
 TEST(GroundTileBook, FirstTilesAllComeAtOnceThenTheNearestWithinTheFramesTexels)
 {
     GroundTileBook book(8, kRoomy, 64 * 64);
+    book.PlanFrame({});  // past the first frame, whose first tiles are larger
     // Patches 5 and 6 have tiles a size too coarse; 1, 2, 3 have none. Nearest first: 5, 6, 1, 2, 3.
     book.Made(5, 32);
     book.Made(6, 32);
@@ -71,12 +72,17 @@ TEST(GroundTileBook, FirstTilesAllComeAtOnceThenTheNearestWithinTheFramesTexels)
 
 TEST(GroundTileBook, ATileSharpensASizeAFrameUntilItIsWhatThePatchWants)
 {
-    GroundTileBook book(1, kRoomy, 1u << 30);
-    std::vector<int> sizes;
-    for (int frame = 0; frame < 6; ++frame)
-        for (const TileRequest& made : RunFrame(book, {{0, 512}}).make)
-            sizes.push_back(made.wantedSize);
-    EXPECT_EQ(sizes, (std::vector<int>{64, 128, 256, 512}));
+    GroundTileBook book(2, kRoomy, 1u << 30);
+    std::vector<int> first, later;
+    for (int frame = 0; frame < 8; ++frame) {
+        std::vector<TileRequest> visible{{0, 512}};
+        if (frame >= 2)
+            visible.push_back({1, 512});
+        for (const TileRequest& made : RunFrame(book, visible).make)
+            (made.patch == 0 ? first : later).push_back(made.wantedSize);
+    }
+    EXPECT_EQ(first, (std::vector<int>{256, 512})) << "the first frame after a build starts a size short";
+    EXPECT_EQ(later, (std::vector<int>{64, 128, 256, 512})) << "a patch coming into view starts small";
 }
 
 TEST(GroundTileBook, OneTileIsMadeEvenWhenItAloneExceedsTheFramesTexels)

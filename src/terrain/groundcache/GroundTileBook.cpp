@@ -72,8 +72,11 @@ void GroundTileBook::Released(size_t patch)
 
 int GroundTileBook::NextSize(const Entry& entry, int wantedSize, bool overBudget) const
 {
+    // The first frame after a build shows tiles a size short of what the view wants rather than
+    // starting the whole view from small ones; later, patches come into view a few at a time.
     if (entry.size == 0)
-        return std::min(wantedSize, kFirstTileSize);
+        return frame == 1 ? std::max(std::min(wantedSize, kFirstTileSize), wantedSize / 2)
+                          : std::min(wantedSize, kFirstTileSize);
     if (wantedSize > entry.size)
         return std::min(wantedSize, entry.size * 2);
     if (entry.stale)
