@@ -163,19 +163,24 @@ void GroundCache::Update(const Camera& camera, const std::vector<std::pair<float
 
 std::optional<GroundCache::Building> GroundCache::StartBuilding(const TileRequest& request)
 {
-    for (int size = std::min(request.wantedSize, largestTile);; size /= 2) {
+    const int asked = std::min(request.wantedSize, largestTile);
+    for (int size = asked;; size /= 2) {
         IDirect3DTexture9* texture = nullptr;
         if (SUCCEEDED(device->CreateTexture(size, size, 0, D3DUSAGE_RENDERTARGET | D3DUSAGE_AUTOGENMIPMAP,
-                                            D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr)))
+                                            D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr))) {
+            if (size < asked) {
+                largestTile = size;
+                if (!std::exchange(loggedSmallerTiles, true))
+                    LOG_INFO("Ground cache: the device cannot make a " << size * 2 << " x " << size * 2
+                                                                       << " tile; tiles stay at most " << size << " x "
+                                                                       << size << ".");
+            }
             return Building{request.patch, size, texture, 0};
+        }
         if (size <= kMinTileSize) {
             GiveUp("the device cannot make a texture to draw into");
             return std::nullopt;
         }
-        largestTile = size / 2;
-        if (!std::exchange(loggedSmallerTiles, true))
-            LOG_INFO("Ground cache: the device cannot make a " << size << " x " << size << " tile; tiles stay at most "
-                                                               << size / 2 << " x " << size / 2 << ".");
     }
 }
 
@@ -190,9 +195,11 @@ bool GroundCache::Build(Building& building, long long& texels)
                        SUCCEEDED(device->SetRenderTarget(0, surface));
     SafeRelease(surface);
     if (!bound) {
-        GiveUp("the device cannot draw into a texture");
+        // Giving up ends the construction, which may be `building` itself: nothing of it is
+        // touched after.
         SafeRelease(building.texture);
         texels = 0;
+        GiveUp("the device cannot draw into a texture");
         return true;
     }
     DrawTileContents(building.patch, building.size, building.rowsDrawn, rows);
