@@ -30,23 +30,6 @@ constexpr size_t kRoomy = 1u << 30;
 
 }  // namespace
 
-TEST(GroundTileSize, InteriorHoldsTheTexelsAskedWithinTheLimits)
-{
-    struct Case {
-        double texels;
-        int maxSize;
-        int size;
-    };
-    for (const Case c : {Case{0.0, 1024, 16}, Case{14.0, 1024, 16}, Case{14.5, 1024, 32}, Case{410.0, 1024, 512},
-                         Case{448.0, 1024, 512}, Case{449.0, 1024, 1024}, Case{5000.0, 512, 512},
-                         Case{5000.0, 8, 16}}) {
-        SCOPED_TRACE(c.texels);
-        EXPECT_EQ(TileSizeFor(c.texels, c.maxSize), c.size);
-    }
-    EXPECT_EQ(TileInterior(512), 448);
-    EXPECT_EQ(TileBytes(4), 4u * (16 + 4 + 1));
-}
-
 TEST(GroundTileSize, TexelsFollowThePixelsAPatchSpansUpToTheGroundsDetail)
 {
     // 25 units at 50 units' distance with 725 pixels a unit at distance 1: 362.5 pixels.

@@ -52,7 +52,9 @@ GroundCache::GroundCache(Terrain& terrain_)
         if (ground && SUCCEEDED(ground->GetLevelDesc(0, &desc)))
             groundSize = std::max(groundSize, static_cast<float>(desc.Width));
     }
-    groundTexelsAcrossTerrain = kGroundRepeats * (groundSize > 0.0f ? groundSize : kFallbackGroundSize);
+    const double groundTexelsAcrossTerrain = kGroundRepeats * (groundSize > 0.0f ? groundSize : kFallbackGroundSize);
+    groundTexelsPerCellX = groundTexelsAcrossTerrain / terrain.heightMap->width;
+    groundTexelsPerCellZ = groundTexelsAcrossTerrain / terrain.heightMap->height;
     D3DCAPS9 caps{};
     if (SUCCEEDED(device->GetDeviceCaps(&caps)) && caps.MaxTextureWidth > 0)
         largestTile = std::min(largestTile, static_cast<int>(caps.MaxTextureWidth));
@@ -77,21 +79,21 @@ D3DXVECTOR4 GroundCache::TileFromMap(size_t patch) const
     return TileTransform(patch, book.ReadySize(patch));
 }
 
-D3DXVECTOR4 GroundCache::TileTransform(size_t patch, int size) const
+TileLayout GroundCache::LayoutOf(size_t patch, int size) const
 {
     const Patch& p = *terrain.patches[patch];
-    const double width = terrain.heightMap->width;
-    const double height = terrain.heightMap->height;
-    const double interior = TileInterior(size);
-    const double border = TileBorder(size);
-    // Texel t of the tile (0 .. size) shows map coordinate m where
-    // t = border + (m - x0 / W) * W / (x1 - x0) * interior.
-    const double scaleU = width * interior / ((p.x1 - p.x0) * static_cast<double>(size));
-    const double scaleV = height * interior / ((p.z1 - p.z0) * static_cast<double>(size));
-    const double offsetU = (border - p.x0 * interior / (p.x1 - p.x0)) / size;
-    const double offsetV = (border - p.z0 * interior / (p.z1 - p.z0)) / size;
-    return D3DXVECTOR4(static_cast<float>(scaleU), static_cast<float>(scaleV), static_cast<float>(offsetU),
-                       static_cast<float>(offsetV));
+    // The ground repeats alike along both axes of a square map; on another the finer one leads.
+    return LayOutTile(size, p.x0, p.x1 - p.x0, p.z0, p.z1 - p.z0, std::max(groundTexelsPerCellX, groundTexelsPerCellZ));
+}
+
+D3DXVECTOR4 GroundCache::TileTransform(size_t patch, int size) const
+{
+    // Tile texel t = origin + x * texelsPerCell for grid x = m * W, over a tile of `size` texels.
+    const TileLayout layout = LayoutOf(patch, size);
+    const double scaleU = terrain.heightMap->width * layout.texelsPerCell / size;
+    const double scaleV = terrain.heightMap->height * layout.texelsPerCell / size;
+    return D3DXVECTOR4(static_cast<float>(scaleU), static_cast<float>(scaleV), static_cast<float>(layout.originX / size),
+                       static_cast<float>(layout.originZ / size));
 }
 
 int GroundCache::WantedSize(const Camera& camera, size_t patch) const
@@ -102,10 +104,11 @@ int GroundCache::WantedSize(const Camera& camera, size_t patch) const
     // The projection's second diagonal element is the focal length for a height of 2.
     const double pixelsPerUnit = camera.GetProjMatrix()->m[1][1] * static_cast<double>(viewport.Height) * 0.5;
     const Patch& p = *terrain.patches[patch];
-    const double patchWidth = std::max(p.x1 - p.x0, p.z1 - p.z0);
-    const double fullDetail = groundTexelsAcrossTerrain * patchWidth / terrain.heightMap->width;
+    const int cells = std::max(p.x1 - p.x0, p.z1 - p.z0);
+    const double groundTexelsPerCell = std::max(groundTexelsPerCellX, groundTexelsPerCellZ);
     const double distance = DistanceToBox(*camera.GetEyePt(), p.bounds);
-    return TileSizeFor(TexelsNeeded(patchWidth, distance, pixelsPerUnit, fullDetail), largestTile);
+    return TileSizeFor(TexelsNeeded(cells, distance, pixelsPerUnit, cells * groundTexelsPerCell), largestTile, cells,
+                       groundTexelsPerCell);
 }
 
 void GroundCache::Update(const Camera& camera, const std::vector<std::pair<float, size_t>>& drawOrder)
@@ -232,10 +235,11 @@ void GroundCache::DrawTileContents(size_t patch, int size, int firstRow, int row
     const float edgeV[2] = {static_cast<float>(centre.z0) / terrain.heightMap->height,
                             static_cast<float>(centre.z1) / terrain.heightMap->height};
 
-    // Ground-texture widths a tile texel spans, as the pixel shader's derivatives would find.
-    const double interior = TileInterior(size);
-    const double spanU = kGroundRepeats * (centre.x1 - centre.x0) / (terrain.heightMap->width * interior);
-    const double spanV = kGroundRepeats * (centre.z1 - centre.z0) / (terrain.heightMap->height * interior);
+    // Ground-texture widths a tile texel spans, as the pixel shader's derivatives would find:
+    // a whole mip level of the grounds, whose texels the tile's own then match.
+    const double cellsPerTexel = 1.0 / LayoutOf(patch, size).texelsPerCell;
+    const double spanU = kGroundRepeats * cellsPerTexel / terrain.heightMap->width;
+    const double spanV = kGroundRepeats * cellsPerTexel / terrain.heightMap->height;
     effect->SetFloat("tileFootprint", static_cast<float>(std::log2(std::max(spanU, spanV))));
     effect->SetTechnique(kGroundTileTechnique);
     UINT passes = 0;

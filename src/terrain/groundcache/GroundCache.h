@@ -70,6 +70,7 @@ private:
     bool Build(Building& building, long long& texels);
     // Draws rows firstRow .. firstRow + rows of the patch's tile.
     void DrawTileContents(size_t patch, int size, int firstRow, int rows);
+    TileLayout LayoutOf(size_t patch, int size) const;
     // Where a patch's map coordinates land in a tile of `size` texels made for `patch`.
     D3DXVECTOR4 TileTransform(size_t patch, int size) const;
     void GiveUp(const char* why);
@@ -79,7 +80,9 @@ private:
     ID3DXEffect* effect;
     GroundTileBook book;
     std::vector<IDirect3DTexture9*> tiles;
-    double groundTexelsAcrossTerrain = 0.0;
+    // Ground texels (full detail) to a grid cell along x and z.
+    double groundTexelsPerCellX = 0.0;
+    double groundTexelsPerCellZ = 0.0;
     int largestTile = kLargestTile;
     bool usable = false;
     bool loggedSmallerTiles = false;

@@ -12,14 +12,6 @@ size_t TileBytes(int size)
     return bytes;
 }
 
-int TileSizeFor(double texelsAcross, int maxSize)
-{
-    int size = kMinTileSize;
-    while (size < maxSize && TileInterior(size) < texelsAcross)
-        size *= 2;
-    return std::min(size, std::max(maxSize, kMinTileSize));
-}
-
 double TexelsNeeded(double patchWidth, double distance, double pixelsPerUnit, double fullDetailTexels)
 {
     // Nearer than a unit the patch fills the view; the ground's own detail is the limit there.

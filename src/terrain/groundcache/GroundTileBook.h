@@ -8,20 +8,14 @@
 #include <optional>
 #include <vector>
 
-// Tiles are power-of-two squares with a border on every side, so that filtering and the lower
-// mip levels of a tile read the ground beyond its patch rather than nothing.
-constexpr int kMinTileSize = 16;
+#include "terrain/groundcache/TileLayout.h"
+
 // A patch's first tile is at most this size (on the first frame, half the size it wants), and
 // each tile after it at most twice the size of the one before: a patch coming into view is
 // drawn from a tile at once, and sharpens a mip level at a time rather than jumping by several.
 constexpr int kFirstTileSize = 64;
-constexpr int TileBorder(int size) { return size / 16; }
-constexpr int TileInterior(int size) { return size - 2 * TileBorder(size); }
 // Bytes of a tile with its whole mip chain, four bytes a texel.
 size_t TileBytes(int size);
-
-// The smallest tile whose interior holds `texelsAcross` texels, from kMinTileSize to `maxSize`.
-int TileSizeFor(double texelsAcross, int maxSize);
 
 // Texels across a patch `patchWidth` world units wide, seen from `distance` (its nearest point)
 // with `pixelsPerUnit` pixels to a unit at distance 1, that keep a tile texel no larger on screen
