@@ -72,6 +72,7 @@ void Tavrune::FrameMoveClient(double time, float)
         screenshotAfterFrame = -1;
         WriteScreenshot();
     }
+    // The frame's tiles are drawn before the frame itself (Terrain::PrepareGroundCache).
     if (terrain) {
         terrain->useGroundCache = lab.Settings().groundCache;
         terrain->PrepareGroundCache(camera);

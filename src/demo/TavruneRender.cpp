@@ -28,7 +28,6 @@ void Tavrune::RenderClient(double time, float elapsed)
         return;
 
     terrain->levelOfDetail = UsesLevelOfDetail(lab.Settings());
-    terrain->useGroundCache = lab.Settings().groundCache;
     const std::optional<ThumbnailLayout> thumbnailRow = overlaysVisible ? ThumbnailRow() : std::nullopt;
     if (overlaysVisible && masksGroundUnderOverlays)
         MaskGroundUnderOverlays(thumbnailRow);
