@@ -8,32 +8,17 @@
 
 #include "TerrainTestSupport.h"
 #include "camera/Camera.h"
-#include "platform/gfx/DeviceState.h"
+#include "platform/gfx/NullDevice.h"
 #include "terrain/groundcache/GroundCache.h"
 
 using namespace terrain_test;
 
 namespace {
 
-D3DPRESENT_PARAMETERS Offscreen()
-{
-    D3DPRESENT_PARAMETERS parameters{};
-    parameters.BackBufferWidth = 800;
-    parameters.BackBufferHeight = 600;
-    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-    parameters.Windowed = TRUE;
-    parameters.EnableAutoDepthStencil = TRUE;
-    parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
-    return parameters;
-}
-
-// Draws nothing and makes render targets only up to a size (none at 0).
-class SmallTargetDevice final : public DeviceState {
+// Makes render targets only up to a size (none at 0).
+class SmallTargetDevice final : public NullDevice {
 public:
-    explicit SmallTargetDevice(UINT largestTarget)
-        : DeviceState(D3DADAPTER_DEFAULT, D3DDEVTYPE_NULLREF, nullptr, 0, Offscreen()), largestTarget(largestTarget)
-    {
-    }
+    explicit SmallTargetDevice(UINT largestTarget) : NullDevice(800, 600), largestTarget(largestTarget) {}
 
     HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                           IDirect3DTexture9** texture, void* sharedHandle) override
@@ -43,33 +28,8 @@ public:
                 *texture = nullptr;
             return D3DERR_OUTOFVIDEOMEMORY;
         }
-        return DeviceState::CreateTexture(width, height, levels, usage, format, pool, texture, sharedHandle);
+        return NullDevice::CreateTexture(width, height, levels, usage, format, pool, texture, sharedHandle);
     }
-    UINT GetAvailableTextureMem() override { return 1u << 28; }
-    HRESULT GetDirect3D(IDirect3D9** direct3d) override
-    {
-        if (direct3d)
-            *direct3d = nullptr;
-        return D3DERR_INVALIDCALL;
-    }
-    HRESULT GetDeviceCaps(D3DCAPS9* caps) override
-    {
-        if (!caps)
-            return D3DERR_INVALIDCALL;
-        *caps = {};
-        caps->MaxTextureWidth = caps->MaxTextureHeight = 4096;
-        return D3D_OK;
-    }
-
-protected:
-    HRESULT ClearRects(const std::vector<D3DRECT>&, DWORD, D3DCOLOR, float, DWORD) override { return D3D_OK; }
-    HRESULT DrawUserPrimitives(D3DPRIMITIVETYPE, UINT, const void*, UINT, UINT, const void*, D3DFORMAT) override
-    {
-        return D3D_OK;
-    }
-    HRESULT PresentFrame(bool) override { return D3D_OK; }
-    HRESULT ResetSwapChain(const D3DPRESENT_PARAMETERS&) override { return D3D_OK; }
-    HRESULT BindRenderTarget(Texture*, UINT) override { return D3D_OK; }
 
 private:
     UINT largestTarget;

@@ -4,8 +4,6 @@
 
 #include <new>
 
-#include "platform/gfx/DeviceState.h"
-
 namespace {
 
 // What GetAvailableTextureMem reports: there is no video memory, so a modest fixed figure.
@@ -25,51 +23,41 @@ D3DPRESENT_PARAMETERS NullPresentParameters(UINT width, UINT height)
     return parameters;
 }
 
-class NullDevice final : public DeviceState {
-public:
-    NullDevice(UINT width, UINT height)
-        : DeviceState(D3DADAPTER_DEFAULT, D3DDEVTYPE_NULLREF, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-                      NullPresentParameters(width, height))
-    {
-    }
-
-    UINT GetAvailableTextureMem() override { return kNullTextureMemory; }
-
-    HRESULT GetDirect3D(IDirect3D9** direct3d) override
-    {
-        if (direct3d)
-            *direct3d = nullptr;
-        return D3DERR_INVALIDCALL;
-    }
-
-    HRESULT GetDeviceCaps(D3DCAPS9* caps) override
-    {
-        if (!caps)
-            return D3DERR_INVALIDCALL;
-        *caps = {};
-        caps->DeviceType = D3DDEVTYPE_NULLREF;
-        caps->VertexShaderVersion = D3DVS_VERSION(3, 0);
-        caps->PixelShaderVersion = D3DPS_VERSION(3, 0);
-        caps->MaxTextureWidth = 16384;
-        caps->MaxTextureHeight = 16384;
-        caps->MaxActiveLights = kMaxActiveLights;
-        caps->MaxPrimitiveCount = 0xFFFFF;
-        caps->MaxVertexIndex = 0xFFFFFF;
-        return D3D_OK;
-    }
-
-protected:
-    HRESULT ClearRects(const std::vector<D3DRECT>&, DWORD, D3DCOLOR, float, DWORD) override { return D3D_OK; }
-    HRESULT DrawUserPrimitives(D3DPRIMITIVETYPE, UINT, const void*, UINT, UINT, const void*, D3DFORMAT) override
-    {
-        return D3D_OK;
-    }
-    HRESULT PresentFrame(bool) override { return D3D_OK; }
-    HRESULT ResetSwapChain(const D3DPRESENT_PARAMETERS&) override { return D3D_OK; }
-    HRESULT BindRenderTarget(Texture*, UINT) override { return D3D_OK; }
-};
-
 }  // namespace
+
+NullDevice::NullDevice(UINT width, UINT height)
+    : DeviceState(D3DADAPTER_DEFAULT, D3DDEVTYPE_NULLREF, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                  NullPresentParameters(width, height))
+{
+}
+
+UINT NullDevice::GetAvailableTextureMem()
+{
+    return kNullTextureMemory;
+}
+
+HRESULT NullDevice::GetDirect3D(IDirect3D9** direct3d)
+{
+    if (direct3d)
+        *direct3d = nullptr;
+    return D3DERR_INVALIDCALL;
+}
+
+HRESULT NullDevice::GetDeviceCaps(D3DCAPS9* caps)
+{
+    if (!caps)
+        return D3DERR_INVALIDCALL;
+    *caps = {};
+    caps->DeviceType = D3DDEVTYPE_NULLREF;
+    caps->VertexShaderVersion = D3DVS_VERSION(3, 0);
+    caps->PixelShaderVersion = D3DPS_VERSION(3, 0);
+    caps->MaxTextureWidth = 16384;
+    caps->MaxTextureHeight = 16384;
+    caps->MaxActiveLights = kMaxActiveLights;
+    caps->MaxPrimitiveCount = 0xFFFFF;
+    caps->MaxVertexIndex = 0xFFFFFF;
+    return D3D_OK;
+}
 
 IDirect3DDevice9* CreateNullDevice(UINT backBufferWidth, UINT backBufferHeight)
 {

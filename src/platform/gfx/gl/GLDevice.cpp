@@ -303,7 +303,7 @@ HRESULT GLDevice::BindRenderTarget(Texture* texture, UINT level)
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, RenderTargetName(*texture),
                            static_cast<GLint>(level));
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        glBindFramebuffer(GL_FRAMEBUFFER, TargetTexture() ? textureTarget.Name() : backBuffer.Name());
+        MakeCurrent();  // back to the target drawn into before
         return D3DERR_NOTAVAILABLE;
     }
     return D3D_OK;
