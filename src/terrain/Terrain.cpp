@@ -391,6 +391,7 @@ void Terrain::Render(const Camera& camera)
         return;
 
     SetEffectParameters(camera);
+    // Sorted again even after PrepareGroundCache: the frame's level of detail is set after it.
     SortVisiblePatches(camera);
     if (useGroundCache && !std::exchange(groundCachePrepared, false))
         UpdateGroundCache(camera);

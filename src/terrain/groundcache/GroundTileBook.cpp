@@ -78,6 +78,13 @@ int GroundTileBook::NextSize(const Entry& entry, int wantedSize, bool overBudget
     return wantedSize * 4 <= entry.size || (overBudget && wantedSize < entry.size) ? wantedSize : 0;
 }
 
+size_t GroundTileBook::Growth(const TileRequest& request) const
+{
+    const size_t bytes = TileBytes(request.wantedSize);
+    const size_t replaced = TileBytes(entries[request.patch].size);
+    return bytes > replaced ? bytes - replaced : 0;
+}
+
 bool GroundTileBook::MakeRoom(size_t bytes, Plan& plan)
 {
     while (bytesInUse + bytes > memoryBudget) {
@@ -144,8 +151,7 @@ GroundTileBook::Plan GroundTileBook::PlanFrame(const std::vector<TileRequest>& v
             plan.abandonConstruction = true;
             construction.reset();
         } else {
-            const size_t bytes = TileBytes(same->wantedSize), replaced = TileBytes(entries[same->patch].size);
-            pendingBytes = bytes > replaced ? bytes - replaced : 0;
+            pendingBytes = Growth(*same);
             plan.make.push_back(*same);
             candidates.erase(same);
         }
@@ -157,9 +163,7 @@ GroundTileBook::Plan GroundTileBook::PlanFrame(const std::vector<TileRequest>& v
             first ? 0 : static_cast<size_t>(request.wantedSize) * static_cast<size_t>(request.wantedSize);
         if (texels > 0 && texels + cost > texelsPerFrame)
             continue;
-        const size_t bytes = TileBytes(request.wantedSize);
-        const size_t replaced = TileBytes(entries[request.patch].size);
-        const size_t growth = bytes > replaced ? bytes - replaced : 0;
+        const size_t growth = Growth(request);
         if (!MakeRoom(pendingBytes + growth, plan))
             continue;
         pendingBytes += growth;

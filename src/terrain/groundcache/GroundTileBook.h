@@ -66,6 +66,8 @@ private:
     };
     // The size to make next for a patch that wants `wantedSize`; 0 when its tile will do.
     int NextSize(const Entry& entry, int wantedSize, bool overBudget) const;
+    // How much more memory the patch's tiles take once the requested one replaces its tile.
+    size_t Growth(const TileRequest& request) const;
     // Releases tiles not seen this frame, longest unseen first, until `bytes` more fit.
     bool MakeRoom(size_t bytes, Plan& plan);
 
