@@ -15,9 +15,12 @@ bool CanRunX()
     return std::system("command -v xvfb-run >/dev/null && command -v xdotool >/dev/null") == 0;
 }
 
+// -noreset: the server otherwise starts over whenever its last client leaves, as the demo's
+// probe windows do while it starts, and a connection made meanwhile finds no display; the demo
+// then runs offscreen and never shows a window.
 int Session(const DemoRun& run, const std::string& options, const std::string& steps)
 {
-    const std::string command = "env -u SDL_VIDEODRIVER xvfb-run -a -s \"-screen 0 1024x768x24\" /bin/bash \"" +
+    const std::string command = "env -u SDL_VIDEODRIVER xvfb-run -a -s \"-screen 0 1024x768x24 -noreset\" /bin/bash \"" +
                                 DemoRun::SourceDir() + "/tests/support/demo_session.sh\" \"" + DemoRun::BinaryDir() +
                                 "/tavrune\" \"" + DemoRun::BinaryDir() + "/tests/send_close\" \"" + options + "\" " +
                                 steps;

@@ -28,8 +28,9 @@ wait_for_log() {  # message count
 pid=$!
 wid=$(find_window "Tavrune Demo" 60)
 if [ -z "$wid" ]; then
-    kill "$pid" 2>/dev/null
-    echo "no window" >&2
+    # Whether the demo was still running tells a hang or an offscreen start from a crash.
+    if kill "$pid" 2>/dev/null; then state="still running"; else state="ended"; fi
+    echo "no window (the demo: $state; its log's last line: $(tail -n 1 tavrune.log 2>/dev/null))" >&2
     exit 1
 fi
 

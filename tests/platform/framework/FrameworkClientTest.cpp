@@ -87,7 +87,8 @@ TEST(FrameworkClientE2E, KeysClicksResizeAndEscapeUnderX)
     const std::string script = std::string(sourceDir) + "/tests/support/framework_client_session.sh";
     const std::string record = std::string(binaryDir) + "/framework_client_record.txt";
     std::remove(record.c_str());
-    const std::string command = "env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 1024x768x24' " + script + " " +
+    // -noreset: a server that starts over when its last client leaves refuses connections meanwhile.
+    const std::string command = "env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 1024x768x24 -noreset' " + script + " " +
                                 client + " " + record + " > " + record + ".out 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << "see " << record << ".out";
 
