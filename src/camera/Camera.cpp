@@ -22,7 +22,7 @@ void Camera::FrameMove(float elapsedTime)
 {
     elapsedTime = CameraElapsedTime(elapsedTime);
 
-    if (IsKeyDown(m_aKeys[CAM_RESET]))
+    if (ActsThisFrame(m_aKeys[CAM_RESET]))
         Reset();
 
     const bool rotating = IsRotating();

@@ -40,7 +40,7 @@ LRESULT CBaseCamera::HandleMessages(HWND, UINT uMsg, WPARAM wParam, LPARAM lPara
     case WM_KEYDOWN: {
         const D3DUtil_CameraKeys key = MapKey(static_cast<UINT>(wParam));
         if (key != CAM_UNKNOWN && key < CAM_MAX_KEYS && !IsKeyDown(m_aKeys[key])) {
-            m_aKeys[key] = KEY_WAS_DOWN_MASK | KEY_IS_DOWN_MASK;
+            m_aKeys[key] = KEY_WAS_DOWN_MASK | KEY_IS_DOWN_MASK | KEY_PRESSED_SINCE_READ_MASK;
             ++m_cKeysDown;
         }
         break;
@@ -189,21 +189,23 @@ void CBaseCamera::GetInput(bool bGetKeyboardInput, bool bGetMouseInput, bool bGe
 {
     m_vKeyboardDirection = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
     if (bGetKeyboardInput) {
-        if (IsKeyDown(m_aKeys[CAM_MOVE_FORWARD]))
+        if (ActsThisFrame(m_aKeys[CAM_MOVE_FORWARD]))
             m_vKeyboardDirection.z += 1.0f;
-        if (IsKeyDown(m_aKeys[CAM_MOVE_BACKWARD]))
+        if (ActsThisFrame(m_aKeys[CAM_MOVE_BACKWARD]))
             m_vKeyboardDirection.z -= 1.0f;
         if (m_bEnableYAxisMovement) {
-            if (IsKeyDown(m_aKeys[CAM_MOVE_UP]))
+            if (ActsThisFrame(m_aKeys[CAM_MOVE_UP]))
                 m_vKeyboardDirection.y += 1.0f;
-            if (IsKeyDown(m_aKeys[CAM_MOVE_DOWN]))
+            if (ActsThisFrame(m_aKeys[CAM_MOVE_DOWN]))
                 m_vKeyboardDirection.y -= 1.0f;
         }
-        if (IsKeyDown(m_aKeys[CAM_STRAFE_RIGHT]))
+        if (ActsThisFrame(m_aKeys[CAM_STRAFE_RIGHT]))
             m_vKeyboardDirection.x += 1.0f;
-        if (IsKeyDown(m_aKeys[CAM_STRAFE_LEFT]))
+        if (ActsThisFrame(m_aKeys[CAM_STRAFE_LEFT]))
             m_vKeyboardDirection.x -= 1.0f;
     }
+    for (BYTE& key : m_aKeys)
+        key &= static_cast<BYTE>(~KEY_PRESSED_SINCE_READ_MASK);
 
     if (bGetMouseInput) {
         // Each frame's movement is blended with the previous ones so a jerky pointer turns smoothly.
@@ -287,7 +289,7 @@ void CFirstPersonCamera::FrameMove(float fElapsedTime)
 {
     fElapsedTime = CameraElapsedTime(fElapsedTime);
 
-    if (IsKeyDown(m_aKeys[CAM_RESET]))
+    if (ActsThisFrame(m_aKeys[CAM_RESET]))
         Reset();
 
     const bool rotating = IsRotating();

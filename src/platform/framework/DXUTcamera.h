@@ -19,9 +19,11 @@ enum D3DUtil_CameraKeys {
     CAM_UNKNOWN = 0xFF
 };
 
-// Bits of a key's state byte: held now, and went down since the last reset of that bit.
+// Bits of a key's state byte: held now, went down since the last reset of that bit, and went
+// down since the camera last read its keys (so a tap between two frames still acts once).
 constexpr BYTE KEY_WAS_DOWN_MASK = 0x80;
 constexpr BYTE KEY_IS_DOWN_MASK = 0x01;
+constexpr BYTE KEY_PRESSED_SINCE_READ_MASK = 0x02;
 
 // Bits of the mouse-button masks.
 constexpr int MOUSE_LEFT_BUTTON = 0x01;
@@ -79,6 +81,9 @@ public:
 protected:
     static bool IsKeyDown(BYTE key) { return (key & KEY_IS_DOWN_MASK) == KEY_IS_DOWN_MASK; }
     static bool WasKeyDown(BYTE key) { return (key & KEY_WAS_DOWN_MASK) == KEY_WAS_DOWN_MASK; }
+    // Held now, or pressed and released since the keys were last read: at a few frames a second
+    // a quick tap falls between two frames and would otherwise never be seen.
+    static bool ActsThisFrame(BYTE key) { return (key & (KEY_IS_DOWN_MASK | KEY_PRESSED_SINCE_READ_MASK)) != 0; }
 
     // Collects the keyboard direction, the smoothed mouse delta and the game pad's sticks.
     void GetInput(bool bGetKeyboardInput, bool bGetMouseInput, bool bGetGamepadInput, bool bResetCursorAfterMove);

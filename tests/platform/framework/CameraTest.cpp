@@ -159,6 +159,37 @@ TEST(Camera, ResetKeyReturnsToTheViewParameters)
     EXPECT_EQ(*camera.GetEyePt(), eye);
 }
 
+TEST(Camera, AKeyTappedBetweenTwoFramesActsOnce)
+{
+    struct Case {
+        UINT key;
+        D3DXVECTOR3 oneFrameMove;
+    };
+    const Case cases[] = {{'W', {0, 0, 5}}, {VK_LEFT, {-5, 0, 0}}, {VK_NEXT, {0, -5, 0}}};
+    for (const Case& c : cases) {
+        TestCamera camera;
+        camera.SetScalers(0.01f, 10.0f);
+        camera.Key(c.key, true);
+        camera.Key(c.key, false);
+        camera.FrameMove(0.5f);
+        EXPECT_NEAR(Distance(*camera.GetEyePt(), c.oneFrameMove), 0.0f, kEpsilon) << c.key;
+        camera.FrameMove(0.5f);
+        EXPECT_NEAR(Distance(*camera.GetEyePt(), c.oneFrameMove), 0.0f, kEpsilon) << "only once: " << c.key;
+    }
+
+    TestCamera camera;
+    D3DXVECTOR3 eye(1, 2, 3);
+    D3DXVECTOR3 at(1, 2, 4);
+    camera.SetViewParams(&eye, &at);
+    camera.Key('W', true);
+    camera.FrameMove(1.0f);
+    camera.Key('W', false);
+    camera.Key(VK_HOME, true);
+    camera.Key(VK_HOME, false);
+    camera.FrameMove(0.0f);
+    EXPECT_EQ(*camera.GetEyePt(), eye) << "a tapped Home goes back";
+}
+
 TEST(Camera, ProjectionFollowsItsParameters)
 {
     TestCamera camera;
