@@ -22,7 +22,7 @@ SunAngles SunOfLight(const D3DVECTOR& lightDirection)
 
 Tavrune::Tavrune()
     : imageHeightMap(nullptr), randomHeightMap(nullptr), combinedTexture(nullptr), heightMapTexture(nullptr),
-      noiseTexture(nullptr), mapWidth(0), mapHeight(0), terrain(nullptr), exportTextureSize(0), scenesBuilt(0),
+      noiseTexture(nullptr), mapWidth(0), mapHeight(0), terrain(nullptr), exportTextureSize(0),
       noiseSeed(0), statusUntil(0.0), framesDrawn(0), screenshotAfterFrame(-1)
 {
     const DemoOptions options = ReadDemoOptions();
@@ -98,8 +98,11 @@ int Tavrune::ResetClient()
     ShowProgress(kProgressText, 0.5f);
 
     randomHeightMap = new HeightMap(mapWidth, mapHeight, settings.maxHeight);
-    noiseSeed = keptNoiseSeed ? *keptNoiseSeed : std::rand() % 2000;
-    ++scenesBuilt;
+    if (!scene.noiseSeed) {
+        scene.noiseSeed = std::rand() % 2000;
+        ++scene.noiseDraws;
+    }
+    noiseSeed = *scene.noiseSeed;
     randomHeightMap->GenerateRandom(noiseSeed, settings.scale, settings.persistence, settings.octaves);
     randomHeightMap->CreateTexture(device, &noiseTexture);
     imageHeightMap->Combine(*randomHeightMap);
@@ -147,12 +150,17 @@ void Tavrune::ReleaseScene()
     terrain = nullptr;
 }
 
+void Tavrune::BuildNewWorld()
+{
+    scene.ForgetWorld();
+    LostClient();
+    ResetClient();
+}
+
 void Tavrune::KeyboardClient(UINT key, bool keyDown, bool)
 {
-    if (keyDown && key == VK_SPACE) {
-        LostClient();
-        ResetClient();
-    }
+    if (keyDown && key == VK_SPACE)
+        BuildNewWorld();
     if (keyDown && key == VK_F5)
         ExportScene(kExportFolder);
     if (keyDown && key == VK_F12)

@@ -1,6 +1,6 @@
-// The demo: an App that builds a random terrain from a grey image times value noise at every
-// device reset, rebuilds it on the space bar, and draws it with its statistics and a row of
-// thumbnails of every intermediate map.
+// The demo: an App that builds a random terrain from a grey image times value noise, builds the
+// same one again at every device reset and a new one on the space bar, and draws it with its
+// statistics and a row of thumbnails of every intermediate map.
 #pragma once
 
 #include <array>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/App.h"
+#include "demo/SceneRecord.h"
 #include "demo/ThumbnailLayout.h"
 #include "heightfield/HeightMap.h"
 #include "lab/SunRecastSchedule.h"
@@ -34,6 +35,8 @@ public:
     LRESULT MsgProcClient(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
     void ReleaseScene();
+    // Replaces the scene with a new world: new noise, the lab's settings and the sun kept.
+    void BuildNewWorld();
 
     // Where F5 and the lab's Export button export, under the working folder.
     static constexpr const char* kExportFolder = "export";
@@ -92,14 +95,12 @@ private:
     int exportTextureSize;
     // What rebuilds the current scene: the -seed given (for the first build) and the noise seed.
     std::optional<unsigned> startSeed;
-    int scenesBuilt;
+    SceneRecord scene;
     int noiseSeed;
     std::string statusText;
     double statusUntil;  // negative: starts with the next frame
     int framesDrawn;
     int screenshotAfterFrame;  // -1: none asked
-    // Set for a lab rebuild, which keeps the noise of the scene it replaces.
-    std::optional<int> keptNoiseSeed;
     SunRecastSchedule sunRecast;
     std::optional<WorldPoint> startEye;
     std::optional<WorldPoint> startLookAt;

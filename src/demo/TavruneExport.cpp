@@ -53,8 +53,8 @@ std::string Tavrune::ExportScene(const std::string& parentFolder)
 
 std::optional<unsigned> Tavrune::RebuildingSeed() const
 {
-    // Only a run's first scene comes from the -seed it was started with.
-    return scenesBuilt == 1 && startSeed ? startSeed : SeedGivingNoiseSeed(noiseSeed);
+    // Only the run's first noise comes from the -seed it was started with.
+    return scene.noiseDraws == 1 && startSeed ? startSeed : SeedGivingNoiseSeed(noiseSeed);
 }
 
 void Tavrune::RequestScreenshot()

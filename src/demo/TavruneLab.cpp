@@ -22,10 +22,8 @@ constexpr double kQuietRebuildSeconds = 0.25;
 void Tavrune::RebuildFromLab()
 {
     const QuietProgress quiet(kQuietRebuildSeconds);
-    keptNoiseSeed = noiseSeed;
     LostClient();
     ResetClient();
-    keptNoiseSeed.reset();
 }
 
 void Tavrune::MoveSun(bool exact)
@@ -49,8 +47,7 @@ void Tavrune::ApplyLabRequests(double time)
         ExportScene(kExportFolder);
     if (lab.TakeNewSeed()) {
         const QuietProgress quiet(kQuietRebuildSeconds);
-        LostClient();
-        ResetClient();
+        BuildNewWorld();
     }
     // A rebuild casts its light map for the sun as it is, so a sun move waiting with it is done.
     if (lab.TakeRebuild()) {

@@ -127,6 +127,34 @@ TEST_F(TavruneScene, ALabRebuildKeepsTheNoiseAndASpacePressChangesIt)
     EXPECT_FALSE(sameNoise());
 }
 
+TEST_F(TavruneScene, ADeviceResetBuildsTheSameWorldAndTheSpaceBarANewOne)
+{
+    std::srand(7);
+    app->ResetClient();
+    const std::vector<float> combined(app->imageHeightMap->heights, app->imageHeightMap->heights + 256 * 256);
+    const auto sameWorld = [&] {
+        return std::equal(combined.begin(), combined.end(), app->imageHeightMap->heights);
+    };
+    const std::optional<unsigned> seed = app->RebuildingSeed();
+    ASSERT_EQ(seed, 7u);
+
+    // What the framework does for a resize, full screen or a device change.
+    for (int reset = 0; reset < 2; ++reset) {
+        app->LostClient();
+        app->ResetClient();
+        EXPECT_TRUE(sameWorld());
+        EXPECT_EQ(app->RebuildingSeed(), seed) << "the lab's command line still describes this world";
+    }
+    EXPECT_EQ(Count("Terrain constructor Called."), 3) << "a reset still builds, and logs it";
+
+    app->KeyboardClient(VK_SPACE, true, false);
+    EXPECT_FALSE(sameWorld());
+    const std::vector<float> next(app->imageHeightMap->heights, app->imageHeightMap->heights + 256 * 256);
+    app->LostClient();
+    app->ResetClient();
+    EXPECT_TRUE(std::equal(next.begin(), next.end(), app->imageHeightMap->heights)) << "the new world is kept too";
+}
+
 TEST_F(TavruneScene, ResetBuildsAndLostReleasesEverything)
 {
     app->ResetClient();

@@ -230,6 +230,25 @@ TEST(XvfbSession, F5ExportsAndItsCommandLineRebuildsTheSameTerrain)
         EXPECT_EQ(run.ReadFile(rebuiltFolder + "/" + file), run.ReadFile(folder + "/" + file)) << file;
 }
 
+TEST(XvfbSession, ResizingTheWindowKeepsTheTerrain)
+{
+    if (!CanRunX())
+        GTEST_SKIP() << "xvfb-run and xdotool are needed";
+    DemoRun run;
+    ASSERT_EQ(Session(run, "-seed:5 -exporttexture:16",
+                      "ready key:F5 log:Exported resize:640,480 builds:2 key:F5 sleep:3 key:Escape"),
+              0)
+        << run.ReadFile("stderr.txt");
+    std::vector<std::string> folders;
+    for (const std::string& m : run.LogMessages())
+        if (m.rfind("INFO: Exported to ", 0) == 0)
+            folders.push_back(m.substr(std::string("INFO: Exported to ").size()));
+    ASSERT_EQ(folders.size(), 2u) << "an export before and after the resize";
+    EXPECT_NE(folders[0], folders[1]);
+    for (const char* file : {"height.r32", "lightmap.png", "calculated-blend-map.png"})
+        EXPECT_TRUE(run.ReadFile(folders[1] + "/" + file) == run.ReadFile(folders[0] + "/" + file)) << file;
+}
+
 TEST(XvfbSession, HoldingWFliesOverTheHillsInsteadOfIntoThem)
 {
     if (!CanRunX())

@@ -4,7 +4,8 @@
 # Steps: ready (wait for the main loop), key:NAME[,NAME...] (presses one after another, 0.1 s
 # apart), keydown:NAME and keyup:NAME (hold a key, let it go), click:X,Y (window pixels; the
 # pointer rests a moment before the click, as a hand does), drag:X1,Y1,X2,Y2 (press at the first
-# point, move to the second in small steps over about a second, let go), builds:N (wait for N scene builds in
+# point, move to the second in small steps over about a second, let go), resize:W,H (the window's
+# size, as a window manager sets it), builds:N (wait for N scene builds in
 # the log), log:WORD (wait for a log line holding WORD), sleep:S, close (the close box). The demo's exit code goes to exit.txt.
 set -u
 tavrune=$1
@@ -49,6 +50,7 @@ for step in "$@"; do
                 xdotool mousemove --window "$wid" $((x1 + (x2 - x1) * k / 20)) $((y1 + (y2 - y1) * k / 20)); sleep 0.05
             done
             xdotool mouseup 1 ;;
+        resize:*) xy=${step#resize:}; xdotool windowsize "$wid" "${xy%,*}" "${xy#*,}" ;;
         log:*) wait_for_log "${step#log:}" 1 ;;
         sleep:*) sleep "${step#sleep:}" ;;
         close) "$send_close" "Tavrune Demo" ;;

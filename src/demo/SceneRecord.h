@@ -1,0 +1,16 @@
+// What a device reset keeps of the scene besides the lab's settings and the sun: a reset (a
+// resize, full screen, F3, a device change) rebuilds the same world from it, while the space bar
+// and "New seed" forget it and draw a new one.
+#pragma once
+
+#include <optional>
+
+struct SceneRecord {
+    // The noise of the scene built; none before the first build and after ForgetWorld().
+    std::optional<int> noiseSeed;
+    // How many times the run drew new noise; the first draw is the one a -seed given at start
+    // decides.
+    int noiseDraws = 0;
+
+    void ForgetWorld() { noiseSeed.reset(); }
+};
