@@ -23,7 +23,7 @@ SunAngles SunOfLight(const D3DVECTOR& lightDirection)
 Tavrune::Tavrune()
     : imageHeightMap(nullptr), randomHeightMap(nullptr), combinedTexture(nullptr), heightMapTexture(nullptr),
       noiseTexture(nullptr), mapWidth(0), mapHeight(0), terrain(nullptr), exportTextureSize(0),
-      noiseSeed(0), statusUntil(0.0), framesDrawn(0), screenshotAfterFrame(-1)
+      noiseSeed(0), framesDrawn(0), screenshotAfterFrame(-1)
 {
     const DemoOptions options = ReadDemoOptions();
     if (options.seed)
@@ -46,6 +46,9 @@ Tavrune::Tavrune()
 
 Tavrune::~Tavrune()
 {
+    // Quitting does not wait for an export to finish; it is stopped and says so.
+    exportJob.Cancel();
+    FinishExport();
     delete imageHeightMap;
     imageHeightMap = nullptr;
     delete randomHeightMap;
@@ -162,7 +165,7 @@ void Tavrune::KeyboardClient(UINT key, bool keyDown, bool)
     if (keyDown && key == VK_SPACE)
         BuildNewWorld();
     if (keyDown && key == VK_F5)
-        ExportScene(kExportFolder);
+        StartExport(kExportFolder);
     if (keyDown && key == VK_F12)
         RequestScreenshot();
 }

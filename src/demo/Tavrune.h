@@ -8,7 +8,9 @@
 #include <string>
 
 #include "app/App.h"
+#include "export/ExportJob.h"
 #include "demo/SceneRecord.h"
+#include "demo/StatusLine.h"
 #include "demo/ThumbnailLayout.h"
 #include "heightfield/HeightMap.h"
 #include "lab/SunRecastSchedule.h"
@@ -40,13 +42,21 @@ public:
 
     // Where F5 and the lab's Export button export, under the working folder.
     static constexpr const char* kExportFolder = "export";
-    // Exports the scene into a new folder under `parentFolder`; says how it went in the log and
-    // the HUD. Returns the export's folder, empty when it failed.
+    // Exports the scene into a new folder under `parentFolder` before returning; says how it
+    // went in the log and the HUD. Returns the export's folder, empty when it failed.
     std::string ExportScene(const std::string& parentFolder);
+    // Starts exporting the scene under `parentFolder` while the frames go on (F5, the lab): the
+    // HUD shows its progress, then its result. Refused while an export runs.
+    void StartExport(const std::string& parentFolder);
+    // Waits for a running export to end (tests, the program's end).
+    void FinishExport();
+    bool Exporting() const { return exportJob.Busy(); }
     // Asks for the next drawn frame to be written as tavrune-<date>-<time>.png.
     void RequestScreenshot();
     // Shows `text` in the HUD for two seconds from the next frame on.
     void ShowStatus(const std::string& text);
+    // Shows an outcome the user waited for: at least four seconds and sixty frames.
+    void ShowOutcome(const std::string& text);
 
     HeightMap* imageHeightMap;
     HeightMap* randomHeightMap;
@@ -87,6 +97,8 @@ private:
     void ApplyLabRequests(double time);
     void DumpMaps() const;
     void QueueStatusLine(double time);
+    ExportRequest ExportRequestFor(const std::string& parentFolder) const;
+    void TakeExportResult();
     void WriteScreenshot();
     // Where -dumpmaps: writes the maps after every build; empty when not asked.
     std::string dumpMapsFolder;
@@ -97,8 +109,8 @@ private:
     std::optional<unsigned> startSeed;
     SceneRecord scene;
     int noiseSeed;
-    std::string statusText;
-    double statusUntil;  // negative: starts with the next frame
+    StatusLine status;
+    ExportJob exportJob;
     int framesDrawn;
     int screenshotAfterFrame;  // -1: none asked
     SunRecastSchedule sunRecast;

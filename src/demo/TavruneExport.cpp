@@ -1,5 +1,7 @@
 // The demo's ways out: exporting the scene (F5, -export) and writing the frame on screen
-// (F12), each confirmed by a HUD line that stays two seconds and by a log line.
+// (F12), each confirmed by a HUD line and a log line; F5 and the lab export while the frames
+// go on.
+#include <cstdio>
 #include <ctime>
 
 #include "demo/RebuildSeed.h"
@@ -13,16 +15,14 @@
 namespace {
 
 constexpr double kStatusSeconds = 2.0;
+constexpr double kOutcomeSeconds = 4.0;
+constexpr int kOutcomeFrames = 60;
+constexpr const char* kNothingToExport = "Export failed: there is no terrain to export";
 
 }  // namespace
 
-std::string Tavrune::ExportScene(const std::string& parentFolder)
+ExportRequest Tavrune::ExportRequestFor(const std::string& parentFolder) const
 {
-    if (!terrain || !imageHeightMap) {
-        LOG_ERROR("Export failed: there is no terrain to export");
-        ShowStatus("Export failed: there is no terrain to export");
-        return {};
-    }
     const std::optional<unsigned> seed = RebuildingSeed();
     const LabSettings& settings = lab.Settings();
 
@@ -45,10 +45,44 @@ std::string Tavrune::ExportScene(const std::string& parentFolder)
     terrainOnly.lookAt.reset();
     terrainOnly.groundClearance = LabSettings().groundClearance;
     d.commandLine = seed ? LabCommandLine(terrainOnly, seed) : "";
+    return request;
+}
 
-    const ExportResult result = ExportTerrain(*terrain, *imageHeightMap, request);
-    ShowStatus(result.message);
+std::string Tavrune::ExportScene(const std::string& parentFolder)
+{
+    if (!terrain || !imageHeightMap) {
+        LOG_ERROR(kNothingToExport);
+        ShowOutcome(kNothingToExport);
+        return {};
+    }
+    const ExportResult result = ExportTerrain(*terrain, *imageHeightMap, ExportRequestFor(parentFolder));
+    ShowOutcome(result.message);
     return result.folder;
+}
+
+void Tavrune::StartExport(const std::string& parentFolder)
+{
+    if (!terrain || !imageHeightMap) {
+        LOG_ERROR(kNothingToExport);
+        ShowOutcome(kNothingToExport);
+        return;
+    }
+    if (const std::optional<ExportResult> refused = exportJob.Start(*terrain, *imageHeightMap, ExportRequestFor(parentFolder))) {
+        LogExportResult(*refused);
+        ShowOutcome(refused->message);
+    }
+}
+
+void Tavrune::TakeExportResult()
+{
+    if (const std::optional<ExportResult> result = exportJob.TakeResult())
+        ShowOutcome(result->message);
+}
+
+void Tavrune::FinishExport()
+{
+    if (const std::optional<ExportResult> result = exportJob.Finish())
+        ShowOutcome(result->message);
 }
 
 std::optional<unsigned> Tavrune::RebuildingSeed() const
@@ -64,6 +98,7 @@ void Tavrune::RequestScreenshot()
 
 void Tavrune::FrameMoveClient(double time, float)
 {
+    TakeExportResult();
     ApplyLabRequests(time);
     KeepCameraAboveGround();
     // The back buffer holds the last frame presented. Waiting for a frame drawn after the key
@@ -93,19 +128,21 @@ void Tavrune::WriteScreenshot()
 
 void Tavrune::ShowStatus(const std::string& text)
 {
-    statusText = text;
-    statusUntil = -1.0;
+    status.Show(text, kStatusSeconds, 0);
+}
+
+void Tavrune::ShowOutcome(const std::string& text)
+{
+    status.Show(text, kOutcomeSeconds, kOutcomeFrames);
 }
 
 void Tavrune::QueueStatusLine(double time)
 {
-    if (statusText.empty())
-        return;
-    if (statusUntil < 0.0)
-        statusUntil = time + kStatusSeconds;
-    if (time >= statusUntil) {
-        statusText.clear();
-        return;
+    if (exportJob.Busy()) {
+        char line[64];
+        std::snprintf(line, sizeof(line), "Exporting... %d%%", static_cast<int>(exportJob.Progress() * 100.0f));
+        AddHudLine(line);
     }
-    AddHudLine(statusText.c_str());
+    if (const std::string* line = status.OnFrame(time))
+        AddHudLine(line->c_str());
 }

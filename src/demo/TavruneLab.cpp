@@ -44,7 +44,7 @@ void Tavrune::MoveSun(bool exact)
 void Tavrune::ApplyLabRequests(double time)
 {
     if (lab.TakeExport())
-        ExportScene(kExportFolder);
+        StartExport(kExportFolder);
     if (lab.TakeNewSeed()) {
         const QuietProgress quiet(kQuietRebuildSeconds);
         BuildNewWorld();

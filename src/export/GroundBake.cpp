@@ -5,7 +5,10 @@
 #include "export/GroundBake.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+
+#include "threads/ThreadPool.h"
 
 namespace {
 
@@ -28,30 +31,47 @@ float SmoothStep(float edge0, float edge1, float x)
     return t * t * (3.0f - 2.0f * t);
 }
 
-// Channel c of `image` at texel-space position (x, y), texel k's centre lying at k.
-float Bilinear(const Image8& image, float x, float y, int c, bool repeat)
-{
-    const float fx = std::floor(x), fy = std::floor(y);
-    const float tx = x - fx, ty = y - fy;
-    auto wrap = [repeat](int i, int n) { return repeat ? ((i % n) + n) % n : std::clamp(i, 0, n - 1); };
-    const int x0 = wrap(static_cast<int>(fx), image.width), x1 = wrap(static_cast<int>(fx) + 1, image.width);
-    const int y0 = wrap(static_cast<int>(fy), image.height), y1 = wrap(static_cast<int>(fy) + 1, image.height);
-    const float top = (1.0f - tx) * image.At(x0, y0)[c] + tx * image.At(x1, y0)[c];
-    const float bottom = (1.0f - tx) * image.At(x0, y1)[c] + tx * image.At(x1, y1)[c];
-    return ((1.0f - ty) * top + ty * bottom) / 255.0f;
-}
+// The four texels around texel-space position (x, y), texel k's centre lying at k, and the
+// weights between them; found once for all the channels read there.
+struct Footprint {
+    const unsigned char *topLeft, *topRight, *bottomLeft, *bottomRight;
+    float tx, ty;
+
+    Footprint(const Image8& image, float x, float y, bool repeat)
+    {
+        const float fx = std::floor(x), fy = std::floor(y);
+        tx = x - fx;
+        ty = y - fy;
+        auto wrap = [repeat](int i, int n) { return repeat ? ((i % n) + n) % n : std::clamp(i, 0, n - 1); };
+        const int x0 = wrap(static_cast<int>(fx), image.width), x1 = wrap(static_cast<int>(fx) + 1, image.width);
+        const int y0 = wrap(static_cast<int>(fy), image.height), y1 = wrap(static_cast<int>(fy) + 1, image.height);
+        topLeft = image.At(x0, y0);
+        topRight = image.At(x1, y0);
+        bottomLeft = image.At(x0, y1);
+        bottomRight = image.At(x1, y1);
+    }
+
+    float Channel(int c) const
+    {
+        const float top = (1.0f - tx) * topLeft[c] + tx * topRight[c];
+        const float bottom = (1.0f - tx) * bottomLeft[c] + tx * bottomRight[c];
+        return ((1.0f - ty) * top + ty * bottom) / 255.0f;
+    }
+
+    Rgb Colour() const { return {Channel(0), Channel(1), Channel(2)}; }
+};
 
 // A map spanning the terrain once, read like the effect's TexelCentre: uv maps to texel u * size.
 Rgb SampleMap(const Image8& map, float u, float v)
 {
     if (map.Empty())
         return {};
-    const float x = u * map.width, y = v * map.height;
+    const Footprint texels(map, u * map.width, v * map.height, false);
     if (map.channels == 1) {
-        const float grey = Bilinear(map, x, y, 0, false);
+        const float grey = texels.Channel(0);
         return {grey, grey, grey};
     }
-    return {Bilinear(map, x, y, 0, false), Bilinear(map, x, y, 1, false), Bilinear(map, x, y, 2, false)};
+    return texels.Colour();
 }
 
 struct Ground {
@@ -73,8 +93,7 @@ Rgb SampleGround(const Ground& ground, float u, float v)
     if (!ground.level)
         return {};
     const Image8& image = *ground.level;
-    const float x = u * image.width - 0.5f, y = v * image.height - 0.5f;
-    return {Bilinear(image, x, y, 0, true), Bilinear(image, x, y, 1, true), Bilinear(image, x, y, 2, true)};
+    return Footprint(image, u * image.width - 0.5f, v * image.height - 0.5f, true).Colour();
 }
 
 // Height and normal of the terrain at grid position (gx, gz), bilinear between grid points.
@@ -106,62 +125,106 @@ unsigned char ToByte(float value)
     return static_cast<unsigned char>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
 }
 
+// Everything one texel of the bake reads, set up once per bake.
+struct BakeInputs {
+    const TerrainSnapshot& terrain;
+    int size;
+    std::array<Ground, 9> grounds;
+    float toLight[3];
+
+    BakeInputs(const TerrainSnapshot& t, int bakeSize) : terrain(t), size(bakeSize)
+    {
+        for (std::size_t k = 0; k < grounds.size(); ++k)
+            grounds[k] = PickLevel(terrain.splatLevels[k], size);
+        for (int c = 0; c < 3; ++c)
+            toLight[c] = terrain.directionToLight[static_cast<std::size_t>(c)];
+        const float lightLength = std::sqrt(toLight[0] * toLight[0] + toLight[1] * toLight[1] + toLight[2] * toLight[2]);
+        for (float& c : toLight)
+            c = lightLength > 0.0f ? c / lightLength : 0.0f;
+    }
+};
+
+void BakeRow(const BakeInputs& in, int j, Image8& baked)
+{
+    const TerrainSnapshot& terrain = in.terrain;
+    const int size = in.size;
+    const float v = (static_cast<float>(j) + 0.5f) / static_cast<float>(size);
+    for (int i = 0; i < size; ++i) {
+        const float u = (static_cast<float>(i) + 0.5f) / static_cast<float>(size);
+        float height = 0.0f, n[3];
+        SurfaceAt(terrain, u * terrain.width, v * terrain.height, height, n);
+
+        Rgb w1 = SampleMap(terrain.blendMaps[0], u, v);
+        Rgb w2 = SampleMap(terrain.blendMaps[1], u, v);
+        Rgb w3 = SampleMap(terrain.blendMaps[2], u, v);
+        const Rgb sum = w1 + w2 + w3;
+        const float total = sum.r + sum.g + sum.b;
+        const float gu = 8.0f * u, gv = 8.0f * v;
+        const Rgb grass = SampleGround(in.grounds[1], gu, gv);
+        Rgb ground = grass;
+        if (total >= 0.01f) {
+            const float scale = 1.0f / total;
+            w1 = scale * w1;
+            w2 = scale * w2;
+            w3 = scale * w3;
+            const float meltedSnow = w3.b * (1.0f - SmoothStep(9.0f, 15.0f, height));
+            const float easedCliff = w3.g * SmoothStep(0.75f, 0.9f, n[1]);
+            w3 = w3 + Rgb{meltedSnow + easedCliff, -easedCliff, -meltedSnow};
+            const float weights[9] = {w1.r, w1.g, w1.b, w2.r, w2.g, w2.b, w3.r, w3.g, w3.b};
+            ground = Rgb{};
+            for (std::size_t k = 0; k < 9; ++k)
+                ground = ground + weights[k] * (k == 1 ? grass : SampleGround(in.grounds[k], gu, gv));
+        }
+
+        const float* toLight = in.toLight;
+        const float sunlit = std::clamp((SampleMap(terrain.lightMap, u, v).r - 0.5f) * 2.0f, 0.0f, 1.0f);
+        const float lambert = std::max(n[0] * toLight[0] + n[1] * toLight[1] + n[2] * toLight[2], 0.0f);
+        const Rgb sky = Mix(kBounceColour, kSkyColour, n[1] * 0.5f + 0.5f);
+        const Rgb light = 0.5f * sky + (0.9f * lambert * (0.2f + 0.8f * sunlit)) * kSunColour;
+        const Rgb colour = 1.15f * (ground * light);
+
+        unsigned char* out = baked.At(i, j);
+        out[0] = ToByte(colour.r);
+        out[1] = ToByte(colour.g);
+        out[2] = ToByte(colour.b);
+    }
+}
+
+// Rows baked as one item of work: enough to share out, few enough to report progress smoothly.
+constexpr int kRowsPerBand = 16;
+
 }  // namespace
 
-Image8 BakeBaseColour(const TerrainSnapshot& terrain, int size)
+Image8 BakeBaseColour(const TerrainSnapshot& terrain, int size, const BakeControl& control)
 {
     if (size < 1 || terrain.width < 2 || terrain.height < 2)
         return {};
     Image8 baked(size, size, 3);
-    std::array<Ground, 9> grounds;
-    for (std::size_t k = 0; k < grounds.size(); ++k)
-        grounds[k] = PickLevel(terrain.splatLevels[k], size);
-
-    float toLight[3] = {terrain.directionToLight[0], terrain.directionToLight[1], terrain.directionToLight[2]};
-    const float lightLength = std::sqrt(toLight[0] * toLight[0] + toLight[1] * toLight[1] + toLight[2] * toLight[2]);
-    for (float& c : toLight)
-        c = lightLength > 0.0f ? c / lightLength : 0.0f;
-
-    for (int j = 0; j < size; ++j) {
-        const float v = (static_cast<float>(j) + 0.5f) / static_cast<float>(size);
-        for (int i = 0; i < size; ++i) {
-            const float u = (static_cast<float>(i) + 0.5f) / static_cast<float>(size);
-            float height = 0.0f, n[3];
-            SurfaceAt(terrain, u * terrain.width, v * terrain.height, height, n);
-
-            Rgb w1 = SampleMap(terrain.blendMaps[0], u, v);
-            Rgb w2 = SampleMap(terrain.blendMaps[1], u, v);
-            Rgb w3 = SampleMap(terrain.blendMaps[2], u, v);
-            const Rgb sum = w1 + w2 + w3;
-            const float total = sum.r + sum.g + sum.b;
-            const float gu = 8.0f * u, gv = 8.0f * v;
-            const Rgb grass = SampleGround(grounds[1], gu, gv);
-            Rgb ground = grass;
-            if (total >= 0.01f) {
-                const float scale = 1.0f / total;
-                w1 = scale * w1;
-                w2 = scale * w2;
-                w3 = scale * w3;
-                const float meltedSnow = w3.b * (1.0f - SmoothStep(9.0f, 15.0f, height));
-                const float easedCliff = w3.g * SmoothStep(0.75f, 0.9f, n[1]);
-                w3 = w3 + Rgb{meltedSnow + easedCliff, -easedCliff, -meltedSnow};
-                const float weights[9] = {w1.r, w1.g, w1.b, w2.r, w2.g, w2.b, w3.r, w3.g, w3.b};
-                ground = Rgb{};
-                for (std::size_t k = 0; k < 9; ++k)
-                    ground = ground + weights[k] * (k == 1 ? grass : SampleGround(grounds[k], gu, gv));
-            }
-
-            const float sunlit = std::clamp((SampleMap(terrain.lightMap, u, v).r - 0.5f) * 2.0f, 0.0f, 1.0f);
-            const float lambert = std::max(n[0] * toLight[0] + n[1] * toLight[1] + n[2] * toLight[2], 0.0f);
-            const Rgb sky = Mix(kBounceColour, kSkyColour, n[1] * 0.5f + 0.5f);
-            const Rgb light = 0.5f * sky + (0.9f * lambert * (0.2f + 0.8f * sunlit)) * kSunColour;
-            const Rgb colour = 1.15f * (ground * light);
-
-            unsigned char* out = baked.At(i, j);
-            out[0] = ToByte(colour.r);
-            out[1] = ToByte(colour.g);
-            out[2] = ToByte(colour.b);
+    const BakeInputs inputs(terrain, size);
+    const int bands = (size + kRowsPerBand - 1) / kRowsPerBand;
+    std::atomic<bool> stopped{false};
+    const auto bakeBand = [&](int band) {
+        if (stopped.load(std::memory_order_relaxed))
+            return;
+        const int end = std::min(size, (band + 1) * kRowsPerBand);
+        for (int j = band * kRowsPerBand; j < end; ++j)
+            BakeRow(inputs, j, baked);
+    };
+    const auto beforeBand = [&](int band) {
+        if (control.progress)
+            control.progress(static_cast<float>(band) / static_cast<float>(bands));
+        if (control.cancelled && control.cancelled())
+            stopped.store(true, std::memory_order_relaxed);
+    };
+    if (control.pool) {
+        control.pool->ForEach(bands, bakeBand, beforeBand);
+    } else {
+        for (int band = 0; band < bands; ++band) {
+            beforeBand(band);
+            bakeBand(band);
         }
     }
+    if (stopped.load())
+        return {};
     return baked;
 }

@@ -58,9 +58,18 @@ bool WriteMap(const ExportFolder& folder, const std::string& name, const Image8&
     return WritePng(folder.PathOf(name), image, error);
 }
 
+// Shares of the whole export's time each step ends at, as measured at the default texture size:
+// the bake is most of it, the PNG encoding of its image most of the rest.
+constexpr float kMapsWritten = 0.1f;
+constexpr float kBaked = 0.75f;
+
 bool WriteFiles(const ExportFolder& folder, const TerrainSnapshot& snapshot, const ExportRequest& request,
-                std::string& error)
+                const BakeControl& control, std::string& error)
 {
+    const auto report = [&control](float done) {
+        if (control.progress)
+            control.progress(done);
+    };
     if (!WriteGrey16Png(folder.PathOf("height.png"), snapshot.width, snapshot.height,
                         HeightsTo16Bit(snapshot.heights, snapshot.maxHeight), error) ||
         !WriteR32(folder.PathOf("height.r32"), snapshot.heights, error))
@@ -73,28 +82,50 @@ bool WriteFiles(const ExportFolder& folder, const TerrainSnapshot& snapshot, con
     for (std::size_t k = 0; k < snapshot.blendMaps.size(); ++k)
         if (!WriteMap(folder, "blend-weights-" + std::to_string(k + 1) + ".png", snapshot.blendMaps[k], error))
             return false;
+    report(kMapsWritten);
+
+    BakeControl bake = control;
+    bake.progress = [&report](float done) { report(kMapsWritten + (kBaked - kMapsWritten) * done); };
+    const Image8 baked = BakeBaseColour(snapshot, request.textureSize, bake);
+    if (control.cancelled && control.cancelled()) {
+        error = "cancelled";
+        return false;
+    }
     std::vector<unsigned char> baseColour;
-    return EncodePng(BakeBaseColour(snapshot, request.textureSize), baseColour, error) &&
-           WriteTerrainGlb(folder.PathOf("terrain.glb"), snapshot.patches, baseColour, error);
+    if (!EncodePng(baked, baseColour, error))
+        return false;
+    report(0.95f);
+    if (!WriteTerrainGlb(folder.PathOf("terrain.glb"), snapshot.patches, baseColour, error))
+        return false;
+    report(1.0f);
+    return true;
 }
 
-ExportResult Export(const Terrain& terrain, const HeightMap& heightMap, const ExportRequest& request)
+}  // namespace
+
+bool TakeExportSnapshot(const Terrain& terrain, const HeightMap& heightMap, const ExportRequest& request,
+                        TerrainSnapshot& snapshot, std::string& message)
+{
+    std::string error;
+    if (request.textureSize < 1) {
+        message = "Export failed: the texture size must be at least 1";
+        return false;
+    }
+    if (!TakeSnapshot(terrain, heightMap, snapshot, error)) {
+        message = "Export failed: " + error;
+        return false;
+    }
+    return true;
+}
+
+ExportResult WriteExport(const TerrainSnapshot& snapshot, const ExportRequest& request, const BakeControl& control)
 {
     ExportResult result;
     std::string error;
-    TerrainSnapshot snapshot;
-    if (request.textureSize < 1) {
-        result.message = "Export failed: the texture size must be at least 1";
-        return result;
-    }
-    if (!TakeSnapshot(terrain, heightMap, snapshot, error)) {
-        result.message = "Export failed: " + error;
-        return result;
-    }
     const std::string stem = "seed" + std::to_string(request.description.seed) + "-" + std::to_string(snapshot.width) +
                              "-" + TimeStamp(request.time);
     ExportFolder folder;
-    if (!folder.Create(request.parentFolder, stem, error) || !WriteFiles(folder, snapshot, request, error) ||
+    if (!folder.Create(request.parentFolder, stem, error) || !WriteFiles(folder, snapshot, request, control, error) ||
         !folder.Commit(error)) {
         result.message = "Export failed: " + error;
         return result;
@@ -105,14 +136,20 @@ ExportResult Export(const Terrain& terrain, const HeightMap& heightMap, const Ex
     return result;
 }
 
-}  // namespace
-
-ExportResult ExportTerrain(const Terrain& terrain, const HeightMap& heightMap, const ExportRequest& request)
+void LogExportResult(const ExportResult& result)
 {
-    ExportResult result = Export(terrain, heightMap, request);
     if (result.succeeded)
         LOG_INFO(result.message);
     else
         LOG_ERROR(result.message);
+}
+
+ExportResult ExportTerrain(const Terrain& terrain, const HeightMap& heightMap, const ExportRequest& request)
+{
+    ExportResult result;
+    TerrainSnapshot snapshot;
+    if (TakeExportSnapshot(terrain, heightMap, request, snapshot, result.message))
+        result = WriteExport(snapshot, request, {});
+    LogExportResult(result);
     return result;
 }

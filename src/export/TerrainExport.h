@@ -6,7 +6,9 @@
 #include <ctime>
 #include <string>
 
+#include "export/GroundBake.h"
 #include "export/TerrainDescription.h"
+#include "export/TerrainSnapshot.h"
 
 class HeightMap;
 class Terrain;
@@ -29,3 +31,12 @@ struct ExportResult {
 
 // Writes nothing under a final name unless every file was written; logs the outcome.
 ExportResult ExportTerrain(const Terrain& terrain, const HeightMap& heightMap, const ExportRequest& request);
+
+// The export in two halves, for running the second off the frame loop. The snapshot reads the
+// device's textures, so it is taken on the device's thread; false with the failure's message.
+bool TakeExportSnapshot(const Terrain& terrain, const HeightMap& heightMap, const ExportRequest& request,
+                        TerrainSnapshot& snapshot, std::string& message);
+// Writes the files from a snapshot alone, on any thread; logs nothing. `control` shares out the
+// bake and hears the progress (0 .. 1); once it says cancelled, the export stops and fails.
+ExportResult WriteExport(const TerrainSnapshot& snapshot, const ExportRequest& request, const BakeControl& control);
+void LogExportResult(const ExportResult& result);

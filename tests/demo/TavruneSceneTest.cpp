@@ -38,12 +38,30 @@ protected:
     {
         if (!app)
             return;
+        CloseApp();
+        DXUTSetCommandLineForTesting({});
+        logging::RedirectForTesting(previousLog);
+        std::filesystem::current_path(previousFolder);
+    }
+
+    void CloseApp()
+    {
         IDirect3DDevice9* device = app->device;
         app->ReleaseScene();
         delete app;
+        app = nullptr;
         SafeRelease(device);
-        logging::RedirectForTesting(previousLog);
-        std::filesystem::current_path(previousFolder);
+    }
+
+    // Starts the demo again as if run with `arguments`.
+    void Restart(const std::vector<std::string>& arguments)
+    {
+        CloseApp();
+        DXUTSetCommandLineForTesting(arguments);
+        app = new Tavrune();
+        app->device = CreateNullDevice();
+        app->OneTimeInit();
+        app->InitClient();
     }
 
     static long ResidentKilobytes()
@@ -188,6 +206,57 @@ TEST_F(TavruneScene, SpaceBarRebuildsOnKeyDownOnly)
     EXPECT_EQ(Count("Terrain destructor Called."), 1);
     EXPECT_EQ(Count("Terrain constructor Called."), 2);
     EXPECT_NE(app->terrain, nullptr);
+}
+
+TEST_F(TavruneScene, AnExportRunsWhileFramesGoOnAndItsOutcomeStaysUntilSeen)
+{
+    const std::filesystem::path parent =
+        std::filesystem::temp_directory_path() / ("tavrune-scene-export-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(parent);
+    Restart({"-exporttexture:256"});
+    app->ResetClient();
+    const auto frame = [this](double time) {
+        app->FrameMoveClient(time, 0.0f);
+        app->hudLines.clear();
+        app->RenderClient(time, 0.0f);
+        return app->hudLines;
+    };
+    const auto shows = [](const std::vector<std::string>& lines, const std::string& start) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+    };
+
+    app->StartExport(parent.string());
+    app->StartExport(parent.string());
+    EXPECT_EQ(Count("Export refused: an export is already running"), 1);
+    double time = 0.0;
+    int framesWhileExporting = 0;
+    for (;;) {
+        time += 0.001;
+        const std::vector<std::string> lines = frame(time);
+        if (!app->Exporting()) {
+            EXPECT_TRUE(shows(lines, "Exported to ")) << "the frame that hears of the outcome shows it";
+            break;
+        }
+        ++framesWhileExporting;
+        EXPECT_TRUE(shows(lines, "Exporting... ")) << "the HUD shows that work goes on";
+    }
+    EXPECT_GT(framesWhileExporting, 0);
+    EXPECT_EQ(Count("Exported to " + parent.string()), 1);
+
+    // At one frame a second the outcome stays for sixty frames in all.
+    for (int k = 1; k < 60; ++k)
+        EXPECT_TRUE(shows(frame(time + k), "Exported to ")) << "frame " << k;
+    EXPECT_FALSE(shows(frame(time + 60), "Exported to "));
+
+    // At a thousand frames a second it stays for four seconds.
+    app->StartExport(parent.string());
+    app->FinishExport();
+    const std::vector<std::string> first = frame(time + 100.0);
+    ASSERT_TRUE(shows(first, "Exported to "));
+    for (int k = 1; k < 390; ++k)
+        EXPECT_TRUE(shows(frame(time + 100.0 + 0.01 * k), "Exported to ")) << "frame " << k;
+    EXPECT_FALSE(shows(frame(time + 104.0), "Exported to "));
+    std::filesystem::remove_all(parent);
 }
 
 TEST_F(TavruneScene, WithoutASceneOnlyTheHintIsQueued)

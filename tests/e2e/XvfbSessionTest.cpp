@@ -230,6 +230,28 @@ TEST(XvfbSession, F5ExportsAndItsCommandLineRebuildsTheSameTerrain)
         EXPECT_EQ(run.ReadFile(rebuiltFolder + "/" + file), run.ReadFile(folder + "/" + file)) << file;
 }
 
+TEST(XvfbSession, FramesGoOnWhileF5ExportsAndASecondF5IsRefused)
+{
+    if (!CanRunX())
+        GTEST_SKIP() << "xvfb-run and xdotool are needed";
+    DemoRun run;
+    // The default texture size: the export takes seconds, long enough to see the window drawn.
+    ASSERT_EQ(Session(run, "-seed:5", "ready key:F5,F5,F12 log:Exported key:Escape"), 0) << run.ReadFile("stderr.txt");
+    const std::vector<std::string> messages = run.LogMessages();
+    const auto at = [&messages](const std::string& start) {
+        return std::find_if(messages.begin(), messages.end(),
+                            [&start](const std::string& m) { return m.rfind(start, 0) == 0; });
+    };
+    const auto refused = at("*****ERROR***** Export refused: an export is already running");
+    const auto screenshot = at("INFO: Screenshot saved as ");
+    const auto exported = at("INFO: Exported to export/seed5-");
+    ASSERT_NE(exported, messages.end());
+    ASSERT_NE(refused, messages.end());
+    ASSERT_NE(screenshot, messages.end());
+    EXPECT_LT(screenshot, exported) << "a frame was drawn and saved while the export ran";
+    EXPECT_LT(refused, exported);
+}
+
 TEST(XvfbSession, ResizingTheWindowKeepsTheTerrain)
 {
     if (!CanRunX())

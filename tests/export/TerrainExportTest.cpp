@@ -14,11 +14,14 @@
 
 #include "ReadBack.h"
 #include "export/ExportFolder.h"
+#include "export/ExportJob.h"
+#include "export/GroundBake.h"
 #include "export/TerrainExport.h"
 #include "heightfield/HeightMap.h"
 #include "platform/gfx/NullDevice.h"
 #include "terrain/Patch.h"
 #include "terrain/Terrain.h"
+#include "threads/ThreadPool.h"
 
 namespace fs = std::filesystem;
 using namespace export_test;
@@ -60,7 +63,7 @@ protected:
         fs::remove_all(output);
     }
 
-    ExportResult Export(int textureSize, std::time_t time = 1765958400)
+    ExportRequest Request(int textureSize, std::time_t time = 1765958400) const
     {
         ExportRequest request;
         request.parentFolder = output.string();
@@ -68,7 +71,12 @@ protected:
         request.time = time;
         request.description.seed = 677;
         request.description.commandLine = "-seed:677";
-        return ExportTerrain(terrain, *map, request);
+        return request;
+    }
+
+    ExportResult Export(int textureSize, std::time_t time = 1765958400)
+    {
+        return ExportTerrain(terrain, *map, Request(textureSize, time));
     }
 
     std::size_t PatchVertices()
@@ -242,6 +250,60 @@ TEST_F(TerrainExport, AFolderThatCannotBeMadeFailsCleanly)
     EXPECT_FALSE(result.succeeded);
     EXPECT_EQ(result.message.rfind("Export failed: cannot create the folder", 0), 0u) << result.message;
     EXPECT_EQ(std::distance(fs::directory_iterator(output), fs::directory_iterator()), 1);
+}
+
+TEST_F(TerrainExport, TheBakeIsTheSameSharedOverThreadsAndStopsWhenCancelled)
+{
+    TerrainSnapshot snapshot;
+    std::string error;
+    ASSERT_TRUE(TakeExportSnapshot(terrain, *map, Request(100), snapshot, error)) << error;
+    const Image8 alone = BakeBaseColour(snapshot, 100);
+    ASSERT_FALSE(alone.Empty());
+
+    ThreadPool pool(3);
+    std::vector<float> reports;
+    BakeControl control;
+    control.pool = &pool;
+    control.progress = [&reports](float done) { reports.push_back(done); };
+    EXPECT_TRUE(BakeBaseColour(snapshot, 100, control).pixels == alone.pixels);
+    ASSERT_GT(reports.size(), 2u) << "progress is reported as the rows are done";
+    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+    EXPECT_GT(reports.back(), 0.8f);
+
+    int asked = 0;
+    control.cancelled = [&asked] { return ++asked > 2; };
+    EXPECT_TRUE(BakeBaseColour(snapshot, 100, control).Empty());
+}
+
+TEST_F(TerrainExport, AJobWritesWhatTheExportWritesRefusesASecondOneAndCancelsCleanly)
+{
+    const ExportResult direct = Export(64);
+    ASSERT_TRUE(direct.succeeded) << direct.message;
+
+    ExportJob job;
+    EXPECT_FALSE(job.Start(terrain, *map, Request(64)).has_value());
+    const std::optional<ExportResult> refused = job.Start(terrain, *map, Request(64));
+    ASSERT_TRUE(refused.has_value()) << "one export at a time";
+    EXPECT_EQ(refused->message, "Export refused: an export is already running");
+    const std::optional<ExportResult> done = job.Finish();
+    ASSERT_TRUE(done && done->succeeded) << (done ? done->message : "no result");
+    EXPECT_FLOAT_EQ(job.Progress(), 1.0f);
+    EXPECT_FALSE(job.Busy());
+    for (const char* file : {"height.r32", "lightmap.png", "terrain.glb"})
+        EXPECT_TRUE(ReadBytes(done->folder + "/" + file) == ReadBytes(direct.folder + "/" + file)) << file;
+
+    const auto entries = [this] { return std::distance(fs::directory_iterator(output), fs::directory_iterator()); };
+    const auto before = entries();
+    ASSERT_FALSE(job.Start(terrain, *map, Request(2048)).has_value());
+    job.Cancel();
+    const std::optional<ExportResult> cancelled = job.Finish();
+    ASSERT_TRUE(cancelled.has_value());
+    EXPECT_FALSE(cancelled->succeeded);
+    EXPECT_EQ(cancelled->message, "Export cancelled");
+    EXPECT_EQ(entries(), before) << "no folder, final or temporary, is left";
+
+    ASSERT_FALSE(job.Start(terrain, *map, Request(2048)).has_value());
+    // Destroying a job with an export running stops it the same way.
 }
 
 TEST(ExportFolder, NothingIsLeftUnderAnyNameWhenAnExportIsAbandoned)

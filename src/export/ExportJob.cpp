@@ -1,0 +1,74 @@
+#include "export/ExportJob.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "threads/ThreadPool.h"
+
+namespace {
+
+// Frames come first: the export's threads (the pool's workers inherit it) yield to the window's.
+constexpr int kExportNiceness = 5;
+
+}  // namespace
+
+ExportJob::~ExportJob()
+{
+    if (!worker.joinable())
+        return;
+    Cancel();
+    worker.join();
+}
+
+std::optional<ExportResult> ExportJob::Start(const Terrain& terrain, const HeightMap& heightMap,
+                                             const ExportRequest& request)
+{
+    if (Busy()) {
+        ExportResult refused;
+        refused.message = "Export refused: an export is already running";
+        return refused;
+    }
+    TerrainSnapshot snapshot;
+    ExportResult failed;
+    if (!TakeExportSnapshot(terrain, heightMap, request, snapshot, failed.message))
+        return failed;
+    progress.store(0.0f);
+    cancelled.store(false);
+    ended.store(false);
+    worker = std::thread(&ExportJob::Run, this, std::move(snapshot), request);
+    return std::nullopt;
+}
+
+void ExportJob::Run(TerrainSnapshot snapshot, ExportRequest request)
+{
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kExportNiceness);
+    ThreadPool pool(std::max(1u, std::thread::hardware_concurrency()));
+    BakeControl control;
+    control.pool = &pool;
+    control.progress = [this](float done) { progress.store(done); };
+    control.cancelled = [this] { return cancelled.load(); };
+    result = WriteExport(snapshot, request, control);
+    if (!result.succeeded && cancelled.load())
+        result.message = "Export cancelled";
+    ended.store(true);
+}
+
+std::optional<ExportResult> ExportJob::TakeResult()
+{
+    if (!worker.joinable() || !ended.load())
+        return std::nullopt;
+    worker.join();
+    LogExportResult(result);
+    return result;
+}
+
+std::optional<ExportResult> ExportJob::Finish()
+{
+    if (!worker.joinable())
+        return std::nullopt;
+    worker.join();
+    LogExportResult(result);
+    return result;
+}
