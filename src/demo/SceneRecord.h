@@ -5,12 +5,17 @@
 
 #include <optional>
 
+#include "lab/LabSettings.h"
+
 struct SceneRecord {
     // The noise of the scene built; none before the first build and after ForgetWorld().
     std::optional<int> noiseSeed;
     // How many times the run drew new noise; the first draw is the one a -seed given at start
     // decides.
     int noiseDraws = 0;
+    // The lab's settings the scene was built with: what the lab goes back to when the build
+    // meant to replace the scene is cancelled.
+    LabSettings builtWith;
 
     void ForgetWorld() { noiseSeed.reset(); }
 };

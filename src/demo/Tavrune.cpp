@@ -6,12 +6,21 @@
 #include <iostream>
 
 #include "demo/DemoOptions.h"
+#include "diagnostics/BuildCancel.h"
 #include "diagnostics/Logger.h"
+#include "diagnostics/ProgressSpan.h"
 #include "diagnostics/Utilities.h"
 
 namespace {
 
 constexpr const char* kProgressText = "Constructing terrain... ";
+// Where each step of a build ends on the progress bar, by the share of the time it takes: the
+// terrain (patches and the light map) is nearly all of it at every map size.
+constexpr float kBuildStarted = 0.0f;
+constexpr float kMapSized = 0.01f;
+constexpr float kImageLoaded = 0.03f;
+constexpr float kNoiseMade = 0.1f;
+constexpr float kTerrainMade = 0.97f;
 
 SunAngles SunOfLight(const D3DVECTOR& lightDirection)
 {
@@ -83,9 +92,9 @@ int Tavrune::InitClient()
 int Tavrune::ResetClient()
 {
     const LabSettings& settings = lab.Settings();
-    ShowProgress(kProgressText, 0.0f);
+    ShowProgress(kProgressText, kBuildStarted);
     mapWidth = mapHeight = settings.mapSize;
-    ShowProgress(kProgressText, 0.2f);
+    ShowProgress(kProgressText, kMapSized);
 
     imageHeightMap = new HeightMap(mapWidth, mapHeight, settings.maxHeight);
     if (FAILED(imageHeightMap->LoadFromImage(device, settings.heightImage.c_str())) &&
@@ -98,7 +107,9 @@ int Tavrune::ResetClient()
         imageHeightMap->LoadFromImage(device, settings.heightImage.c_str());
     }
     imageHeightMap->CreateTexture(device, &heightMapTexture);
-    ShowProgress(kProgressText, 0.5f);
+    ShowProgress(kProgressText, kImageLoaded);
+    if (BuildCancelled())
+        return 0;
 
     randomHeightMap = new HeightMap(mapWidth, mapHeight, settings.maxHeight);
     if (!scene.noiseSeed) {
@@ -109,14 +120,22 @@ int Tavrune::ResetClient()
     randomHeightMap->GenerateRandom(noiseSeed, settings.scale, settings.persistence, settings.octaves);
     randomHeightMap->CreateTexture(device, &noiseTexture);
     imageHeightMap->Combine(*randomHeightMap);
-    ShowProgress(kProgressText, 0.7f);
+    ShowProgress(kProgressText, kNoiseMade);
+    if (BuildCancelled())
+        return 0;
 
     terrain = new Terrain();
     const float lightDirection[3] = {light.Direction.x, light.Direction.y, light.Direction.z};
-    terrain->Init(device, imageHeightMap, lightDirection, PatchesForMap(settings.patches, settings.mapSize));
+    {
+        const ProgressSpan terrainShare(kNoiseMade, kTerrainMade);
+        terrain->Init(device, imageHeightMap, lightDirection, PatchesForMap(settings.patches, settings.mapSize));
+    }
+    if (BuildCancelled())
+        return 0;
     sunRecast.Cancel();
     imageHeightMap->CreateTexture(device, &combinedTexture);
-    ShowProgress(kProgressText, 0.9f);
+    ShowProgress(kProgressText, kTerrainMade);
+    scene.builtWith = settings;
 
     if (!dumpMapsFolder.empty())
         DumpMaps();
@@ -151,13 +170,6 @@ void Tavrune::ReleaseScene()
     randomHeightMap = nullptr;
     delete terrain;
     terrain = nullptr;
-}
-
-void Tavrune::BuildNewWorld()
-{
-    scene.ForgetWorld();
-    LostClient();
-    ResetClient();
 }
 
 void Tavrune::KeyboardClient(UINT key, bool keyDown, bool)

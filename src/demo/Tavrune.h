@@ -38,6 +38,7 @@ public:
 
     void ReleaseScene();
     // Replaces the scene with a new world: new noise, the lab's settings and the sun kept.
+    // Escape during its progress frames cancels it and keeps the scene as it was.
     void BuildNewWorld();
 
     // Where F5 and the lab's Export button export, under the working folder.
@@ -75,7 +76,8 @@ public:
 
     TerrainLab lab;
     // Builds the scene again from the lab's settings with the same noise, drawing progress
-    // frames only once the build has taken longer than a quarter of a second.
+    // frames only once the build has taken longer than a quarter of a second. Escape during
+    // them cancels it: the scene and the lab's settings go back to what they were.
     void RebuildFromLab();
     // Turns the host's light and the terrain's towards the lab's sun; re-casts the light map
     // now when `exact`, else leaves the old shadows until the next exact call.
@@ -89,6 +91,26 @@ public:
     std::optional<unsigned> RebuildingSeed() const;
 
 private:
+    // The scene's objects, held aside while a build that may be cancelled makes the next one.
+    struct KeptScene {
+        HeightMap* imageHeightMap;
+        HeightMap* randomHeightMap;
+        IDirect3DTexture9* combinedTexture;
+        IDirect3DTexture9* heightMapTexture;
+        IDirect3DTexture9* noiseTexture;
+        int mapWidth;
+        int mapHeight;
+        Terrain* terrain;
+        int noiseSeed;
+        SceneRecord scene;
+    };
+    KeptScene TakeSceneAside();
+    void PutSceneBack(KeptScene& kept);
+    void ReleaseKeptScene(KeptScene& kept);
+    // Builds the next scene beside the current one, with new noise or the same, as a build the
+    // user can cancel; the one that is not kept is released.
+    void BuildCancellably(bool newNoise);
+
     // The thumbnail row for this back buffer; none without a height-map texture or a sprite.
     std::optional<ThumbnailLayout> ThumbnailRow() const;
     void MaskGroundUnderOverlays(const std::optional<ThumbnailLayout>& thumbnailRow);

@@ -6,25 +6,10 @@
 
 #include "demo/Tavrune.h"
 #include "diagnostics/Logger.h"
-#include "diagnostics/QuietProgress.h"
 #include "lab/GroundClearance.h"
 #include "lab/Minimap.h"
 #include "platform/system/DroppedFiles.h"
 #include "terrain/Patch.h"
-
-namespace {
-
-// A rebuild this short replaces the scene without a progress frame.
-constexpr double kQuietRebuildSeconds = 0.25;
-
-}  // namespace
-
-void Tavrune::RebuildFromLab()
-{
-    const QuietProgress quiet(kQuietRebuildSeconds);
-    LostClient();
-    ResetClient();
-}
 
 void Tavrune::MoveSun(bool exact)
 {
@@ -46,7 +31,6 @@ void Tavrune::ApplyLabRequests(double time)
     if (lab.TakeExport())
         StartExport(kExportFolder);
     if (lab.TakeNewSeed()) {
-        const QuietProgress quiet(kQuietRebuildSeconds);
         BuildNewWorld();
     }
     // A rebuild casts its light map for the sun as it is, so a sun move waiting with it is done.

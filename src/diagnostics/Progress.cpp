@@ -1,9 +1,11 @@
 // The progress indicator: a white frame with a caption and a filled bar, drawn and presented
 // on its own while a scene build blocks the frame loop. Its lines log as the utilities'.
 #define TAVRUNE_LOG_SOURCE "Utilities"
+#include "diagnostics/BuildCancel.h"
 #include "diagnostics/Logger.h"
 #include "diagnostics/ProgressLayout.h"
 #include "diagnostics/ProgressObserver.h"
+#include "diagnostics/ProgressSpan.h"
 #include "diagnostics/QuietProgress.h"
 #include "diagnostics/Utilities.h"
 #include "platform/framework/DXUT.h"
@@ -12,6 +14,8 @@
 namespace {
 
 ID3DXFont* progressFont = nullptr;
+ID3DXFont* hintFont = nullptr;  // the line under the bar that says how to cancel
+constexpr const char* kCancelHint = "Press Escape to cancel";
 ProgressObserver progressObserver;
 
 // The progress frame on the window while nothing else has been presented since. A build reports
@@ -23,11 +27,12 @@ struct ShownProgressFrame {
     std::string message;
     ProgressLayout layout{};
     bool withCaption = false;
+    bool withHint = false;
 
     bool Shows(const ShownProgressFrame& frame) const
     {
         return device == frame.device && presentCount == frame.presentCount && message == frame.message &&
-               withCaption == frame.withCaption && layout == frame.layout;
+               withCaption == frame.withCaption && withHint == frame.withHint && layout == frame.layout;
     }
 };
 ShownProgressFrame shownFrame;
@@ -86,6 +91,9 @@ bool CreateProgressFont()
         LOG_ERROR("Failed to create font for progress indicator");
         return false;
     }
+    if (FAILED(D3DXCreateFontW(device, 20, 0, FW_NORMAL, 1, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                               DEFAULT_PITCH | FF_DONTCARE, L"Arial", &hintFont)))
+        hintFont = nullptr;
     return true;
 }
 
@@ -93,12 +101,17 @@ void ReleaseProgressFont()
 {
     shownFrame = {};
     SafeRelease(progressFont);
+    SafeRelease(hintFont);
 }
 
 void ShowProgress(std::string message, float fraction)
 {
+    // Asked even while the frames are held, so an Escape during the first quarter second counts.
+    if (BuildCancellable() && DXUTTakeQueuedKeyPress(VK_ESCAPE))
+        CancelBuild();
     if (ProgressFramesHeld())
         return;
+    fraction = ProgressOnWholeBar(fraction);
     if (progressObserver)
         progressObserver(message, fraction);
 
@@ -107,7 +120,8 @@ void ShowProgress(std::string message, float fraction)
     if (!device || !backBuffer)
         return;
     const ProgressLayout layout = ComputeProgressLayout(backBuffer->Width, backBuffer->Height, fraction);
-    ShownProgressFrame frame{device, LastPresentCount(device), message, layout, progressFont != nullptr};
+    const bool withHint = hintFont != nullptr && BuildCancellable();
+    ShownProgressFrame frame{device, LastPresentCount(device), message, layout, progressFont != nullptr, withHint};
     if (shownFrame.Shows(frame))
         return;
     constexpr DWORD kTargetAndDepth = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER;
@@ -121,6 +135,12 @@ void ShowProgress(std::string message, float fraction)
     device->Clear(1, &layout.frame, kTargetAndDepth, kBlack, 1.0f, 0);
     device->Clear(1, &layout.background, kTargetAndDepth, kWhite, 1.0f, 0);
     device->Clear(1, &layout.fill, kTargetAndDepth, kFillBlue, 1.0f, 0);
+    if (withHint) {
+        RECT hint = layout.caption;
+        hint.top = layout.frame.y2 + 10;
+        hint.bottom = hint.top + 40;
+        hintFont->DrawTextW(nullptr, NarrowToWideStatic(kCancelHint), -1, &hint, kCentredNoClip, kBlack);
+    }
     device->EndScene();
     // A build's frames follow each other faster than a display refreshes; waiting for it
     // would make the build several times slower than its work.

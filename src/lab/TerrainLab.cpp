@@ -195,6 +195,24 @@ void TerrainLab::ResetHeightImage()
     settings.heightImage = LabSettings().heightImage;
 }
 
+void TerrainLab::TakeBackBuildSettings(const LabSettings& built)
+{
+    LabSettings kept = built;
+    kept.sun = settings.sun;
+    kept.eye = settings.eye;
+    kept.lookAt = settings.lookAt;
+    kept.groundClearance = settings.groundClearance;
+    kept.levelOfDetail = settings.levelOfDetail;
+    kept.groundCache = settings.groundCache;
+    settings = kept;
+    rebuildAsked = false;
+    const std::vector<SettingRow>& rows = Rows();
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        if (CDXUTSlider* slider = dialog.GetSlider(kFirstRowSlider + static_cast<int>(k)); slider && rows[k].rebuilds)
+            slider->SetValue(rows[k].position(settings, sun));
+    ShowValues();
+}
+
 void TerrainLab::SetHeightImage(const std::string& file)
 {
     settings.heightImage = file;

@@ -30,6 +30,9 @@ public:
     // Puts a setting the scene could not use back to its default (a height image that fails).
     void ResetHeightImage();
     void SetHeightImage(const std::string& file);
+    // Puts the settings a build reads back to those of `built` (a cancelled build's scene is
+    // kept), sliders included; the sun and the view stay as the user left them.
+    void TakeBackBuildSettings(const LabSettings& built);
 
     // What the user asked for since the last call; each answer is given once.
     // A rebuild waits until no slider of a rebuilding setting is held.

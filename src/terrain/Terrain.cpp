@@ -10,7 +10,9 @@
 #include <string>
 
 #include "camera/Camera.h"
+#include "diagnostics/BuildCancel.h"
 #include "diagnostics/Logger.h"
+#include "diagnostics/ProgressSpan.h"
 #include "diagnostics/Utilities.h"
 #include "heightfield/HeightMap.h"
 #include "terrain/lightmap/LightMapConstants.h"
@@ -30,6 +32,8 @@ constexpr const char* kBlendMapParameters[] = {"a", "a2", "a3"};
 constexpr const char* kSplatParameters[] = {"t1", "t2", "t3", "t4", "t5", "t6", "t7", "t8", "t9"};
 
 // Height bands of the calculated blend map, both ends included: blue, green, red.
+// The light map's rays take nearly all of its time; three smoothing passes the rest.
+constexpr float kRaysShare = 0.97f;
 constexpr float kBandLow[3] = {0.0f, 2.0f, 6.0f};
 constexpr float kBandHigh[2] = {2.0f, 6.0f};
 
@@ -129,8 +133,15 @@ void Terrain::Init(IDirect3DDevice9* newDevice, HeightMap* newHeightMap, const f
     }
     SafeRelease(errors);
 
-    CreatePatches(patchesPerSide);
+    // The bar's shares: patch meshes are a small part of a build, the light map nearly all.
+    {
+        const ProgressSpan patchShare(0.0f, 0.12f);
+        CreatePatches(patchesPerSide);
+    }
+    if (BuildCancelled())
+        return;
     CalculateBlendMap();
+    const ProgressSpan lightMapShare(0.12f, 1.0f);
     CalculateLightMap();
 }
 
@@ -177,6 +188,8 @@ void Terrain::CreatePatches(int newPatchesPerSide)
     try {
         for (long long j = 0; j < n; ++j) {
             ShowProgress("Creating patches", static_cast<float>(j) / static_cast<float>(n));
+            if (BuildCancelled())
+                return;
             for (long long a = 0; a < n; ++a) {
                 const int x0 = static_cast<int>(a * lastColumn / n);
                 const int z0 = static_cast<int>(j * lastRow / n);
@@ -257,12 +270,19 @@ void Terrain::CalculateLightMap()
     try {
         for (int r = 0; r < height; ++r)
             std::memset(bits + static_cast<size_t>(r) * locked.Pitch, kLitTexel, static_cast<size_t>(width));
-        CastLightMapRays(patches, width, height, dirToLight, bits, locked.Pitch, [height](int row) {
-            ShowProgress("Calculating Lightmap", static_cast<float>(row) / static_cast<float>(height));
-        });
+        {
+            const ProgressSpan raysShare(0.0f, kRaysShare);
+            CastLightMapRays(patches, width, height, dirToLight, bits, locked.Pitch, [height](int row) {
+                ShowProgress("Calculating Lightmap", static_cast<float>(row) / static_cast<float>(height));
+                ThrowIfBuildCancelled();
+            });
+        }
+        const ProgressSpan smoothingShare(kRaysShare, 1.0f);
         SmoothLightMap(bits, width, height, locked.Pitch, kSmoothingPasses, [](int pass) {
             ShowProgress("Smoothing the Lightmap", static_cast<float>(pass) / static_cast<float>(kSmoothingPasses));
         });
+    } catch (const BuildCancelledError&) {
+        // The build this light map belongs to is thrown away.
     } catch (...) {
         LOG_ERROR("Error calculating lightmap");
     }

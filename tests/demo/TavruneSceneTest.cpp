@@ -13,7 +13,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "diagnostics/BuildCancel.h"
 #include "diagnostics/Logger.h"
+#include "diagnostics/ProgressObserver.h"
 #include "platform/gfx/NullDevice.h"
 
 namespace {
@@ -257,6 +259,54 @@ TEST_F(TavruneScene, AnExportRunsWhileFramesGoOnAndItsOutcomeStaysUntilSeen)
         EXPECT_TRUE(shows(frame(time + 100.0 + 0.01 * k), "Exported to ")) << "frame " << k;
     EXPECT_FALSE(shows(frame(time + 104.0), "Exported to "));
     std::filesystem::remove_all(parent);
+}
+
+TEST_F(TavruneScene, ACancelledBuildKeepsTheSceneAndTheLabSettingsWhateverItsStep)
+{
+    std::srand(7);
+    app->ResetClient();
+    const Terrain* before = app->terrain;
+    const std::vector<float> heights(app->imageHeightMap->heights, app->imageHeightMap->heights + 256 * 256);
+    const std::optional<unsigned> seed = app->RebuildingSeed();
+
+    for (const char* step : {"Constructing terrain... ", "Creating patches", "Calculating Lightmap",
+                             "Smoothing the Lightmap"}) {
+        std::vector<float> bar;
+        SetProgressObserverForTesting([&bar, step](const std::string& message, float fraction) {
+            bar.push_back(fraction);
+            if (message == step && fraction > 0.0f)
+                CancelBuild();  // what Escape in a progress frame does
+        });
+        const int builds = Count("Terrain constructor Called.");
+        app->KeyboardClient(VK_SPACE, true, false);
+        SetProgressObserverForTesting(nullptr);
+
+        EXPECT_EQ(app->terrain, before) << step;
+        EXPECT_TRUE(std::equal(heights.begin(), heights.end(), app->imageHeightMap->heights)) << step;
+        EXPECT_EQ(app->RebuildingSeed(), seed) << step;
+        EXPECT_LE(Count("Terrain constructor Called."), builds + 1) << step;
+        EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end())) << "the bar never goes back: " << step;
+    }
+    EXPECT_EQ(Count("Build cancelled; the terrain before it is kept"), 4);
+
+    // A cancelled build puts the lab's settings back to those of the scene kept.
+    LabSettings asked = app->lab.Settings();
+    asked.octaves = 3;
+    app->lab.TakeBackBuildSettings(asked);  // as if the user had moved the slider
+    ASSERT_EQ(app->lab.Settings().octaves, 3);
+    SetProgressObserverForTesting([](const std::string& message, float) {
+        if (message == "Calculating Lightmap")
+            CancelBuild();
+    });
+    app->KeyboardClient(VK_SPACE, true, false);
+    SetProgressObserverForTesting(nullptr);
+    EXPECT_EQ(app->terrain, before);
+    EXPECT_EQ(app->lab.Settings().octaves, 7);
+
+    // Without a cancel the next build replaces the scene.
+    app->KeyboardClient(VK_SPACE, true, false);
+    EXPECT_NE(app->terrain, nullptr);
+    EXPECT_FALSE(std::equal(heights.begin(), heights.end(), app->imageHeightMap->heights));
 }
 
 TEST_F(TavruneScene, WithoutASceneOnlyTheHintIsQueued)

@@ -252,6 +252,29 @@ TEST(XvfbSession, FramesGoOnWhileF5ExportsAndASecondF5IsRefused)
     EXPECT_LT(refused, exported);
 }
 
+TEST(XvfbSession, EscapeDuringABuildCancelsItAndKeepsTheTerrain)
+{
+    if (!CanRunX())
+        GTEST_SKIP() << "xvfb-run and xdotool are needed";
+    DemoRun run;
+    // A 1024 map builds for seconds; the Escape lands in its progress frames.
+    ASSERT_EQ(Session(run, "-seed:5 -mapsize:1024 -exporttexture:16",
+                      "ready key:F5 log:Exported key:space sleep:0.8 key:Escape log:Build sleep:1 key:F5 "
+                      "logs:2,Exported key:Escape"),
+              0)
+        << run.ReadFile("stderr.txt");
+    const std::vector<std::string> messages = run.LogMessages();
+    EXPECT_EQ(Count(messages, "INFO: Build cancelled; the terrain before it is kept"), 1);
+    EXPECT_EQ(messages.back(), "INFO: Application terminated.") << "the first Escape did not close the window";
+    std::vector<std::string> folders;
+    for (const std::string& m : messages)
+        if (m.rfind("INFO: Exported to ", 0) == 0)
+            folders.push_back(m.substr(std::string("INFO: Exported to ").size()));
+    ASSERT_EQ(folders.size(), 2u) << "an export before the cancelled build and after it";
+    for (const char* file : {"height.r32", "lightmap.png"})
+        EXPECT_TRUE(run.ReadFile(folders[1] + "/" + file) == run.ReadFile(folders[0] + "/" + file)) << file;
+}
+
 TEST(XvfbSession, ResizingTheWindowKeepsTheTerrain)
 {
     if (!CanRunX())

@@ -6,7 +6,7 @@
 # pointer rests a moment before the click, as a hand does), drag:X1,Y1,X2,Y2 (press at the first
 # point, move to the second in small steps over about a second, let go), resize:W,H (the window's
 # size, as a window manager sets it), builds:N (wait for N scene builds in
-# the log), log:WORD (wait for a log line holding WORD), sleep:S, close (the close box). The demo's exit code goes to exit.txt.
+# the log), log:WORD (wait for a log line holding WORD), logs:N,WORD (for N of them), sleep:S, close (the close box). The demo's exit code goes to exit.txt.
 set -u
 tavrune=$1
 send_close=$2
@@ -52,6 +52,7 @@ for step in "$@"; do
             xdotool mouseup 1 ;;
         resize:*) xy=${step#resize:}; xdotool windowsize "$wid" "${xy%,*}" "${xy#*,}" ;;
         log:*) wait_for_log "${step#log:}" 1 ;;
+        logs:*) counted=${step#logs:}; wait_for_log "${counted#*,}" "${counted%%,*}" ;;
         sleep:*) sleep "${step#sleep:}" ;;
         close) "$send_close" "Tavrune Demo" ;;
         *) echo "unknown step $step" >&2 ;;

@@ -2,6 +2,7 @@
 // arithmetic, progress reports, and the light directions with known answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "ReferenceLightMap.h"
@@ -172,9 +173,17 @@ TEST(LightMap, ProgressOncePerRowThenOncePerSmoothingPass)
     terrain.CalculateLightMap();
     const std::vector<float> rows = progress.FractionsOf("Calculating Lightmap");
     ASSERT_EQ(rows.size(), 256u);
-    for (int r = 0; r < 256; ++r)
-        EXPECT_EQ(rows[static_cast<size_t>(r)], static_cast<float>(r) / 256.0f);
-    EXPECT_EQ(progress.FractionsOf("Smoothing the Lightmap"), (std::vector<float>{0.0f, 1.0f / 3.0f, 2.0f / 3.0f}));
+    // One bar for the whole light map: the rows fill nearly all of it, evenly, and the passes
+    // go on from where they end.
+    EXPECT_EQ(rows.front(), 0.0f);
+    for (std::size_t r = 1; r < rows.size(); ++r)
+        EXPECT_NEAR(rows[r] - rows[r - 1], rows[1] - rows[0], 1e-6f) << r;
+    EXPECT_GT(rows.back(), 0.9f);
+    const std::vector<float> passes = progress.FractionsOf("Smoothing the Lightmap");
+    ASSERT_EQ(passes.size(), 3u);
+    EXPECT_GT(passes.front(), rows.back());
+    EXPECT_TRUE(std::is_sorted(passes.begin(), passes.end()));
+    EXPECT_LT(passes.back(), 1.0f);
     ASSERT_EQ(progress.reports.size(), 259u);
     EXPECT_EQ(progress.reports.back().first, "Smoothing the Lightmap");
 }

@@ -189,4 +189,9 @@ TEST_F(TerrainInit, BuildsPatchesThenBlendMapThenLightMap)
     EXPECT_EQ(progress.reports.front().first, "Creating patches");
     EXPECT_EQ(progress.reports[4].first, "Calculating Lightmap");
     EXPECT_EQ(progress.reports.back().first, "Smoothing the Lightmap");
+    // One bar for the whole terrain, never going back, each step taking its share.
+    for (std::size_t k = 1; k < progress.reports.size(); ++k)
+        EXPECT_GE(progress.reports[k].second, progress.reports[k - 1].second) << k;
+    EXPECT_GT(progress.reports.back().second, 0.9f);
+    EXPECT_LT(progress.reports[4].second, 0.2f) << "the patches take a small share";
 }

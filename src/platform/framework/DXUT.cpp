@@ -561,6 +561,27 @@ void DXUTDiscardQueuedKeyPresses(UINT nVirtualKey)
         &nVirtualKey);
 }
 
+bool DXUTTakeQueuedKeyPress(UINT nVirtualKey)
+{
+    if (!Framework().windowCreated)
+        return false;
+    struct Search {
+        UINT key;
+        bool found;
+    } search{nVirtualKey, false};
+    SDL_PumpEvents();
+    SDL_FilterEvents(
+        [](void* context, SDL_Event* event) {
+            auto* s = static_cast<Search*>(context);
+            const bool pressOfKey =
+                event->type == SDL_KEYDOWN && VirtualKeyFromSDL(event->key.keysym.sym) == s->key;
+            s->found = s->found || pressOfKey;
+            return pressOfKey ? 0 : 1;
+        },
+        &search);
+    return search.found;
+}
+
 void DXUTSetDirect3DFactoryForTesting(LPDXUTDIRECT3DFACTORY factory) { direct3DFactory = factory; }
 
 void DXUTSetCommandLineForTesting(const std::vector<std::string>& arguments)

@@ -134,6 +134,9 @@ bool DXUTShowHelpIfAsked();
 // Drops the presses of one key (a virtual-key code) still waiting in the window's queue, for
 // instance those made while a long task blocked the loop. Releases and other keys stay queued.
 void DXUTDiscardQueuedKeyPresses(UINT nVirtualKey);
+// Takes the presses of one key out of the window's queue and says whether there were any: how a
+// long task that blocks the loop hears a key meant for it (Escape to cancel a build).
+bool DXUTTakeQueuedKeyPress(UINT nVirtualKey);
 // Replaces the process's command line for the next DXUTInit (argv[1...]); for tests and tools.
 void DXUTSetCommandLineForTesting(const std::vector<std::string>& arguments);
 // Makes the Direct3D object with this function instead of Direct3DCreate9; null restores it.

@@ -1,0 +1,33 @@
+// A build the user may stop. Inside a CancellableBuild scope every progress frame offers Escape
+// and takes the Escape presses waiting in the window's queue (so they do not also close the
+// window afterwards); once one came, BuildCancelled() is true and the build's steps stop at
+// their next check. Builds run on the window's thread, so one scope is active at a time.
+#pragma once
+
+#include <exception>
+
+class CancellableBuild {
+public:
+    CancellableBuild();
+    ~CancellableBuild();
+    CancellableBuild(const CancellableBuild&) = delete;
+    CancellableBuild& operator=(const CancellableBuild&) = delete;
+
+    bool Cancelled() const;
+};
+
+// Whether a cancellable build is running (progress frames then say how to cancel).
+bool BuildCancellable();
+// Whether the running build was asked to stop.
+bool BuildCancelled();
+// Asks the running cancellable build to stop; nothing outside one.
+void CancelBuild();
+
+// Thrown from a progress report deep in a step's loop to leave the step at once; the step that
+// catches it leaves its results unfinished, and the build is thrown away.
+struct BuildCancelledError : std::exception {
+    const char* what() const noexcept override { return "build cancelled"; }
+};
+
+// Throws BuildCancelledError when the running build was asked to stop.
+void ThrowIfBuildCancelled();
