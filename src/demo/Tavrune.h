@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/App.h"
+#include "demo/ControlsHelp.h"
 #include "demo/ThumbnailLayout.h"
 #include "heightfield/HeightMap.h"
 #include "lab/SunRecastSchedule.h"
@@ -17,6 +18,7 @@
 // The controls the demo adds below the host's.
 constexpr int kShowPatches = 7;
 constexpr int kTerrainLabButton = 8;
+constexpr int kControlsButton = 9;
 
 class Tavrune : public App {
 public:
@@ -61,6 +63,7 @@ public:
     std::array<IDirect3DTexture9*, 8> MapTextures() const;
 
     TerrainLab lab;
+    ControlsHelp controlsHelp;
     // Builds the scene again from the lab's settings with the same noise, drawing progress
     // frames only once the build has taken longer than a quarter of a second.
     void RebuildFromLab();
@@ -76,6 +79,8 @@ public:
     std::optional<unsigned> RebuildingSeed() const;
 
 private:
+    // The frame under the controls' list: the scene, its counts and the overlays.
+    void RenderScene(double time, float elapsed);
     // The thumbnail row for this back buffer; none without a height-map texture or a sprite.
     std::optional<ThumbnailLayout> ThumbnailRow() const;
     void MaskGroundUnderOverlays(const std::optional<ThumbnailLayout>& thumbnailRow);
