@@ -367,10 +367,9 @@ void TerrainLab::LayOutText()
 {
     const std::vector<std::string> commandLines = Wrap(commandLine.empty() ? "(no option needed)" : commandLine,
                                                        kCommandLineWidth);
-    commandLineShown = JoinLines(commandLines);
     const int commandLineHeight = kTextLineHeight * static_cast<int>(commandLines.size());
     if (CDXUTStatic* box = dialog.GetStatic(kCommandLine)) {
-        box->SetText(Utf8ToWide(commandLineShown.c_str()).c_str());
+        box->SetText(Utf8ToWide(JoinLines(commandLines).c_str()).c_str());
         box->SetSize(kCommandLineWidth, commandLineHeight);
     }
     const std::vector<std::string> statusLines = Wrap(status, kStatusWidth);

@@ -77,7 +77,6 @@ private:
     LabSettings settings;
     SunAngles sun{0.0, 0.0};
     std::string commandLine;
-    std::string commandLineShown;
     std::string status;
     int textTop = 0;
     bool rebuildAsked = false;
