@@ -10,6 +10,7 @@
 #include "diagnostics/Logger.h"
 #include "diagnostics/ProgressSpan.h"
 #include "diagnostics/Utilities.h"
+#include "lab/StartView.h"
 
 namespace {
 
@@ -49,8 +50,9 @@ Tavrune::Tavrune()
     }
     lab.Init(&dialogResourceManager, options, options.sun.value_or(SunOfLight(light.Direction)));
     lab.SetLocation(10, 150);
-    if (!options.problems.empty())
-        lab.SetStatus(options.problems.front());
+    controlsHelp.Init(&dialogResourceManager);
+    for (const std::string& problem : options.problems)
+        lab.AddStatus(problem);
 }
 
 Tavrune::~Tavrune()
@@ -75,6 +77,8 @@ int Tavrune::InitClient()
     hud.AddCheckBox(kShowPatches, L"Show patches", 25, nextControlY, 125, 22, false, 0, false);
     nextControlY += 24;
     hud.AddButton(kTerrainLabButton, L"Terrain lab (F4)", 25, nextControlY, 125, 22, VK_F4);
+    nextControlY += 24;
+    hud.AddButton(kControlsButton, L"Controls (hold H)", 25, nextControlY, 125, 22);
     clientDialogs.push_back(&lab.Dialog());
 
     if (startEye || startLookAt) {
@@ -85,6 +89,10 @@ int Tavrune::InitClient()
         D3DXVECTOR3 newEye(e[0], e[1], e[2]);
         D3DXVECTOR3 newLookAt(l[0], l[1], l[2]);
         camera.SetViewParams(&newEye, &newLookAt);
+        if (const std::optional<std::string> note = PitchLimitNote(e, l, Camera::kMinPitch, Camera::kMaxPitch)) {
+            LOG_INFO(*note);
+            lab.AddStatus(*note);
+        }
     }
     return 0;
 }
@@ -180,10 +188,14 @@ void Tavrune::KeyboardClient(UINT key, bool keyDown, bool)
         StartExport(kExportFolder);
     if (keyDown && key == VK_F12)
         RequestScreenshot();
+    if (key == 'H')
+        controlsHelp.SetHeld(keyDown);
 }
 
 void Tavrune::GUIEventClient(UINT, int controlId, CDXUTControl*)
 {
     if (controlId == kTerrainLabButton)
         lab.Toggle();
+    if (controlId == kControlsButton)
+        controlsHelp.TogglePinned();
 }

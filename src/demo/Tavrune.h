@@ -8,9 +8,10 @@
 #include <string>
 
 #include "app/App.h"
-#include "export/ExportJob.h"
+#include "demo/ControlsHelp.h"
 #include "demo/SceneRecord.h"
 #include "demo/StatusLine.h"
+#include "export/ExportJob.h"
 #include "demo/ThumbnailLayout.h"
 #include "heightfield/HeightMap.h"
 #include "lab/SunRecastSchedule.h"
@@ -20,6 +21,7 @@
 // The controls the demo adds below the host's.
 constexpr int kShowPatches = 7;
 constexpr int kTerrainLabButton = 8;
+constexpr int kControlsButton = 9;
 
 class Tavrune : public App {
 public:
@@ -75,6 +77,7 @@ public:
     std::array<IDirect3DTexture9*, 8> MapTextures() const;
 
     TerrainLab lab;
+    ControlsHelp controlsHelp;
     // Builds the scene again from the lab's settings with the same noise, drawing progress
     // frames only once the build has taken longer than a quarter of a second. Escape during
     // them cancels it: the scene and the lab's settings go back to what they were.
@@ -110,7 +113,8 @@ private:
     // Builds the next scene beside the current one, with new noise or the same, as a build the
     // user can cancel; the one that is not kept is released.
     void BuildCancellably(bool newNoise);
-
+    // The frame under the controls' list: the scene, its counts and the overlays.
+    void RenderScene(double time, float elapsed);
     // The thumbnail row for this back buffer; none without a height-map texture or a sprite.
     std::optional<ThumbnailLayout> ThumbnailRow() const;
     void MaskGroundUnderOverlays(const std::optional<ThumbnailLayout>& thumbnailRow);

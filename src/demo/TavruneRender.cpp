@@ -1,5 +1,5 @@
-// The demo's part of every frame: the terrain, its counts, and the row of labelled thumbnails
-// of the intermediate maps along the bottom of the window.
+// The demo's part of every frame: the terrain, its counts, the row of labelled thumbnails of
+// the intermediate maps along the bottom of the window, and the controls' list over all.
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -19,6 +19,12 @@ constexpr const wchar_t* kLabels[8] = {
 }  // namespace
 
 void Tavrune::RenderClient(double time, float elapsed)
+{
+    RenderScene(time, elapsed);
+    controlsHelp.Render(elapsed, backBufferWidth, backBufferHeight);
+}
+
+void Tavrune::RenderScene(double time, float elapsed)
 {
     ++framesDrawn;
     std::snprintf(textBuffer, sizeof(textBuffer), "Press SPACE BAR to randomize terrain.");
@@ -52,11 +58,7 @@ void Tavrune::RenderClient(double time, float elapsed)
 
 std::optional<ThumbnailLayout> Tavrune::ThumbnailRow() const
 {
-    // The row is laid out from the height-map texture; without it there is nothing to measure.
-    if (!heightMapTexture || !sprite)
-        return std::nullopt;
-    D3DSURFACE_DESC desc;
-    if (FAILED(heightMapTexture->GetLevelDesc(0, &desc)))
+    if (!sprite)
         return std::nullopt;
     // The labels are wrapped and clipped inside their boxes by the font, so the layout needs
     // the font's own height of a line.
@@ -67,8 +69,7 @@ std::optional<ThumbnailLayout> Tavrune::ThumbnailRow() const
         if (measuredHeight > 0)
             textLineHeight = measuredHeight;
     }
-    return LayOutThumbnails(static_cast<int>(backBufferWidth), static_cast<int>(backBufferHeight),
-                            static_cast<int>(desc.Width), static_cast<int>(desc.Height), textLineHeight);
+    return LayOutThumbnails(static_cast<int>(backBufferWidth), static_cast<int>(backBufferHeight), textLineHeight);
 }
 
 // The thumbnails and the lab are drawn opaque over the ground once it is drawn. Setting the

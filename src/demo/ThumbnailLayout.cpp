@@ -16,16 +16,16 @@ constexpr int kLabelLines = 2;
 
 }  // namespace
 
-ThumbnailLayout LayOutThumbnails(int backBufferWidth, int backBufferHeight, int mapWidth, int mapHeight,
-                                 int textLineHeight)
+ThumbnailLayout LayOutThumbnails(int backBufferWidth, int backBufferHeight, int textLineHeight)
 {
     ThumbnailLayout layout{};
-    const float width = static_cast<float>(mapWidth);
+    const float width = static_cast<float>(ThumbnailLayout::kSlotTexels);
     const float rowWidth = 8.0f * width;
     layout.scale = ThumbnailLayout::kNaturalScale;
     if (rowWidth > 0.0f && rowWidth * layout.scale > static_cast<float>(backBufferWidth))
         layout.scale = static_cast<float>(backBufferWidth) / rowWidth;
-    layout.rowY = (static_cast<float>(backBufferHeight) - layout.scale * static_cast<float>(mapHeight)) / layout.scale;
+    layout.rowBottom = static_cast<float>(backBufferHeight);
+    layout.rowY = (layout.rowBottom - layout.scale * width) / layout.scale;
     layout.labelScale = layout.scale / ThumbnailLayout::kNaturalScale;
     layout.slotPitch = width;
 
@@ -46,12 +46,23 @@ ThumbnailLayout LayOutThumbnails(int backBufferWidth, int backBufferHeight, int 
     return layout;
 }
 
+ThumbnailPlacement PlaceThumbnail(const ThumbnailLayout& layout, int slot, int textureWidth, int textureHeight)
+{
+    if (textureWidth <= 0 || textureHeight <= 0)
+        return {layout.scale, static_cast<float>(slot) * layout.slotPitch, layout.rowY};
+    // The row's own formulas with this texture's scale: at the slot's width the factor is 1 and
+    // every number is the row's, bit for bit.
+    const float scale = layout.scale * (static_cast<float>(ThumbnailLayout::kSlotTexels) / static_cast<float>(textureWidth));
+    return {scale, static_cast<float>(slot) * static_cast<float>(textureWidth),
+            (layout.rowBottom - scale * static_cast<float>(textureHeight)) / scale};
+}
+
 RECT ThumbnailInterior(const ThumbnailLayout& layout, int slot, int textureWidth, int textureHeight)
 {
-    // The sprite places the quad at (slot * slotPitch, rowY) and scales its corners in floats.
-    const float left = static_cast<float>(slot) * layout.slotPitch;
-    const float x0 = left * layout.scale, x1 = (left + static_cast<float>(textureWidth)) * layout.scale;
-    const float y0 = layout.rowY * layout.scale, y1 = (layout.rowY + static_cast<float>(textureHeight)) * layout.scale;
+    // The sprite scales the quad's corners in floats.
+    const ThumbnailPlacement place = PlaceThumbnail(layout, slot, textureWidth, textureHeight);
+    const float x0 = place.x * place.scale, x1 = (place.x + static_cast<float>(textureWidth)) * place.scale;
+    const float y0 = place.y * place.scale, y1 = (place.y + static_cast<float>(textureHeight)) * place.scale;
     return {static_cast<LONG>(std::ceil(x0)) + 1, static_cast<LONG>(std::ceil(y0)) + 1,
             static_cast<LONG>(std::floor(x1)) - 1, static_cast<LONG>(std::floor(y1)) - 1};
 }

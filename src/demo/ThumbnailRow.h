@@ -6,7 +6,7 @@
 #include "demo/ThumbnailLayout.h"
 #include "platform/gfx/D3DX9.h"
 
-// Slot k's texture at k map widths from the left, drawn opaque (the sprite blends nothing without
+// Slot k's texture where PlaceThumbnail puts it, drawn opaque (the sprite blends nothing without
 // D3DXSPRITE_ALPHABLEND); a slot without a texture stays empty.
 void DrawThumbnailRow(ID3DXSprite* sprite, const ThumbnailLayout& layout,
                       const std::array<IDirect3DTexture9*, 8>& textures);

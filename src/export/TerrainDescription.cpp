@@ -4,6 +4,28 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
+#include <charconv>
+#include <cstdlib>
+
+namespace {
+
+// The double of the float's shortest decimal, which the JSON writer then prints as that decimal.
+double AsWritten(float value)
+{
+    char text[32];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof(text) - 1, value);
+    *written.ptr = '\0';
+    return std::strtod(text, nullptr);
+}
+
+std::array<double, 3> AsWritten(const std::array<float, 3>& values)
+{
+    return {AsWritten(values[0]), AsWritten(values[1]), AsWritten(values[2])};
+}
+
+}  // namespace
+
 std::string TerrainJsonText(const TerrainDescription& d)
 {
     const nlohmann::ordered_json json = {
@@ -13,19 +35,19 @@ std::string TerrainJsonText(const TerrainDescription& d)
         {"grid",
          {{"width", d.width},
           {"height", d.height},
-          {"maxHeight", d.maxHeight},
-          {"unitsPerGridStep", d.unitsPerGridStep},
-          {"origin", d.gridOrigin},
+          {"maxHeight", AsWritten(d.maxHeight)},
+          {"unitsPerGridStep", AsWritten(d.unitsPerGridStep)},
+          {"origin", AsWritten(d.gridOrigin)},
           {"axes", "left-handed, y up: grid point (x, z) lies at origin + (x, height, z) * unitsPerGridStep"}}},
         {"heightFiles",
          {{"png", "height.png: 16-bit grey, 0 = height 0, 65535 = maxHeight"},
           {"r32", "height.r32: little-endian 32-bit floats in world units, width per row, height rows"}}},
-        {"sun", {{"directionToSun", d.directionToSun}}},
+        {"sun", {{"directionToSun", AsWritten(d.directionToSun)}}},
         {"generator",
          {{"seed", d.seed},
           {"noiseSeed", d.noiseSeed},
-          {"noiseScale", d.noiseScale},
-          {"persistence", d.persistence},
+          {"noiseScale", AsWritten(d.noiseScale)},
+          {"persistence", AsWritten(d.persistence)},
           {"octaves", d.octaves},
           {"heightImage", d.heightImage},
           {"patchesPerSide", d.patchesPerSide}}},

@@ -8,14 +8,14 @@
 struct TerrainDescription {
     int width = 0;
     int height = 0;
-    double maxHeight = 0.0;
-    double unitsPerGridStep = 1.0;
+    float maxHeight = 0.0f;
+    float unitsPerGridStep = 1.0f;
     std::array<float, 3> gridOrigin{};          // world position of grid point (0, 0) at height 0
     std::array<float, 3> directionToSun{};      // unit vector from the ground towards the light
     unsigned seed = 0;                          // the -seed option that rebuilds this terrain
     int noiseSeed = 0;                          // what GenerateRandom received
-    double noiseScale = 0.0;
-    double persistence = 0.0;
+    float noiseScale = 0.0f;
+    float persistence = 0.0f;
     int octaves = 0;
     int patchesPerSide = 0;
     std::string heightImage;
@@ -24,4 +24,6 @@ struct TerrainDescription {
     std::string created;                        // local time, ISO 8601
 };
 
+// Numbers are written as their shortest decimals that read back as the same float: 0.6f as 0.6,
+// as the command line writes it, not as 0.6000000238418579.
 std::string TerrainJsonText(const TerrainDescription& description);

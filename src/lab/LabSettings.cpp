@@ -74,7 +74,8 @@ std::string OptionNumber(double value)
 CommandLineView ViewForCommandLine(const WorldPoint& eye, const WorldPoint& ahead)
 {
     constexpr float kLookAtDistance = 100.0f;
-    const auto tenth = [](float v) { return static_cast<float>(std::round(v * 10.0f) / 10.0f); };
+    // Adding zero turns -0 into 0, which the command line then writes without a sign.
+    const auto tenth = [](float v) { return static_cast<float>(std::round(v * 10.0f) / 10.0f) + 0.0f; };
     const float length = std::sqrt(ahead[0] * ahead[0] + ahead[1] * ahead[1] + ahead[2] * ahead[2]);
     const float reach = length > 0.0f ? kLookAtDistance / length : 0.0f;
     CommandLineView view{};

@@ -3,6 +3,7 @@
 // line and the minimap canvas.
 #include "lab/TerrainLab.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <iterator>
@@ -19,9 +20,7 @@ enum LabControl : int {
     kNewSeed,
     kCopyCommandLine,
     kExport,
-    kCommandLine0,
-    kCommandLine1,
-    kCommandLine2,
+    kCommandLine,
     kStatus,
     kMinimapTitle,
     kMinimap,
@@ -32,8 +31,17 @@ enum LabControl : int {
     kFirstRowSlider = 300,
 };
 
-constexpr int kCommandLines = 3;
-constexpr std::size_t kCommandLineChars = 46;
+// The command line wraps in the column left of the check boxes, the status line across the panel;
+// each takes as many lines as its text needs and the panel grows with them.
+constexpr int kCommandLineWidth = 290;
+constexpr int kStatusWidth = 440;
+constexpr int kTextLineHeight = 16;
+// The command line's box is never shorter than this many lines, so the status line stays clear
+// of the check boxes beside it.
+constexpr int kCommandLineMinLines = 3;
+// Where no device gives the controls a font, a line is laid out as if each character were this
+// wide; nothing is drawn then, so only the line count depends on it.
+constexpr float kAverageCharacterWidth = 7.0f;
 constexpr int kRowTop = 22;
 constexpr int kRowStep = 20;
 
@@ -51,6 +59,12 @@ struct SettingRow {
     std::function<void(LabSettings&, SunAngles&, int)> take;
     std::function<std::string(const LabSettings&, const SunAngles&)> text;
 };
+
+// The sun's angles as the panel shows them: to a tenth of a degree.
+double ShownAngle(double degrees)
+{
+    return std::round(degrees * 10.0) / 10.0;
+}
 
 int MapSizeStep(int mapSize)
 {
@@ -90,19 +104,17 @@ const std::vector<SettingRow>& Rows()
         {"Sun azimuth", 0, 360, false,
          [](const LabSettings&, const SunAngles& sun) { return static_cast<int>(std::lround(sun.azimuth)); },
          [](LabSettings&, SunAngles& sun, int v) { sun.azimuth = v; },
-         [](const LabSettings&, const SunAngles& sun) { return OptionNumber(std::round(sun.azimuth * 10.0) / 10.0); }},
+         [](const LabSettings&, const SunAngles& sun) { return OptionNumber(ShownAngle(sun.azimuth)); }},
         {"Sun elevation", 0, 90, false,
          [](const LabSettings&, const SunAngles& sun) { return static_cast<int>(std::lround(sun.elevation)); },
          [](LabSettings&, SunAngles& sun, int v) { sun.elevation = v; },
-         [](const LabSettings&, const SunAngles& sun) {
-             return OptionNumber(std::round(sun.elevation * 10.0) / 10.0);
-         }},
+         [](const LabSettings&, const SunAngles& sun) { return OptionNumber(ShownAngle(sun.elevation)); }},
     };
     return rows;
 }
 
-// Breaks at spaces into lines of at most `width` characters; a word longer than a line is cut.
-std::vector<std::string> WrapWords(const std::string& text, std::size_t width)
+// Breaks at spaces into lines that `fits`; a word too long for a line is cut where it stops fitting.
+std::vector<std::string> WrapWords(const std::string& text, const std::function<bool(const std::string&)>& fits)
 {
     std::vector<std::string> lines(1);
     std::size_t start = 0;
@@ -114,21 +126,34 @@ std::vector<std::string> WrapWords(const std::string& text, std::size_t width)
         start = end + 1;
         while (!word.empty()) {
             std::string& line = lines.back();
-            const std::size_t room = width - line.size() - (line.empty() ? 0 : 1);
-            if (word.size() <= room) {
-                line += (line.empty() ? "" : " ") + word;
+            const std::string joined = line.empty() ? word : line + " " + word;
+            if (fits(joined)) {
+                line = joined;
                 break;
             }
             if (!line.empty()) {
                 lines.emplace_back();
                 continue;
             }
-            line = word.substr(0, width);
-            word.erase(0, width);
+            std::size_t cut = 1;
+            while (cut < word.size() && fits(word.substr(0, cut + 1)))
+                ++cut;
+            lines.back() = word.substr(0, cut);
+            word.erase(0, cut);
             lines.emplace_back();
         }
     }
+    if (lines.size() > 1 && lines.back().empty())
+        lines.pop_back();
     return lines;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += (text.empty() ? "" : "\n") + line;
+    return text;
 }
 
 void SetStaticText(CDXUTDialog& dialog, int id, const std::string& text)
@@ -164,9 +189,9 @@ void TerrainLab::Init(CDXUTDialogResourceManager* manager, const LabSettings& st
     dialog.AddButton(kNewSeed, L"New seed", 0, buttonsY, 80, 22);
     dialog.AddButton(kCopyCommandLine, L"Copy command line", 86, buttonsY, 150, 22);
     dialog.AddButton(kExport, L"Export (F5)", 242, buttonsY, 100, 22);
-    for (int k = 0; k < kCommandLines; ++k)
-        dialog.AddStatic(kCommandLine0 + k, L"", 0, buttonsY + 26 + 16 * k, 290, 16);
-    dialog.AddStatic(kStatus, L"", 0, buttonsY + 26 + 16 * kCommandLines + 2, 440, 16);
+    textTop = buttonsY + 26;
+    dialog.AddStatic(kCommandLine, L"", 0, textTop, kCommandLineWidth, kTextLineHeight);
+    dialog.AddStatic(kStatus, L"", 0, textTop, kStatusWidth, kTextLineHeight);
     dialog.AddStatic(kMinimapTitle, L"Culling", kMinimapX, 0, kMinimapSide, 18);
     dialog.AddCanvas(kMinimap, kMinimapX, kMinimapY, kMinimapSide, kMinimapSide);
     dialog.AddCheckBox(kGroundClearance, L"Ground clearance", kMinimapX, kMinimapY + kMinimapSide + 4, kMinimapSide,
@@ -177,6 +202,7 @@ void TerrainLab::Init(CDXUTDialogResourceManager* manager, const LabSettings& st
     dialog.AddCheckBox(kGroundCache, L"Ground cache", kMinimapX, buttonsY + 48, kMinimapSide, 18,
                        settings.groundCache);
     ShowValues();
+    LayOutText();
 }
 
 void TerrainLab::ShowValues()
@@ -265,6 +291,9 @@ void TerrainLab::HandleEvent(int controlId)
     if (rows[row].rebuilds) {
         rebuildAsked = true;
     } else {
+        // Taken as the sliders show it, so that the command line, which writes what they show,
+        // rebuilds this very light.
+        sun = {ShownAngle(sun.azimuth), ShownAngle(sun.elevation)};
         settings.sun = sun;
         sunMoved = true;
     }
@@ -316,19 +345,57 @@ void TerrainLab::SetSeed(std::optional<unsigned> seed)
 void TerrainLab::SetCommandLine(const std::string& line)
 {
     commandLine = line;
-    std::vector<std::string> lines = WrapWords(line.empty() ? "(no option needed)" : line, kCommandLineChars);
-    if (lines.size() > static_cast<std::size_t>(kCommandLines)) {
-        lines.resize(kCommandLines);
-        lines.back() += " ...";
-    }
-    for (int k = 0; k < kCommandLines; ++k)
-        SetStaticText(dialog, kCommandLine0 + k, k < static_cast<int>(lines.size()) ? lines[k] : "");
+    LayOutText();
 }
 
 void TerrainLab::SetStatus(const std::string& text)
 {
     status = text;
-    SetStaticText(dialog, kStatus, text);
+    LayOutText();
+}
+
+void TerrainLab::AddStatus(const std::string& text)
+{
+    SetStatus(status.empty() ? text : status + "\n" + text);
+}
+
+std::vector<std::string> TerrainLab::Wrap(const std::string& text, int width) const
+{
+    const auto fits = [this, width](const std::string& line) {
+        float measured = dialog.GetTextWidth(Utf8ToWide(line.c_str()).c_str());
+        if (measured < 0.0f)
+            measured = kAverageCharacterWidth * static_cast<float>(line.size());
+        return measured <= static_cast<float>(width);
+    };
+    // Each of the text's own lines wraps on its own.
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        for (std::string& wrapped : WrapWords(text.substr(start, end - start), fits))
+            lines.push_back(std::move(wrapped));
+        start = end + 1;
+    }
+    return lines;
+}
+
+void TerrainLab::LayOutText()
+{
+    const std::vector<std::string> commandLines = Wrap(commandLine.empty() ? "(no option needed)" : commandLine,
+                                                       kCommandLineWidth);
+    const int commandLineHeight = kTextLineHeight * static_cast<int>(commandLines.size());
+    if (CDXUTStatic* box = dialog.GetStatic(kCommandLine)) {
+        box->SetText(Utf8ToWide(JoinLines(commandLines).c_str()).c_str());
+        box->SetSize(kCommandLineWidth, commandLineHeight);
+    }
+    const std::vector<std::string> statusLines = Wrap(status, kStatusWidth);
+    if (CDXUTStatic* box = dialog.GetStatic(kStatus)) {
+        box->SetText(Utf8ToWide(JoinLines(statusLines).c_str()).c_str());
+        box->SetLocation(0, textTop + std::max(commandLineHeight, kCommandLineMinLines * kTextLineHeight) + 2);
+        box->SetSize(kStatusWidth, kTextLineHeight * static_cast<int>(statusLines.size()));
+    }
 }
 
 void TerrainLab::SetMinimap(const MinimapPicture& picture)
@@ -370,6 +437,16 @@ CDXUTCheckBox* TerrainLab::LevelOfDetailCheckBox() const
 CDXUTCheckBox* TerrainLab::GroundCacheCheckBox() const
 {
     return dialog.GetCheckBox(kGroundCache);
+}
+
+const CDXUTStatic* TerrainLab::CommandLineBox() const
+{
+    return dialog.GetStatic(kCommandLine);
+}
+
+const CDXUTStatic* TerrainLab::StatusBox() const
+{
+    return dialog.GetStatic(kStatus);
 }
 
 const CDXUTSlider* TerrainLab::SunAzimuthSlider() const

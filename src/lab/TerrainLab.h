@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "lab/LabSettings.h"
 #include "lab/Minimap.h"
@@ -43,8 +44,12 @@ public:
     bool SunHeld() const;
 
     void SetSeed(std::optional<unsigned> seed);
+    // The command line wraps on as many lines as it needs, and the status line likewise; the
+    // panel grows to hold them.
     void SetCommandLine(const std::string& commandLine);
     void SetStatus(const std::string& text);
+    // Adds a line to the status, keeping what it says already.
+    void AddStatus(const std::string& text);
     const std::string& Status() const { return status; }
     void SetMinimap(const MinimapPicture& picture);
     // The controls a hand would reach for, where tests and benchmarks need their place; null
@@ -55,6 +60,8 @@ public:
     CDXUTCheckBox* GroundClearanceBox() const;
     CDXUTCheckBox* LevelOfDetailCheckBox() const;
     CDXUTCheckBox* GroundCacheCheckBox() const;
+    const CDXUTStatic* CommandLineBox() const;
+    const CDXUTStatic* StatusBox() const;
 
     void Render(float elapsed);
 
@@ -65,12 +72,16 @@ private:
     static void OnEvent(UINT event, int controlId, CDXUTControl* control, void* context);
     void HandleEvent(int controlId);
     void ShowValues();
+    // Wraps the command line and the status to the panel's font and places their boxes.
+    void LayOutText();
+    std::vector<std::string> Wrap(const std::string& text, int width) const;
 
     CDXUTDialog dialog;
     LabSettings settings;
     SunAngles sun{0.0, 0.0};
     std::string commandLine;
     std::string status;
+    int textTop = 0;
     bool rebuildAsked = false;
     bool newSeedAsked = false;
     bool exportAsked = false;

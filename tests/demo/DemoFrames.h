@@ -87,7 +87,11 @@ protected:
         std::filesystem::current_path(source);
         previousLog = logging::RedirectForTesting(&log);
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        DXUTSetCommandLineForTesting({"-width:800", "-height:600", "-quitafterframe:2000000000", "-forcevsync:0", "-seed:7"});
+        std::vector<std::string> arguments = {"-width:800", "-height:600", "-quitafterframe:2000000000", "-forcevsync:0",
+                                              "-seed:7"};
+        for (const std::string& argument : ExtraArguments())
+            arguments.push_back(argument);
+        DXUTSetCommandLineForTesting(arguments);
         demo = new Tavrune();
         App::Start(800, 600, L"Tavrune Demo", demo);
         device = DXUTGetD3D9Device();
@@ -108,6 +112,9 @@ protected:
         logging::RedirectForTesting(previousLog);
         std::filesystem::current_path(previousFolder);
     }
+
+    // Options a fixture adds to the demo's command line.
+    virtual std::vector<std::string> ExtraArguments() const { return {}; }
 
     void Look(const View& view)
     {

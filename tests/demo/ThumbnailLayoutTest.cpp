@@ -28,7 +28,7 @@ PixelBox InPixels(const RECT& box, float labelScale)
 
 TEST(ThumbnailLayout, At800x600TheRowAndTheOneLineLabelsStandWhereTheyAlwaysDid)
 {
-    const ThumbnailLayout layout = LayOutThumbnails(800, 600, 256, 256, kTextLine);
+    const ThumbnailLayout layout = LayOutThumbnails(800, 600, kTextLine);
     EXPECT_EQ(layout.scale, 0.35f);
     EXPECT_EQ(layout.labelScale, 1.0f);
     EXPECT_EQ(layout.rowY, (600.0f - 0.35f * 256.0f) / 0.35f);
@@ -46,7 +46,7 @@ TEST(ThumbnailLayout, LabelBoxesNeverMeetAndStayInTheWindow)
     const Size sizes[] = {{800, 600}, {1024, 768}, {1280, 720}, {1920, 1080}, {640, 480}, {400, 300}, {320, 200}};
     for (const Size& size : sizes) {
         SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
-        const ThumbnailLayout layout = LayOutThumbnails(size.width, size.height, 256, 256, kTextLine);
+        const ThumbnailLayout layout = LayOutThumbnails(size.width, size.height, kTextLine);
         const double rowTop = layout.rowY * layout.scale;
         EXPECT_LE(8 * 256 * layout.scale, size.width + 1e-3) << "the whole row is on screen";
         EXPECT_NEAR(rowTop + 256 * layout.scale, size.height, 1e-3) << "the row sits on the bottom edge";

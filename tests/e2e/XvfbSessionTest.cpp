@@ -155,6 +155,41 @@ TEST(XvfbSession, F1HidesTheHudAndTheThumbnails)
     EXPECT_GT(CountPixels(shot, 0, 100, 800, 480, NotBlack), 100000) << "the terrain is still drawn";
 }
 
+bool Saturated(const std::array<int, 3>& c)
+{
+    const int high = std::max({c[0], c[1], c[2]}), low = std::min({c[0], c[1], c[2]});
+    return high > 120 && low < 40;
+}
+
+bool Light(const std::array<int, 3>& c) { return c[0] > 180 && c[1] > 180 && c[2] > 180; }
+
+bool PanelDark(const std::array<int, 3>& c) { return c[0] == 0x10 && c[1] == 0x14 && c[2] == 0x1A; }
+
+// One session for two things a user sees: at map size 512 (blend maps of 256 beside maps of
+// 512) the thumbnails stand where and as large as at 256, and H held lists the controls in the
+// middle of the window, clear of the row.
+TEST(XvfbSession, At512TheThumbnailsKeepTheirSizeAndAHeldHListsTheControls)
+{
+    if (!CanRunX())
+        GTEST_SKIP() << "xvfb-run and xdotool are needed";
+    DemoRun run;
+    ASSERT_EQ(Session(run, "-seed:5 -mapsize:512 -screenshot:shot.png", "ready keydown:h sleep:2 key:Escape"), 0)
+        << run.ReadFile("stderr.txt");
+    const Image shot = run.ReadPng("shot.png");
+    ASSERT_EQ(shot.width, 800);
+    ASSERT_EQ(shot.height, 600);
+
+    // Slots of 89.6 pixels from y = 510.4, as at 256 (see SpaceBarShowPatchesAndThumbnails).
+    EXPECT_EQ(CountPixels(shot, 2, 514, 88, 598, Grey), 86 * 84) << "the height map";
+    EXPECT_GT(CountPixels(shot, 7 * 90 + 2, 514, 7 * 90 + 85, 548, Saturated), 1500)
+        << "the calculated blend map, 256 x 256, reaches the row's top edge";
+    EXPECT_GT(CountPixels(shot, 6 * 90 + 2, 514, 6 * 90 + 87, 598, White), 5000) << "the light map fills its slot";
+    EXPECT_GT(CountPixels(shot, 0, 496, 800, 510, White), 100) << "white labels above the row";
+
+    EXPECT_GT(CountPixels(shot, 240, 160, 560, 440, PanelDark), 40000) << "the controls' panel";
+    EXPECT_GT(CountPixels(shot, 240, 160, 560, 440, Light), 500) << "and its text";
+}
+
 TEST(XvfbSession, F4OpensTheLabAndDraggingTheSunRecastsTheLightMap)
 {
     if (!CanRunX())

@@ -4,6 +4,7 @@
 // grazing, and any number of threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -89,9 +90,11 @@ std::unique_ptr<HeightMap> CombinedMap(int size, int seed)
     return demo_terrain::CombinedMap(size, seed);
 }
 
-// Unoptimised and sanitised builds run the literal computation many times slower; they check
-// fewer seeds and no full-size map, so that each test stays within its time limit. The optimised
-// build checks all.
+// Unoptimised and sanitised builds run the literal computation many times slower; they check a
+// representative share of each table (every shape with a third of the directions, every
+// direction with some shape; each map size with one sun, every sun with some size; fewer seeds;
+// smaller maps; no full-size map), so that the sanitised pass stays short while every path of
+// the caster still runs under the sanitizers. The optimised build checks every case.
 #if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__)
 constexpr bool kSlowBuild = false;
 #else
@@ -125,8 +128,15 @@ TEST_P(ShapedTerrain, MatchesTheLiteralLightMapUnderEveryDirection)
 {
     DevicePtr device = MakeNullDevice();
     auto map = MakeHeightMap(24, 24, GetParam().height);
+    const size_t shape = static_cast<size_t>(
+        std::find_if(std::begin(kShapes), std::end(kShapes),
+                     [&](const Shape& s) { return std::string(s.name) == GetParam().name; }) -
+        std::begin(kShapes));
     Outcome outcome;
-    for (const D3DXVECTOR3& toLight : kDirections) {
+    for (size_t d = 0; d < std::size(kDirections); ++d) {
+        if (kSlowBuild && d % 3 != shape % 3)
+            continue;
+        const D3DXVECTOR3& toLight = kDirections[d];
         for (int patchesPerSide : {1, 5}) {
             ExpectMatchesReference(device.get(), *map, toLight, patchesPerSide,
                                    std::string(GetParam().name) + " " + DirectionLabel(toLight) +
@@ -337,17 +347,19 @@ TEST(LightMapExactness, CastersThatKeepNoArraysMatchTheLiteralLightMap)
     };
     DevicePtr device = MakeNullDevice();
     Outcome outcome;
-    auto map = CombinedMap(80, 1001);
+    const int size = kSlowBuild ? 40 : 80, patchesPerSide = kSlowBuild ? 4 : 8;
+    auto map = CombinedMap(size, 1001);
     const D3DXVECTOR3 directions[] = {DemoDirToLight(), Normalised(-0.7f, 0.001f, 0.7f), {0.0f, 1.0f, 0.0f}};
     {
         KeepNothing keepNothing;
         for (const D3DXVECTOR3& toLight : directions) {
-            ExpectMatchesReference(device.get(), *map, toLight, 8, "kept nothing " + DirectionLabel(toLight), outcome);
+            ExpectMatchesReference(device.get(), *map, toLight, patchesPerSide, "kept nothing " + DirectionLabel(toLight),
+                                   outcome);
             if (HasFatalFailure())
                 return;
         }
     }
-    ExpectMatchesReference(device.get(), *map, DemoDirToLight(), 8, "kept again", outcome);
+    ExpectMatchesReference(device.get(), *map, DemoDirToLight(), patchesPerSide, "kept again", outcome);
     EXPECT_GT(outcome.shadowed, 0);
     EXPECT_GT(outcome.lit, 0);
 }
@@ -474,12 +486,16 @@ TEST(LightMapExactness, AnyNumberOfThreadsGivesTheLiteralTexels)
     };
     const Size sizes[] = {{kSlowBuild ? 70 : 130, kSlowBuild ? 70 : 130, 6}, {37, 100, 3}, {101, 34, 4}};
     const D3DXVECTOR3 suns[] = {DemoDirToLight(), Sun(250.0, 8.0), Normalised(0.0f, 0.6f, 1.0f)};
-    for (const Size& size : sizes) {
+    for (size_t k = 0; k < std::size(sizes); ++k) {
+        const Size& size = sizes[k];
         auto map = CombinedMap(std::max(size.width, size.depth), size.width + size.depth);
         auto cut = MakeHeightMap(size.width, size.depth, [&](int x, int z) {
             return map->heights[static_cast<size_t>(z) * map->width + x];
         });
-        for (const D3DXVECTOR3& toLight : suns) {
+        for (size_t s = 0; s < std::size(suns); ++s) {
+            if (kSlowBuild && s != k % std::size(suns))
+                continue;
+            const D3DXVECTOR3& toLight = suns[s];
             Terrain terrain;
             CutTerrain(terrain, device.get(), cut.get(), toLight, size.patchesPerSide);
             const std::vector<BYTE> literal = reference::LightMapRays(terrain);

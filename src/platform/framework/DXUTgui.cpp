@@ -9,6 +9,7 @@
 #include "platform/framework/GuiContext.h"
 #include "platform/framework/GuiPainter.h"
 #include "platform/system/Win32Messages.h"
+#include "platform/system/WideText.h"
 
 namespace {
 
@@ -555,6 +556,14 @@ int CDXUTDialog::GetOpaqueRects(UINT backBufferWidth, RECT rects[2]) const
         return 0;
     PanelInterior(panel, rects);
     return 2;
+}
+
+float CDXUTDialog::GetTextWidth(LPCWSTR strText) const
+{
+    GuiContext* gui = m_pManager ? m_pManager->GetGuiContext() : nullptr;
+    if (!gui || !strText)
+        return -1.0f;
+    return gui->TextWidth(WideToUtf8(strText));
 }
 
 HRESULT CDXUTDialog::OnRender(float fElapsedTime)

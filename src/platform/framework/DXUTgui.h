@@ -271,6 +271,10 @@ public:
     // inside its panel when the panel is opaque. Returns how many.
     int GetOpaqueRects(UINT backBufferWidth, RECT rects[2]) const;
 
+    // The width in pixels of one line of text in the controls' font; negative while no device
+    // gives the GUI a font.
+    float GetTextWidth(LPCWSTR strText) const;
+
     CDXUTDialogResourceManager* GetManager() const { return m_pManager; }
     // The manager is going away: forget it without touching it.
     void DetachManager() { m_pManager = nullptr; }

@@ -7,6 +7,7 @@
 #include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 
+#include <cfloat>
 #include <cstdio>
 #include <string>
 
@@ -256,6 +257,21 @@ bool GuiContext::BeginFrame(UINT width, UINT height, float elapsed)
     painter.emplace(ImGui::GetForegroundDrawList(), ImGui::GetFont());
     inFrame = true;
     return true;
+}
+
+float GuiContext::TextWidth(const std::string& utf8)
+{
+    if (!context)
+        return -1.0f;
+    ImGui::SetCurrentContext(context);
+    // The glyphs' advances exist once the atlas is built, which otherwise waits for the first frame.
+    ImFontAtlas* fonts = ImGui::GetIO().Fonts;
+    if (!fonts->IsBuilt())
+        fonts->Build();
+    if (fonts->Fonts.empty())
+        return -1.0f;
+    const ImFont* font = fonts->Fonts[0];
+    return font->CalcTextSizeA(font->FontSize, FLT_MAX, 0.0f, utf8.c_str()).x;
 }
 
 GuiPainter& GuiContext::Painter() { return *painter; }

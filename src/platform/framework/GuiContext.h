@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <optional>
+#include <string>
 
 #include "platform/framework/GuiPainter.h"
 #include "platform/gfx/D3D9.h"
@@ -29,6 +30,10 @@ public:
     // Forgets pointer input not yet drawn and waits one frame before taking more: a dialog
     // that just appeared must be laid out once before a click can find its controls.
     void DiscardPendingInput();
+
+    // The width in pixels of one line of UTF-8 text in the GUI's font; negative without a
+    // context.
+    float TextWidth(const std::string& utf8);
 
     bool BeginFrame(UINT width, UINT height, float elapsed);
     GuiPainter& Painter();

@@ -71,9 +71,11 @@ void GuiPainter::Panel(const RECT& rc, DWORD argb)
 void GuiPainter::Label(const RECT& rc, const std::wstring& text, bool enabled)
 {
     const std::string utf8 = WideToUtf8(text);
-    const float width = font->CalcTextSizeA(font->FontSize, 1e9f, 0.0f, utf8.c_str()).x;
-    const float size = LabelSizeToFit(font->FontSize, width, textRightLimit - static_cast<float>(rc.left));
-    const ImVec2 pos(static_cast<float>(rc.left), static_cast<float>(rc.top + rc.bottom) * 0.5f - size * 0.5f);
+    const ImVec2 extent = font->CalcTextSizeA(font->FontSize, 1e9f, 0.0f, utf8.c_str());
+    const float size = LabelSizeToFit(font->FontSize, extent.x, textRightLimit - static_cast<float>(rc.left));
+    // Lines broken with '\n' stand as a block, centred as one line is.
+    const float blockHeight = extent.y * size / font->FontSize;
+    const ImVec2 pos(static_cast<float>(rc.left), static_cast<float>(rc.top + rc.bottom) * 0.5f - blockHeight * 0.5f);
     list->AddText(font, size, ImVec2(pos.x + 1.0f, pos.y + 1.0f), kTextShadow, utf8.c_str());
     list->AddText(font, size, pos, enabled ? kText : kTextDisabled, utf8.c_str());
 }

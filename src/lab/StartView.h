@@ -1,0 +1,14 @@
+// What the camera makes of a start view given with -eye and -lookat: it keeps its pitch between
+// its limits, so a view looking up, level or straight down is turned to the nearest pitch it
+// allows. Says so once, with the options that give the view it takes.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "lab/LabSettings.h"
+
+// Null when the camera takes the view as given. Pitches are the camera's: radians below the
+// horizon.
+std::optional<std::string> PitchLimitNote(const WorldPoint& eye, const WorldPoint& lookAt, float minPitch,
+                                          float maxPitch);
