@@ -220,12 +220,27 @@ void ShadowCaster::FileEveryRayTriangles()
         low[1] = std::min(low[1], *std::min_element(sliver.y, sliver.y + 4));
         high[1] = std::max(high[1], *std::max_element(sliver.y, sliver.y + 4));
     }
-    // The grid spans the slivers where rays can start; places beyond it go to its edge cells.
+    // The grid spans the slivers where the grid's rays start, within the patches' boxes (a
+    // step wider); other places go to its edge cells.
+    double startLow[2] = {kInfinity, kInfinity}, startHigh[2] = {-kInfinity, -kInfinity};
+    for (const AABB& box : bounds) {
+        for (int corner = 0; corner < 8; ++corner) {
+            const double point[3] = {(corner & 1 ? double(box.max.x) : double(box.min.x)) + (corner & 1 ? 1.0 : -1.0),
+                                     (corner & 2 ? double(box.max.y) : double(box.min.y)) + (corner & 2 ? 1.0 : -1.0),
+                                     (corner & 4 ? double(box.max.z) : double(box.min.z)) + (corner & 4 ? 1.0 : -1.0)};
+            double place[2];
+            AcrossLight(point, place);
+            for (int k = 0; k < 2; ++k) {
+                startLow[k] = std::min(startLow[k], place[k]);
+                startHigh[k] = std::max(startHigh[k], place[k]);
+            }
+        }
+    }
     const double reachable = 2.0 * grid.originBound;
     double extent = 0.0;
     for (int k = 0; k < 2; ++k) {
-        low[k] = std::max(low[k], -reachable);
-        high[k] = std::min(high[k], reachable);
+        low[k] = std::max({low[k], startLow[k], -reachable});
+        high[k] = std::min({high[k], startHigh[k], reachable});
         extent = std::max(extent, high[k] - low[k]);
     }
     const bool spread = !filed.empty() && low[0] < high[0] && low[1] < high[1];

@@ -153,8 +153,13 @@ void ShadowCaster::MeasureGridFaces(int rowBegin, int rowEnd)
             const double lowestHeight = std::min({h00, h01, h10, h11}), highestHeight = std::max({h00, h01, h10, h11});
             const bool flat = flatGrid && lowestHeight >= -kMaxFlatHeight && highestHeight <= kMaxFlatHeight;
             const Double2 downEdges = flat ? Double2{1.0, 2.0} : edges;
+            // A hit's crossing lies within reach * max(|e1 across| / |e1|, |e2 across| / |e2|) of the
+            // face seen from above (TriangleHitReach.h); seen from above the edges are 1, 1, then
+            // 1 and sqrt(2) long, so the square of that times facing^2 / factor^2 is the larger of
+            // these. A steep face is then nearly as easy to place as a flat one.
+            const Double2 acrossEdges = max2(e2, Double2{1.0, 2.0} * e1);
             // NaN heights fail every comparison here and send the face to the bins.
-            const Mask2 small = (shadowFactor2 * edges <= kBinSlack * kBinSlack * facing * facing) &
+            const Mask2 small = (shadowFactor2 * acrossEdges <= kBinSlack * kBinSlack * facing * facing) &
                                 (downFactor2 * downEdges < 0.25);
             const Double2 reach = shadowFactor * 0.5 * (e1 + e2) / facing * kClearanceSpare;
             // The vertical clearance beyond which the ray is further than the reach from the face's
@@ -198,18 +203,23 @@ void ShadowCaster::BinTriangle(int patch, const Corners& t)
     const double shadowReach =
         finite ? ErrorReach(std::fabs(Dot(toLight, normal)), edges, Dot(toLight, toLight), shadowScale, kBinSlack)
                : kInfinity;
+    // How far from the triangle seen from above a hit's crossing can lie (TriangleHitReach.h): a
+    // steep edge's error is mostly up or down.
+    const double across1 = e1.x * e1.x + e1.z * e1.z, across2 = e2.x * e2.x + e2.z * e2.z;
+    const double acrossShare = std::sqrt(std::max(across1 / Dot(e1, e1), across2 / Dot(e2, e2)));
+    const double acrossReach = acrossShare <= 1.0 ? shadowReach * acrossShare : shadowReach;
     const bool downListed = downReach <= kMaxDownReach;
     if (!downListed)
         alwaysDown[static_cast<size_t>(patch)].push_back(t);
 
-    const double grow = std::max(0.0, shadowReach - kBinSlack);
+    const double grow = std::max(0.0, acrossReach - kBinSlack);
     const double minX = std::min({p0.x, p1.x, p2.x}) + halfWidth - grow;
     const double maxX = std::max({p0.x, p1.x, p2.x}) + halfWidth + grow;
     const double minZ = std::min({p0.z, p1.z, p2.z}) + halfHeight - grow;
     const double maxZ = std::max({p0.z, p1.z, p2.z}) + halfHeight + grow;
     // Off the grid the walk never looks, and a reach this long would fill too many cells: such a
     // triangle is tried by every ray.
-    const bool binnable = shadowReach <= kMaxBinReach && cellsX > 0 && cellsZ > 0 && cellsX <= kMaxCells &&
+    const bool binnable = acrossReach <= kMaxBinReach && cellsX > 0 && cellsZ > 0 && cellsX <= kMaxCells &&
                           cellsZ <= kMaxCells && minX >= 0.0 && maxX <= cellsX && minZ >= 0.0 && maxZ <= cellsZ;
     const std::uint8_t downCorners = downListed ? ListDownwardRays(patch, t, downReach, binnable) : 0;
     if (!binnable) {

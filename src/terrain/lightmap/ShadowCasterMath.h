@@ -58,7 +58,7 @@ inline constexpr double kMaxFlatHeight = 0x1p100;
 // triangle (or kMinAcrossEntries in all) before it is made coarser.
 inline constexpr double kAcrossCellSize = 2.0;
 inline constexpr int kMaxAcrossCells = 2048;
-inline constexpr size_t kAcrossEntriesPerTriangle = 64;
+inline constexpr size_t kAcrossEntriesPerTriangle = 256;
 inline constexpr size_t kMinAcrossEntries = 1 << 20;
 // Squared clearances are compared with a thousandth to spare for the rounding of the sums.
 inline constexpr double kClearanceSpare = 1.001;
