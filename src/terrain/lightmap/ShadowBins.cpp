@@ -38,7 +38,7 @@ void ShadowCaster::BinTriangles(ThreadPool& pool)
     }
     FillBins();
     DoneWith(placements);
-    GroupEveryRayTriangles();
+    FileEveryRayTriangles();
 
     blockTop.assign(static_cast<size_t>(blocksX) * blocksZ, -std::numeric_limits<float>::infinity());
     for (int j = 0; j < cellsZ; ++j) {
@@ -121,6 +121,8 @@ void ShadowCaster::MeasureGridFaces(int rowBegin, int rowEnd)
     const double lightLength2 = lx * lx + ly * ly + lz * lz;
     const double shadowFactor2 = ErrorReachSquared(1.0, 1.0, lightLength2, shadowScale);
     const double downFactor2 = ErrorReachSquared(1.0, 1.0, 1.0, downScale);
+    // The grid's x and z are those of its points, as the downward rays' origins are.
+    const bool flatGrid = width <= kMaxFlatAcross && height <= kMaxFlatAcross;
 
     // First every face's numbers, without a branch, so the divisions of many faces overlap; a face
     // SortGridFaces finds not simple ignores them. The reach wants sqrt(edges); the mean of the two
@@ -146,9 +148,19 @@ void ShadowCaster::MeasureGridFaces(int rowBegin, int rowEnd)
             const Double2 top = max2(max2(Double2{h00, h01}, Double2{h01, h11}), Double2{h10, h10});
             const Double2 edges = e1 * e2;
             const Double2 facing = abs2(ly - lx * sx - lz * sz);
+            // Seen from above the faces' edges are (0, 1) and (1, 0), then (1, 0) and (1, -1): the
+            // downward reach of a face whose heights cannot change the verdict (see BinTriangle).
+            const double lowestHeight = std::min({h00, h01, h10, h11}), highestHeight = std::max({h00, h01, h10, h11});
+            const bool flat = flatGrid && lowestHeight >= -kMaxFlatHeight && highestHeight <= kMaxFlatHeight;
+            const Double2 downEdges = flat ? Double2{1.0, 2.0} : edges;
+            // A hit's crossing lies within reach * max(|e1 across| / |e1|, |e2 across| / |e2|) of the
+            // face seen from above (TriangleHitReach.h); seen from above the edges are 1, 1, then
+            // 1 and sqrt(2) long, so the square of that times facing^2 / factor^2 is the larger of
+            // these. A steep face is then nearly as easy to place as a flat one.
+            const Double2 acrossEdges = max2(e2, Double2{1.0, 2.0} * e1);
             // NaN heights fail every comparison here and send the face to the bins.
-            const Mask2 small = (shadowFactor2 * edges <= kBinSlack * kBinSlack * facing * facing) &
-                                (downFactor2 * edges < 0.25);
+            const Mask2 small = (shadowFactor2 * acrossEdges <= kBinSlack * kBinSlack * facing * facing) &
+                                (downFactor2 * downEdges < 0.25);
             const Double2 reach = shadowFactor * 0.5 * (e1 + e2) / facing * kClearanceSpare;
             // The vertical clearance beyond which the ray is further than the reach from the face's
             // plane: reach * |n| / |n.y|, with n.y = 1.
@@ -178,26 +190,40 @@ void ShadowCaster::BinTriangle(int patch, const Corners& t)
     const bool finite = IsFinite(*t.p0) && IsFinite(*t.p1) && IsFinite(*t.p2);
     const Vec normal = Cross(e1, e2);
     const double edges = Dot(e1, e1) * Dot(e2, e2);
-    const double downReach = finite ? ErrorReach(std::fabs(normal.y), edges, 1.0, downScale, kDownEnough) : kInfinity;
+    // Where the heights cannot change a downward ray's verdict (DownwardHitIgnoresHeight), a
+    // downward ray meets the triangle exactly when it meets the triangle flattened to height 0,
+    // whose reach is that of the edges seen from above: the flattened test reads the same u and
+    // v, and, from a start height of 1, its distance is det / det, so it reports every hit the
+    // real one does. A steep face is then as easy to place as a flat one.
+    const bool flat = DownwardHitIgnoresHeight(*t.p0) && DownwardHitIgnoresHeight(*t.p1) &&
+                      DownwardHitIgnoresHeight(*t.p2) && width <= kMaxFlatAcross && height <= kMaxFlatAcross;
+    const double downEdges = flat ? (e1.x * e1.x + e1.z * e1.z) * (e2.x * e2.x + e2.z * e2.z) : edges;
+    const double downReach =
+        finite ? ErrorReach(std::fabs(normal.y), downEdges, 1.0, downScale, kDownEnough) : kInfinity;
     const double shadowReach =
         finite ? ErrorReach(std::fabs(Dot(toLight, normal)), edges, Dot(toLight, toLight), shadowScale, kBinSlack)
                : kInfinity;
+    // How far from the triangle seen from above a hit's crossing can lie (TriangleHitReach.h): a
+    // steep edge's error is mostly up or down.
+    const double across1 = e1.x * e1.x + e1.z * e1.z, across2 = e2.x * e2.x + e2.z * e2.z;
+    const double acrossShare = std::sqrt(std::max(across1 / Dot(e1, e1), across2 / Dot(e2, e2)));
+    const double acrossReach = acrossShare <= 1.0 ? shadowReach * acrossShare : shadowReach;
     const bool downListed = downReach <= kMaxDownReach;
     if (!downListed)
         alwaysDown[static_cast<size_t>(patch)].push_back(t);
 
-    const double grow = std::max(0.0, shadowReach - kBinSlack);
+    const double grow = std::max(0.0, acrossReach - kBinSlack);
     const double minX = std::min({p0.x, p1.x, p2.x}) + halfWidth - grow;
     const double maxX = std::max({p0.x, p1.x, p2.x}) + halfWidth + grow;
     const double minZ = std::min({p0.z, p1.z, p2.z}) + halfHeight - grow;
     const double maxZ = std::max({p0.z, p1.z, p2.z}) + halfHeight + grow;
     // Off the grid the walk never looks, and a reach this long would fill too many cells: such a
     // triangle is tried by every ray.
-    const bool binnable = shadowReach <= kMaxBinReach && cellsX > 0 && cellsZ > 0 && cellsX <= kMaxCells &&
+    const bool binnable = acrossReach <= kMaxBinReach && cellsX > 0 && cellsZ > 0 && cellsX <= kMaxCells &&
                           cellsZ <= kMaxCells && minX >= 0.0 && maxX <= cellsX && minZ >= 0.0 && maxZ <= cellsZ;
     const std::uint8_t downCorners = downListed ? ListDownwardRays(patch, t, downReach, binnable) : 0;
     if (!binnable) {
-        PatchTriangle triangle{t, patch, {-kInfinity, -kInfinity, -kInfinity}, {kInfinity, kInfinity, kInfinity}};
+        PatchTriangle triangle{t, patch, shadowReach, {-kInfinity, -kInfinity, -kInfinity}, {kInfinity, kInfinity, kInfinity}};
         const double grown = shadowReach * kClearanceSpare;
         if (std::isfinite(grown)) {
             const Vec corners[3] = {p0, p1, p2};
@@ -260,79 +286,4 @@ void ShadowCaster::FillBins()
     }
     std::copy_backward(cellStart.begin(), cellStart.end() - 1, cellStart.end());
     cellStart[0] = 0;
-}
-
-// Neighbours go together, a few at a time, so that one box test passes over a whole group.
-void ShadowCaster::GroupEveryRayTriangles()
-{
-    constexpr double kSquare = 32.0;
-    constexpr size_t kGroupSize = 8;
-    const auto square = [](const PatchTriangle& t) {
-        const double x = 0.5 * (t.low[0] + t.high[0]), z = 0.5 * (t.low[2] + t.high[2]);
-        // Boxes without an end all go last.
-        if (!std::isfinite(x) || !std::isfinite(z))
-            return std::pair<double, double>(kInfinity, kInfinity);
-        return std::pair<double, double>(std::floor(x / kSquare), std::floor(z / kSquare));
-    };
-    std::stable_sort(alwaysShadow.begin(), alwaysShadow.end(),
-                     [&](const PatchTriangle& a, const PatchTriangle& b) { return square(a) < square(b); });
-    alwaysShadowGroups.clear();
-    for (size_t k = 0; k < alwaysShadow.size(); ++k) {
-        if (alwaysShadowGroups.empty() || alwaysShadowGroups.back().end - alwaysShadowGroups.back().begin == kGroupSize ||
-            square(alwaysShadow[k]) != square(alwaysShadow[alwaysShadowGroups.back().begin]))
-            alwaysShadowGroups.push_back({k, k, {kInfinity, kInfinity, kInfinity}, {-kInfinity, -kInfinity, -kInfinity},
-                                          {-kInfinity, -kInfinity}, {kInfinity, kInfinity}});
-        TriangleGroup& group = alwaysShadowGroups.back();
-        group.end = k + 1;
-        for (int axis = 0; axis < 3; ++axis) {
-            group.low[axis] = std::min(group.low[axis], alwaysShadow[k].low[axis]);
-            group.high[axis] = std::max(group.high[axis], alwaysShadow[k].high[axis]);
-        }
-    }
-
-    // Across the light: two directions square to it, from the axis it is least along.
-    const double d[3] = {direction.x, direction.y, direction.z};
-    int least = 0;
-    for (int axis = 1; axis < 3; ++axis)
-        least = std::fabs(d[axis]) < std::fabs(d[least]) ? axis : least;
-    const double unit[3] = {least == 0 ? 1.0 : 0.0, least == 1 ? 1.0 : 0.0, least == 2 ? 1.0 : 0.0};
-    const auto cross = [](const double a[3], const double b[3], double out[3]) {
-        out[0] = a[1] * b[2] - a[2] * b[1];
-        out[1] = a[2] * b[0] - a[0] * b[2];
-        out[2] = a[0] * b[1] - a[1] * b[0];
-    };
-    cross(d, unit, acrossAxes[0]);
-    cross(d, acrossAxes[0], acrossAxes[1]);
-    // A group whose box has no end keeps the whole plane it was made with.
-    for (TriangleGroup& group : alwaysShadowGroups) {
-        const bool bounded = std::all_of(group.low, group.low + 3, [](double v) { return std::isfinite(v); }) &&
-                             std::all_of(group.high, group.high + 3, [](double v) { return std::isfinite(v); });
-        if (!bounded)
-            continue;
-        double low[2] = {kInfinity, kInfinity}, high[2] = {-kInfinity, -kInfinity}, size = 0.0;
-        for (int corner = 0; corner < 8; ++corner) {
-            const double point[3] = {corner & 1 ? group.high[0] : group.low[0], corner & 2 ? group.high[1] : group.low[1],
-                                     corner & 4 ? group.high[2] : group.low[2]};
-            double place[2];
-            AcrossLight(point, place);
-            size = std::max(size, std::fabs(point[0]) + std::fabs(point[1]) + std::fabs(point[2]));
-            for (int k = 0; k < 2; ++k) {
-                low[k] = std::min(low[k], place[k]);
-                high[k] = std::max(high[k], place[k]);
-                size = std::max(size, std::fabs(place[k]));
-            }
-        }
-        // Far wider than the rounding of the sums, for the box's corners and the ray's origin.
-        const double spare = 1e-9 * (1.0 + size);
-        for (int k = 0; k < 2; ++k) {
-            group.acrossLow[k] = low[k] - spare;
-            group.acrossHigh[k] = high[k] + spare;
-        }
-    }
-}
-
-void ShadowCaster::AcrossLight(const double point[3], double across2[2]) const
-{
-    for (int k = 0; k < 2; ++k)
-        across2[k] = point[0] * acrossAxes[k][0] + point[1] * acrossAxes[k][1] + point[2] * acrossAxes[k][2];
 }

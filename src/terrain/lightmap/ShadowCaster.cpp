@@ -21,32 +21,6 @@ using namespace shadow_caster;
 
 namespace {
 
-// Whether the ray from `origin` along a direction whose components have the reciprocals `across`
-// meets the box [low, high], worked out in double precision; a box grown by a little more than the
-// rounding of the sums keeps the answer on the safe side. NaN anywhere counts as meeting it.
-bool RayMeetsBox(const D3DXVECTOR3& origin, const double across[3], const double low[3], const double high[3])
-{
-    // Most rays start beside the box and head away from it on some axis.
-    for (int axis = 0; axis < 3; ++axis) {
-        const double o = (&origin.x)[axis];
-        if ((o < low[axis] && !(across[axis] > 0.0)) || (o > high[axis] && !(across[axis] < 0.0)))
-            return false;
-    }
-    double enter = 0.0, leave = kInfinity;
-    for (int axis = 0; axis < 3; ++axis) {
-        const double o = (&origin.x)[axis];
-        if (std::isinf(across[axis])) {
-            if (o < low[axis] || o > high[axis])
-                return false;
-            continue;
-        }
-        const double a = (low[axis] - o) * across[axis], b = (high[axis] - o) * across[axis];
-        enter = std::max(enter, std::min(a, b));
-        leave = std::min(leave, std::max(a, b));
-    }
-    return !(enter > leave);
-}
-
 size_t maxCellsKept = kMaxCellsKept;
 
 }  // namespace
@@ -267,29 +241,7 @@ bool ShadowCaster::IsBlocked(const D3DXVECTOR3& origin, RayState& rays) const
         rays.rayStamp = 1;
     }
     rays.rayOrigin = {lanes::Broadcast(origin.x), lanes::Broadcast(origin.y), lanes::Broadcast(origin.z)};
-    if (WalkBlocks(origin, rays))
-        return true;
-    if (alwaysShadowGroups.empty())
-        return false;
-    const double point[3] = {origin.x, origin.y, origin.z};
-    double place[2];
-    AcrossLight(point, place);
-    // The box probe costs more than the triangle test, which seldom hits these.
-    for (const TriangleGroup& group : alwaysShadowGroups) {
-        if (place[0] < group.acrossLow[0] || place[0] > group.acrossHigh[0] || place[1] < group.acrossLow[1] ||
-            place[1] > group.acrossHigh[1] || !RayMeetsBox(origin, across, group.low, group.high))
-            continue;
-        for (size_t k = group.begin; k < group.end; ++k) {
-            const PatchTriangle& triangle = alwaysShadow[k];
-            const Corners& t = triangle.corners;
-            const bool alone = group.end - group.begin == 1;
-            if ((alone || RayMeetsBox(origin, across, triangle.low, triangle.high)) &&
-                D3DXIntersectTri(t.p0, t.p1, t.p2, &origin, &direction, nullptr, nullptr, nullptr) &&
-                BoxAccepts(triangle.patch, origin, rays))
-                return true;
-        }
-    }
-    return false;
+    return WalkBlocks(origin, rays) || EveryRayTrianglesBlock(origin, rays);
 }
 
 float ShadowCaster::GroundDistance(int x, int z) const

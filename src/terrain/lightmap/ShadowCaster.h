@@ -70,21 +70,19 @@ public:
 
 private:
     struct RayPath;
-    // A triangle every shadow ray may meet, with a box it cannot be hit outside of: its corners'
-    // box grown by its reach, or everything when that is not finite.
+    // A triangle too hard to bin, with its reach for the shadow rays and a box it cannot be hit
+    // outside of: its corners' box grown by its reach, or everything when that is not finite.
     struct PatchTriangle {
         Corners corners;
         int patch;
+        double reach;
         double low[3], high[3];
     };
-    // Neighbouring every-ray triangles [begin, end) and the box that holds all their boxes.
-    // Also that box seen along the light: every shadow ray is parallel to it, so a ray meets the
-    // box only if its origin's place across the light (see AcrossLight) lies in the box's
-    // [acrossLow, acrossHigh], a little wider than the box's shadow for the rounding.
-    struct TriangleGroup {
-        size_t begin, end;
-        double low[3], high[3];
-        double acrossLow[2], acrossHigh[2];
+    // Where a ray that can be reported to hit an every-ray triangle lies across the light: a
+    // quadrilateral of places (see EveryRayTriangles.cpp), to be taken `spare` wider all round.
+    struct Sliver {
+        double x[4], y[4];
+        double spare;
     };
     // A downward ray that a triangle must be tested against outside the four-lane corner passes.
     struct DownPair {
@@ -141,7 +139,16 @@ private:
     void SettleGridFaces(int rowBegin, int rowEnd, std::vector<BinnedFace>& binned);
     void BinTriangle(int patch, const Corners& t);
     void FillBins();
-    void GroupEveryRayTriangles();
+    void FileEveryRayTriangles();
+    // False for a triangle whose rays cannot be placed across the light: every ray asks it.
+    bool SliverOf(const PatchTriangle& triangle, Sliver& sliver) const;
+    // Calls visit(cell) for every cell of the across grid that holds a place of the sliver.
+    template <typename Visit>
+    void EachAcrossCell(const Sliver& sliver, Visit&& visit) const;
+    // The across grid's column (axis 0) or row (axis 1) that holds a place across the light.
+    int AcrossCell(double place, int axis) const;
+    bool EveryRayTriangleBlocks(const PatchTriangle& triangle, const D3DXVECTOR3& origin, RayState& rays) const;
+    bool EveryRayTrianglesBlock(const D3DXVECTOR3& origin, RayState& rays) const;
     // A point's two coordinates across the light: equal for all points of one shadow ray's line.
     void AcrossLight(const double point[3], double across2[2]) const;
     // Whether a corner stands exactly on grid point (gx, gz), the origin of that point's downward ray.
@@ -187,7 +194,7 @@ private:
     int blocksZ;
     D3DXVECTOR3 direction;
     double across[3];                     // reciprocals of the direction's components
-    double acrossAxes[2][3];              // two directions square to the light
+    double acrossAxes[2][3];              // two unit directions square to the light and to each other
     bool directionFinite;
     bool directionZero;
     double shadowScale;                   // bound on coordinates and ray-to-vertex distances
@@ -199,8 +206,21 @@ private:
     std::vector<MeshReadLock> meshLocks;
     std::vector<std::vector<Corners>> alwaysDown;    // per patch: tested by every downward ray on it
     std::vector<DownPair> downPairs;
-    std::vector<PatchTriangle> alwaysShadow;    // tested by every shadow ray
-    std::vector<TriangleGroup> alwaysShadowGroups;
+    std::vector<PatchTriangle> alwaysShadow;    // not binned: filed across the light
+    // The every-ray triangles filed by where their rays lie across the light: cell (i, j) of a
+    // grid over the places lists every triangle whose sliver touches it. Triangles without a
+    // sliver are asked by every ray, and so is every triangle by a ray from further out than
+    // originBound on some axis.
+    struct AcrossGrid {
+        double low[2] = {0.0, 0.0};
+        double perCell[2] = {0.0, 0.0};   // cells per unit across
+        int side = 1;
+        std::vector<int> cellStart;       // cell c's triangles: triangles[cellStart[c] .. cellStart[c + 1])
+        std::vector<int> triangles;
+        std::vector<int> unbounded;
+        double originBound = 0.0;
+    };
+    AcrossGrid acrossGrid;
     std::vector<NearCell> nearCells;      // nearest first
     std::vector<NearChunk> nearChunks;
     int framedStride = 0;

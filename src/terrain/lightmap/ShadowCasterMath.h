@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include "platform/gfx/D3DX9.h"
@@ -46,6 +47,19 @@ inline constexpr int kMaxCells = 65535;
 // Rows of cells or grid points in one piece of the set-up work shared out over threads: enough
 // to outweigh handing it out, few enough that every thread gets some on the demo's map.
 inline constexpr int kSetupBandRows = 32;
+// A downward ray's triangle test decides hit or miss from the corners' x and z alone, whatever
+// their heights, as long as no sum of the test overflows: see DownwardHitIgnoresHeights. These
+// bound the coordinates for which that holds, with room to spare (2^20 and 2^100 keep every
+// product of the test below 2^125).
+inline constexpr double kMaxFlatAcross = 0x1p20;
+inline constexpr double kMaxFlatHeight = 0x1p100;
+// The grid that files the every-ray triangles across the light has cells about this wide, at
+// most kMaxAcrossCells a side, and its lists hold about kAcrossEntriesPerTriangle entries a
+// triangle (or kMinAcrossEntries in all) before it is made coarser.
+inline constexpr double kAcrossCellSize = 2.0;
+inline constexpr int kMaxAcrossCells = 2048;
+inline constexpr size_t kAcrossEntriesPerTriangle = 256;
+inline constexpr size_t kMinAcrossEntries = 1 << 20;
 // Squared clearances are compared with a thousandth to spare for the rounding of the sums.
 inline constexpr double kClearanceSpare = 1.001;
 
@@ -73,6 +87,21 @@ inline double Dot(const Vec& a, const Vec& b)
 inline bool IsFinite(const D3DXVECTOR3& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Whether a downward ray from a grid point (x and z within kMaxFlatAcross, start height
+// kDownRayStartHeight) is reported to meet a triangle with this corner only as it would be with
+// the corner's height set to 0: hit or miss depends on x and z alone. Why: with the direction
+// (0, -1, 0) the test's pvec = dir x e2 is (-e2.z - 0 * e2.y, 0 * e2.x - 0 * e2.z, 0 * e2.y + e2.x),
+// so its y is a zero and its x and z are e2's own; det = e1 . pvec then adds e1.y * 0, u adds
+// tvec.y * 0, and v = dir . qvec reads qvec.y = tvec.z e1.x - tvec.x e1.z plus zeros times qvec's
+// x and z. A zero term changes no sum but for the sign of a zero result, and no comparison of the
+// test tells +0 from -0 (a det of either is a miss). Heights only ever meet a zero, which stays a
+// zero while every product is finite: below these bounds none passes 2^125.
+inline bool DownwardHitIgnoresHeight(const D3DXVECTOR3& corner)
+{
+    return std::fabs(double(corner.x)) <= kMaxFlatAcross && std::fabs(double(corner.z)) <= kMaxFlatAcross &&
+           std::fabs(double(corner.y)) <= kMaxFlatHeight;
 }
 
 // floor(value) clamped to [low, high]; NaN gives low. Without the library's floor, which is a
