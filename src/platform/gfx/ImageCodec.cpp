@@ -1,8 +1,8 @@
 // stb_image, stb_image_resize and stb_image_write compiled once with static linkage, so no
 // other user of stb in the program can clash with this copy. Being the one place stb is compiled,
 // this file may also reach its per-format header readers and its failure global. PNG goes to
-// libspng (PngDecoder); stb's GIF, PSD and PIC readers are not compiled at all, so no file can
-// reach code the texture loader never promised to read.
+// libspng (PngDecoder), JPEG to libjpeg-turbo (JpegDecoder); stb's GIF, PSD and PIC readers are
+// not compiled at all, so no file can reach code the texture loader never promised to read.
 #include "platform/gfx/ImageCodec.h"
 
 #include <climits>
@@ -12,6 +12,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
 #define STBI_NO_PNG
+#define STBI_NO_JPEG
 #define STBI_NO_GIF
 #define STBI_NO_PSD
 #define STBI_NO_PIC
@@ -33,7 +34,7 @@
 #pragma GCC diagnostic pop
 
 #include "platform/gfx/BmpHeader.h"
-#include "platform/gfx/JpegHuffmanTables.h"
+#include "platform/gfx/JpegDecoder.h"
 #include "platform/gfx/NetpbmHeader.h"
 #include "platform/gfx/PngDecoder.h"
 
@@ -105,6 +106,18 @@ int AsStbSize(size_t size)
     return size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(size);
 }
 
+// The formats read by a library of their own rather than by stb.
+struct LibraryReader {
+    bool (*probe)(const std::vector<BYTE>&, ImageHeader&, std::string&);
+    bool (*decode)(const std::vector<BYTE>&, int, DecodedImage&, std::string&);
+};
+
+const LibraryReader* LibraryReaderOf(Kind kind)
+{
+    static constexpr LibraryReader kPng{ProbePng, DecodePng}, kJpeg{ProbeJpeg, DecodeJpeg};
+    return kind == Kind::Png ? &kPng : kind == Kind::Jpeg ? &kJpeg : nullptr;
+}
+
 bool RefusedAsUnsupported(Kind kind, std::string& reason)
 {
     if (kind != Kind::Gif && kind != Kind::Psd && kind != Kind::Pic)
@@ -125,9 +138,6 @@ const char* HeaderFailure(Kind kind, const std::vector<BYTE>& file)
     switch (kind) {
     case Kind::Bmp:
         stbi__bmp_info(&context, &width, &height, &channels);
-        break;
-    case Kind::Jpeg:
-        stbi__jpeg_info(&context, &width, &height, &channels);
         break;
     case Kind::Pnm:
         stbi__pnm_info(&context, &width, &height, &channels);
@@ -160,8 +170,7 @@ std::string Refusal(Kind kind, const char* problem)
 
 // Files that stb 2.27 mishandles: a PNM whose header numbers overflow its int, or with 16-bit
 // samples, whose channels it converts as if they were bytes, reading past the end of its buffer
-// (and whose samples it cuts to their low byte); and a JPEG whose Huffman table claims more codes
-// than a table holds. The refusal, or null.
+// (and whose samples it cuts to their low byte). The refusal, or null.
 const char* BeyondStb(Kind kind, const std::vector<BYTE>& file)
 {
     constexpr long long kLargestByteSample = 255, kLargestSample = 65535;
@@ -170,8 +179,6 @@ const char* BeyondStb(Kind kind, const std::vector<BYTE>& file)
         return "PNM file: a number in the header is too large";
     if (kind == Kind::Pnm && numbers[2] > kLargestByteSample && numbers[2] <= kLargestSample)
         return "PNM file: 16-bit samples are not supported";
-    if (kind == Kind::Jpeg && !JpegHuffmanTablesFit(file))
-        return "JPEG file: a Huffman table claims more than 256 codes";
     return nullptr;
 }
 
@@ -193,9 +200,9 @@ bool ProbeImage(const std::vector<BYTE>& file, ImageHeader& header, std::string&
     const Kind kind = SniffKind(file);
     if (RefusedAsUnsupported(kind, reason))
         return false;
-    if (kind == Kind::Png) {
+    if (const LibraryReader* reader = LibraryReaderOf(kind)) {
         std::string problem;
-        if (!ProbePng(file, header, problem)) {
+        if (!reader->probe(file, header, problem)) {
             reason = Refusal(kind, problem.c_str());
             return false;
         }
@@ -240,9 +247,9 @@ bool DecodeImage(const std::vector<BYTE>& file, int channels, DecodedImage& imag
     const Kind kind = SniffKind(file);
     if (RefusedAsUnsupported(kind, reason))
         return false;
-    if (kind == Kind::Png) {
+    if (const LibraryReader* reader = LibraryReaderOf(kind)) {
         std::string problem;
-        if (!DecodePng(file, channels, image, problem)) {
+        if (!reader->decode(file, channels, image, problem)) {
             reason = Refusal(kind, problem.c_str());
             return false;
         }

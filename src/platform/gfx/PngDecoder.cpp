@@ -94,6 +94,10 @@ bool DecodePng(const std::vector<BYTE>& file, int channels, DecodedImage& image,
         decoded.resize(size);
         code = spng_decode_image(context.get(), decoded.data(), decoded.size(), format, SPNG_DECODE_TRNS);
     }
+    // The pixels can be whole before the last image chunk's checksum is read; a file cut there
+    // is still a cut file.
+    if (code == 0)
+        code = spng_decode_chunks(context.get());
     if (code != 0) {
         problem = spng_strerror(code);
         return false;
