@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "export/ExportNames.h"
+#include "platform/system/DurableFile.h"
 
 namespace {
 
@@ -66,7 +67,12 @@ bool ExportFolder::Commit(std::string& error)
     }
     temporaryPath.clear();
     committed = true;
-    return true;
+    return SyncFolder(finalPath.parent_path().string(), error);
+}
+
+bool ExportFolder::Sync(std::string& error) const
+{
+    return SyncFolder(temporaryPath.string(), error);
 }
 
 void ExportFolder::Abandon()

@@ -17,7 +17,9 @@ public:
     bool Create(const std::filesystem::path& parent, const std::string& stem, std::string& error);
     // Where to write file `name` while the export runs.
     std::string PathOf(const std::string& name) const;
-    // Renames the temporary folder to its final name.
+    // Makes the files written so far survive a power cut: call before Commit.
+    bool Sync(std::string& error) const;
+    // Renames the temporary folder to its final name and makes the rename survive a power cut.
     bool Commit(std::string& error);
     // Removes the temporary folder and what is in it; safe to call twice.
     void Abandon();

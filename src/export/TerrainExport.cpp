@@ -1,5 +1,6 @@
 // The export's steps in order: snapshot the terrain, open a temporary folder, write each
-// file, rename. The first failure stops the export and removes the temporary folder.
+// file and flush it to the disk, flush the folder, rename. The first failure stops the export
+// and removes the temporary folder.
 #define TAVRUNE_LOG_SOURCE "Export"
 #include "export/TerrainExport.h"
 
@@ -8,12 +9,12 @@
 #include "diagnostics/Logger.h"
 #include "export/ExportFolder.h"
 #include "export/ExportNames.h"
-#include "export/FileBytes.h"
 #include "export/GlbFile.h"
 #include "export/GroundBake.h"
 #include "export/HeightFiles.h"
 #include "export/PngFile.h"
 #include "export/TerrainSnapshot.h"
+#include "platform/system/DurableFile.h"
 
 namespace {
 
@@ -49,33 +50,54 @@ Image8 Opaque(Image8 image)
     return image;
 }
 
-bool WriteMap(const ExportFolder& folder, const std::string& name, const Image8& image, std::string& error)
-{
-    if (image.Empty()) {
-        error = "the terrain has no map for " + name;
-        return false;
+// Every file is made in memory first, so writing one is a single checked step.
+class FileWriter {
+public:
+    FileWriter(const ExportFolder& folder, const ExportRequest& request) : folder(folder), request(request) {}
+
+    bool Write(const std::string& name, const std::vector<unsigned char>& bytes, std::string& error) const
+    {
+        const std::string path = folder.PathOf(name);
+        return request.writeFile ? request.writeFile(path, bytes.data(), bytes.size(), error)
+                                 : WriteDurableFile(path, bytes.data(), bytes.size(), error);
     }
-    return WritePng(folder.PathOf(name), image, error);
-}
+
+    bool WriteMap(const std::string& name, const Image8& image, std::string& error) const
+    {
+        if (image.Empty()) {
+            error = "the terrain has no map for " + name;
+            return false;
+        }
+        std::vector<unsigned char> png;
+        return EncodePng(image, png, error) && Write(name, png, error);
+    }
+
+private:
+    const ExportFolder& folder;
+    const ExportRequest& request;
+};
 
 bool WriteFiles(const ExportFolder& folder, const TerrainSnapshot& snapshot, const ExportRequest& request,
                 std::string& error)
 {
-    if (!WriteGrey16Png(folder.PathOf("height.png"), snapshot.width, snapshot.height,
-                        HeightsTo16Bit(snapshot.heights, snapshot.maxHeight), error) ||
-        !WriteR32(folder.PathOf("height.r32"), snapshot.heights, error))
+    const FileWriter files(folder, request);
+    std::vector<unsigned char> heightPng;
+    if (!EncodeGrey16Png(snapshot.width, snapshot.height, HeightsTo16Bit(snapshot.heights, snapshot.maxHeight),
+                         heightPng, error) ||
+        !files.Write("height.png", heightPng, error) || !files.Write("height.r32", R32Bytes(snapshot.heights), error))
         return false;
     const std::string json = TerrainJsonText(Describe(snapshot, request));
-    if (!WriteFileBytes(folder.PathOf("terrain.json"), json.data(), json.size(), error) ||
-        !WriteMap(folder, "lightmap.png", snapshot.lightMap, error) ||
-        !WriteMap(folder, "calculated-blend-map.png", Opaque(snapshot.calculatedBlendMap), error))
+    if (!files.Write("terrain.json", std::vector<unsigned char>(json.begin(), json.end()), error) ||
+        !files.WriteMap("lightmap.png", snapshot.lightMap, error) ||
+        !files.WriteMap("calculated-blend-map.png", Opaque(snapshot.calculatedBlendMap), error))
         return false;
     for (std::size_t k = 0; k < snapshot.blendMaps.size(); ++k)
-        if (!WriteMap(folder, "blend-weights-" + std::to_string(k + 1) + ".png", snapshot.blendMaps[k], error))
+        if (!files.WriteMap("blend-weights-" + std::to_string(k + 1) + ".png", snapshot.blendMaps[k], error))
             return false;
-    std::vector<unsigned char> baseColour;
+    std::vector<unsigned char> baseColour, glb;
     return EncodePng(BakeBaseColour(snapshot, request.textureSize), baseColour, error) &&
-           WriteTerrainGlb(folder.PathOf("terrain.glb"), snapshot.patches, baseColour, error);
+           EncodeTerrainGlb(snapshot.patches, baseColour, glb, error) && files.Write("terrain.glb", glb, error) &&
+           folder.Sync(error);
 }
 
 ExportResult Export(const Terrain& terrain, const HeightMap& heightMap, const ExportRequest& request)

@@ -3,7 +3,9 @@
 // Called by the demo's key and option; the terrain is only read.
 #pragma once
 
+#include <cstddef>
 #include <ctime>
+#include <functional>
 #include <string>
 
 #include "export/TerrainDescription.h"
@@ -19,6 +21,9 @@ struct ExportRequest {
     std::time_t time = 0;
     // Generator settings and command line; the grid, sun and texture fields are filled in.
     TerrainDescription description;
+    // Puts one file's bytes on the disk and says whether all of them got there; tests put a disk
+    // that fills up in its place.
+    std::function<bool(const std::string& path, const void* data, std::size_t size, std::string& error)> writeFile;
 };
 
 struct ExportResult {

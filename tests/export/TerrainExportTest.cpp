@@ -2,6 +2,7 @@
 // back with the library that wrote it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "ReadBack.h"
 #include "export/ExportFolder.h"
 #include "export/TerrainExport.h"
+#include "platform/system/DurableFile.h"
 #include "heightfield/HeightMap.h"
 #include "platform/gfx/NullDevice.h"
 #include "terrain/Patch.h"
@@ -60,9 +62,8 @@ protected:
         fs::remove_all(output);
     }
 
-    ExportResult Export(int textureSize, std::time_t time = 1765958400)
+    ExportResult Export(int textureSize, std::time_t time = 1765958400, ExportRequest request = {})
     {
-        ExportRequest request;
         request.parentFolder = output.string();
         request.textureSize = textureSize;
         request.time = time;
@@ -242,6 +243,59 @@ TEST_F(TerrainExport, AFolderThatCannotBeMadeFailsCleanly)
     EXPECT_FALSE(result.succeeded);
     EXPECT_EQ(result.message.rfind("Export failed: cannot create the folder", 0), 0u) << result.message;
     EXPECT_EQ(std::distance(fs::directory_iterator(output), fs::directory_iterator()), 1);
+}
+
+TEST_F(TerrainExport, EveryFileGoesThroughTheCheckedWriter)
+{
+    std::vector<std::string> written;
+    ExportRequest request;
+    request.writeFile = [&written](const std::string& path, const void* data, std::size_t size, std::string& error) {
+        written.push_back(fs::path(path).filename().string());
+        return WriteDurableFile(path, data, size, error);
+    };
+    const ExportResult result = Export(16, 1765958400, request);
+    ASSERT_TRUE(result.succeeded) << result.message;
+    std::vector<std::string> onDisk;
+    for (const auto& entry : fs::directory_iterator(result.folder))
+        onDisk.push_back(entry.path().filename().string());
+    std::sort(onDisk.begin(), onDisk.end());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, onDisk);
+    EXPECT_GE(written.size(), 7u);
+}
+
+TEST_F(TerrainExport, ADiskThatFillsUpAtAnyFileFailsTheExportAndLeavesNothing)
+{
+    // A full disk as the system shows it: part of the file lands, then the write fails.
+    int files = 0;
+    {
+        ExportRequest counting;
+        counting.writeFile = [&files](const std::string& path, const void* data, std::size_t size, std::string& error) {
+            ++files;
+            return WriteDurableFile(path, data, size, error);
+        };
+        ASSERT_TRUE(Export(16, 1765958400, counting).succeeded);
+        fs::remove_all(output);
+    }
+    for (int fullAt = 0; fullAt < files; ++fullAt) {
+        int file = 0;
+        std::string failedName;
+        ExportRequest request;
+        request.writeFile = [&](const std::string& path, const void* data, std::size_t size, std::string& error) {
+            if (file++ < fullAt)
+                return WriteDurableFile(path, data, size, error);
+            failedName = fs::path(path).filename().string();
+            std::ofstream(path, std::ios::binary).write(static_cast<const char*>(data), static_cast<long>(size / 2));
+            error = "cannot write " + path + ": No space left on device";
+            return false;
+        };
+        const ExportResult result = Export(16, 1765958400, request);
+        EXPECT_FALSE(result.succeeded) << "full at " << failedName;
+        EXPECT_EQ(result.message.rfind("Export failed: cannot write ", 0), 0u) << result.message;
+        EXPECT_NE(result.message.find(failedName), std::string::npos) << result.message;
+        EXPECT_TRUE(!fs::exists(output) || fs::is_empty(output)) << "full at " << failedName;
+        EXPECT_EQ(file, fullAt + 1) << "the export went on after " << failedName;
+    }
 }
 
 TEST(ExportFolder, NothingIsLeftUnderAnyNameWhenAnExportIsAbandoned)
