@@ -11,7 +11,10 @@
 
 #include <nlohmann/json.hpp>
 #include <tiny_gltf.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "ReadBack.h"
 #include "export/ExportFolder.h"
@@ -310,6 +313,43 @@ TEST(ExportFolder, NothingIsLeftUnderAnyNameWhenAnExportIsAbandoned)
         EXPECT_FALSE(fs::exists(folder.FinalPath())) << "the final name appears only on commit";
     }
     EXPECT_TRUE(fs::is_empty(parent));
+    fs::remove_all(parent);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ExportFolder, AKilledExportsFolderIsRemovedByTheNextExportButARunningOnesIsKept)
+{
+    const fs::path parent = fs::temp_directory_path() / ("tavrune-stale-test-" + std::to_string(::getpid()));
+    fs::remove_all(parent);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ExportFolder killed;
+        std::string error;
+        if (killed.Create(parent, "seed1-256-20260101-000000", error))
+            std::ofstream(killed.PathOf("terrain.glb")) << "half";
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const fs::path killedFolder = parent / ".seed1-256-20260101-000000.partial";
+    ASSERT_TRUE(fs::exists(killedFolder / "terrain.glb")) << "the killed export left nothing to clean";
+
+    std::string error;
+    ExportFolder running;
+    ASSERT_TRUE(running.Create(parent, "seed2-256-20260101-000000", error)) << error;
+    std::ofstream(running.PathOf("height.png")) << "being written";
+    EXPECT_FALSE(fs::exists(killedFolder));
+    ExportFolder next;
+    ASSERT_TRUE(next.Create(parent, "seed3-256-20260101-000000", error)) << error;
+    EXPECT_TRUE(fs::exists(fs::path(running.PathOf("height.png"))));
+    ASSERT_TRUE(running.Sync(error) && running.Commit(error)) << error;
+    EXPECT_TRUE(fs::exists(parent / "seed2-256-20260101-000000" / "height.png"));
+    next.Abandon();
+    EXPECT_EQ(std::distance(fs::directory_iterator(parent), fs::directory_iterator()), 1);
     fs::remove_all(parent);
 }
 

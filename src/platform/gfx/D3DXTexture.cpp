@@ -13,6 +13,7 @@
 #include "platform/gfx/ImageCodec.h"
 #include "platform/gfx/LoadedImageCache.h"
 #include "platform/gfx/PixelFormat.h"
+#include "platform/system/DurableFile.h"
 
 namespace {
 
@@ -330,9 +331,10 @@ HRESULT D3DXSaveTextureToFileA(LPCSTR destFile, D3DXIMAGE_FILEFORMAT format, IDi
         Complain(kFunction, destFile, "the file format cannot be written");
         return D3DERR_INVALIDCALL;
     }
-    std::ofstream out(destFile, std::ios::binary | std::ios::trunc);
-    if (!out || !out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()))) {
-        Complain(kFunction, destFile, "cannot write the file");
+    // Under a hidden name first: a full disk never leaves a cut-off file under the one asked for.
+    std::string error;
+    if (!ReplaceFileDurably(destFile, file.data(), file.size(), error)) {
+        Complain(kFunction, destFile, "cannot write the file (" + error + ")");
         return E_FAIL;
     }
     return D3D_OK;

@@ -34,13 +34,13 @@ bool WriteAll(int descriptor, const unsigned char* bytes, std::size_t size, int&
     return true;
 }
 
-}  // namespace
-
-bool WriteDurableFile(const std::string& path, const void* data, std::size_t size, std::string& error)
+// `shownPath` is the name the user asked for, whatever name the bytes go to first.
+bool WriteAndFlush(const std::string& path, const std::string& shownPath, const void* data, std::size_t size,
+                   std::string& error)
 {
     const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (descriptor < 0) {
-        error = Failure("create", path, errno);
+        error = Failure("create", shownPath, errno);
         return false;
     }
     int code = 0;
@@ -58,12 +58,19 @@ bool WriteDurableFile(const std::string& path, const void* data, std::size_t siz
         ok = false;
     }
     if (!ok) {
-        error = Failure(doing, path, code);
+        error = Failure(doing, shownPath, code);
         std::error_code ignored;
         if (std::filesystem::is_regular_file(path, ignored))
             std::filesystem::remove(path, ignored);
     }
     return ok;
+}
+
+}  // namespace
+
+bool WriteDurableFile(const std::string& path, const void* data, std::size_t size, std::string& error)
+{
+    return WriteAndFlush(path, path, data, size, error);
 }
 
 std::string PartialNameOf(const std::string& path)
@@ -77,7 +84,7 @@ std::string PartialNameOf(const std::string& path)
 bool ReplaceFileDurably(const std::string& path, const void* data, std::size_t size, std::string& error)
 {
     const std::string partial = PartialNameOf(path);
-    if (!WriteDurableFile(partial, data, size, error))
+    if (!WriteAndFlush(partial, path, data, size, error))
         return false;
     if (std::rename(partial.c_str(), path.c_str()) != 0) {
         error = Failure("rename to", path, errno);
