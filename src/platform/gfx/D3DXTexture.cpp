@@ -4,7 +4,6 @@
 // GL device alike. A file loaded again unchanged shares the levels loaded before.
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <new>
 #include <string>
 #include <vector>
@@ -14,13 +13,14 @@
 #include "platform/gfx/LoadedImageCache.h"
 #include "platform/gfx/PixelFormat.h"
 #include "platform/system/DurableFile.h"
+#include "platform/system/InputFile.h"
 
 namespace {
 
 constexpr UINT kDefaultTextureSide = 256;
 constexpr UINT kMipLevelsFromFile = 0xFFFFFFFDu;
 // Image files beyond this many bytes are refused before they are read.
-constexpr std::streamoff kMaxImageFileBytes = 512ll * 1024 * 1024;
+constexpr std::size_t kMaxImageFileBytes = 512ull * 1024 * 1024;
 
 void Complain(const char* function, const char* file, const std::string& reason)
 {
@@ -61,27 +61,6 @@ ResizeFilter FilterFor(DWORD filter)
     default:
         return ResizeFilter::Triangle;
     }
-}
-
-bool ReadWholeFile(const char* path, std::vector<BYTE>& bytes, std::string& reason)
-{
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        reason = "cannot open the file";
-        return false;
-    }
-    const std::streamoff size = in.tellg();
-    if (size < 0 || size > kMaxImageFileBytes) {
-        reason = "cannot read the file or it is too large";
-        return false;
-    }
-    bytes.resize(static_cast<size_t>(size));
-    in.seekg(0);
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-        reason = "cannot read the file";
-        return false;
-    }
-    return true;
 }
 
 // Level memory in the texture's format, from an RGBA or grey image of the same size.
@@ -199,7 +178,7 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, LPCSTR srcFile, U
     std::vector<BYTE> file;
     std::string reason;
     ImageHeader header;
-    if (!ReadWholeFile(srcFile, file, reason)) {
+    if (!ReadRegularFile(srcFile, kMaxImageFileBytes, file, reason)) {
         Complain(kFunction, srcFile, reason);
         return D3DXERR_INVALIDDATA;
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <csignal>
@@ -378,4 +379,15 @@ TEST_F(TextureFileTest, ASaveTheDiskCutsShortLeavesTheFileThatWasThere)
     std::ifstream in(path, std::ios::binary);
     EXPECT_EQ(std::vector<BYTE>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), earlier);
     EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()), 1) << "a partial file was left";
+}
+
+TEST_F(TextureFileTest, ANamedPipeIsRefusedWithoutWaitingForAWriter)
+{
+    const fs::path pipe = directory / "hm.bmp";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    IDirect3DTexture9* texture = nullptr;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(FAILED(LoadAsHeightMap(pipe.string(), 32, &texture)));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("hm.bmp: not a regular file"), std::string::npos);
+    EXPECT_EQ(texture, nullptr);
 }
