@@ -12,6 +12,7 @@
 #include "platform/gfx/ImageCodec.h"
 #include "platform/gfx/LoadedImageCache.h"
 #include "platform/gfx/PixelFormat.h"
+#include "platform/gfx/TextureFileProblem.h"
 #include "platform/system/DurableFile.h"
 #include "platform/system/InputFile.h"
 
@@ -22,8 +23,11 @@ constexpr UINT kMipLevelsFromFile = 0xFFFFFFFDu;
 // Image files beyond this many bytes are refused before they are read.
 constexpr std::size_t kMaxImageFileBytes = 512ull * 1024 * 1024;
 
+thread_local std::string lastProblem;
+
 void Complain(const char* function, const char* file, const std::string& reason)
 {
+    lastProblem = reason;
     std::fprintf(stderr, "%s: %s: %s\n", function, file ? file : "(null)", reason.c_str());
 }
 
@@ -130,6 +134,11 @@ LoadedImage RecordOf(IDirect3DTexture9* texture, const D3DXIMAGE_INFO& info)
 
 }  // namespace
 
+std::string LastTextureFileProblem()
+{
+    return lastProblem;
+}
+
 HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UINT mipLevels, DWORD usage,
                           D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** texture)
 {
@@ -158,10 +167,13 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, LPCSTR srcFile, U
                                      PALETTEENTRY*, IDirect3DTexture9** texture)
 {
     static constexpr const char* kFunction = "D3DXCreateTextureFromFileExA";
+    lastProblem.clear();
     if (texture)
         *texture = nullptr;
-    if (!device || !srcFile || !texture)
+    if (!device || !srcFile || !texture) {
+        lastProblem = "invalid call";
         return D3DERR_INVALIDCALL;
+    }
 
     const ImageLoadSettings settings{width, height, mipLevels, format, filter, mipFilter, colorKey};
     FileIdentity identity;
