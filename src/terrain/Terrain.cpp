@@ -4,6 +4,7 @@
 #include "terrain/Terrain.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "camera/Camera.h"
 #include "diagnostics/Logger.h"
+#include "diagnostics/QuitRequest.h"
 #include "diagnostics/Utilities.h"
 #include "heightfield/HeightMap.h"
 #include "terrain/lightmap/LightMapConstants.h"
@@ -18,6 +20,7 @@
 #include "terrain/Patch.h"
 #include "terrain/groundcache/GroundCache.h"
 #include "terrain/lightmap/ShadowCaster.h"
+#include "threads/ThreadPool.h"
 
 namespace {
 
@@ -61,6 +64,20 @@ IDirect3DTexture9* TextureAt(const std::vector<IDirect3DTexture9*>& textures, si
 bool HasHeights(const HeightMap* map)
 {
     return map && map->heights && map->width > 0 && map->height > 0;
+}
+
+// Asked between the parts of a long build: the user asked the program to end, so what is left of
+// the build is skipped, with one line saying so. The terrain stays as far as it got, which the
+// renderer and the release already handle (as after running out of memory).
+bool StopForQuit()
+{
+    if (!QuitRequested())
+        return false;
+    static bool said = false;
+    if (!said)
+        LOG_INFO("Quit requested: the rest of the terrain build is skipped");
+    said = true;
+    return true;
 }
 
 }  // namespace
@@ -177,6 +194,8 @@ void Terrain::CreatePatches(int newPatchesPerSide)
     try {
         for (long long j = 0; j < n; ++j) {
             ShowProgress("Creating patches", static_cast<float>(j) / static_cast<float>(n));
+            if (StopForQuit())
+                break;
             for (long long a = 0; a < n; ++a) {
                 const int x0 = static_cast<int>(a * lastColumn / n);
                 const int z0 = static_cast<int>(j * lastRow / n);
@@ -257,12 +276,22 @@ void Terrain::CalculateLightMap()
     try {
         for (int r = 0; r < height; ++r)
             std::memset(bits + static_cast<size_t>(r) * locked.Pitch, kLitTexel, static_cast<size_t>(width));
-        CastLightMapRays(patches, width, height, dirToLight, bits, locked.Pitch, [height](int row) {
-            ShowProgress("Calculating Lightmap", static_cast<float>(row) / static_cast<float>(height));
-        });
-        SmoothLightMap(bits, width, height, locked.Pitch, kSmoothingPasses, [](int pass) {
-            ShowProgress("Smoothing the Lightmap", static_cast<float>(pass) / static_cast<float>(kSmoothingPasses));
-        });
+        // Once the user asks to quit, the rays not yet cast and the smoothing are skipped.
+        std::atomic<bool> stop{StopForQuit()};
+        if (!stop)
+            CastLightMapRays(
+                patches, width, height, dirToLight, bits, locked.Pitch,
+                [height, &stop](int row) {
+                    ShowProgress("Calculating Lightmap", static_cast<float>(row) / static_cast<float>(height));
+                    if (!stop && StopForQuit())
+                        stop = true;
+                },
+                stop, SharedThreadPool());
+        if (!stop)
+            SmoothLightMap(bits, width, height, locked.Pitch, kSmoothingPasses, [](int pass) {
+                ShowProgress("Smoothing the Lightmap",
+                             static_cast<float>(pass) / static_cast<float>(kSmoothingPasses));
+            });
     } catch (...) {
         LOG_ERROR("Error calculating lightmap");
     }

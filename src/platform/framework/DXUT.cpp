@@ -24,6 +24,8 @@ std::optional<std::vector<std::string>> injectedArguments;
 LPDXUTDIRECT3DFACTORY direct3DFactory = nullptr;
 
 // Without a display the window lives on SDL's offscreen driver and the run ends by itself.
+constexpr int kDefaultWindowWidth = 640;
+constexpr int kDefaultWindowHeight = 480;
 constexpr int kOffscreenFrames = 120;
 constexpr const char* kOffscreenScreenshot = "tavrune.png";
 
@@ -318,8 +320,11 @@ HRESULT DXUTCreateWindow(const WCHAR* strWindowTitle, HINSTANCE, HICON, HMENU, i
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 
-    const int width = fw.options.width.value_or(640);
-    const int height = fw.options.height.value_or(480);
+    // The hidden window takes the back buffer's size once the device is made (ApplyWindowState);
+    // until then it is no larger than the default, so a -width the program then cuts down never
+    // costs a window's buffers of the size asked for.
+    const int width = std::min(fw.options.width.value_or(kDefaultWindowWidth), kDefaultWindowWidth);
+    const int height = std::min(fw.options.height.value_or(kDefaultWindowHeight), kDefaultWindowHeight);
     const int left = x == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : x;
     const int top = y == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : y;
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
@@ -385,8 +390,8 @@ HRESULT DXUTCreateDevice(bool bWindowed, int nSuggestedWidth, int nSuggestedHeig
     }
     preferences.deviceType = fw.options.forceRef ? D3DDEVTYPE_REF : D3DDEVTYPE_HAL;
     preferences.windowed = fw.options.windowed.value_or(bWindowed);
-    const int suggestedWidth = nSuggestedWidth > 0 ? nSuggestedWidth : 640;
-    const int suggestedHeight = nSuggestedHeight > 0 ? nSuggestedHeight : 480;
+    const int suggestedWidth = nSuggestedWidth > 0 ? nSuggestedWidth : kDefaultWindowWidth;
+    const int suggestedHeight = nSuggestedHeight > 0 ? nSuggestedHeight : kDefaultWindowHeight;
     preferences.width = static_cast<UINT>(fw.options.width.value_or(suggestedWidth));
     preferences.height = static_cast<UINT>(fw.options.height.value_or(suggestedHeight));
     preferences.vsync = fw.options.forceVsync.value_or(true);
@@ -559,6 +564,18 @@ void DXUTDiscardQueuedKeyPresses(UINT nVirtualKey)
             return pressOfKey ? 0 : 1;
         },
         &nVirtualKey);
+}
+
+bool DXUTIsQuitRequested()
+{
+    const FrameworkState& fw = Framework();
+    if (fw.windowClosed)
+        return true;
+    if (!fw.windowCreated)
+        return false;
+    // SDL turns SIGTERM and SIGINT, and the closing of the last window, into SDL_QUIT here.
+    SDL_PumpEvents();
+    return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
 }
 
 void DXUTSetDirect3DFactoryForTesting(LPDXUTDIRECT3DFACTORY factory) { direct3DFactory = factory; }

@@ -134,6 +134,10 @@ bool DXUTShowHelpIfAsked();
 // Drops the presses of one key (a virtual-key code) still waiting in the window's queue, for
 // instance those made while a long task blocked the loop. Releases and other keys stay queued.
 void DXUTDiscardQueuedKeyPresses(UINT nVirtualKey);
+// Whether the user asked the program to end (SIGTERM, Ctrl+C, the window's close button), for a
+// long task on the window's thread to ask between its steps. The request stays queued, so the
+// main loop ends the program as soon as the task returns to it.
+bool DXUTIsQuitRequested();
 // Replaces the process's command line for the next DXUTInit (argv[1...]); for tests and tools.
 void DXUTSetCommandLineForTesting(const std::vector<std::string>& arguments);
 // Makes the Direct3D object with this function instead of Direct3DCreate9; null restores it.
