@@ -5,7 +5,7 @@
 
 #include <functional>
 
-// On the window's thread only.
+// On any thread.
 bool QuitRequested();
 // Replaces the question for tests; null restores the window's.
 void SetQuitRequestForTesting(std::function<bool()> asked);

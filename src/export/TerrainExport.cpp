@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr const char* kCancelled = "cancelled, as the program is quitting";
+
 std::string IsoTime(std::time_t time)
 {
     std::tm local{};
@@ -57,6 +59,8 @@ public:
 
     bool Write(const std::string& name, const std::vector<unsigned char>& bytes, std::string& error) const
     {
+        if (Cancelled(error))
+            return false;
         const std::string path = folder.PathOf(name);
         return request.writeFile ? request.writeFile(path, bytes.data(), bytes.size(), error)
                                  : WriteDurableFile(path, bytes.data(), bytes.size(), error);
@@ -70,6 +74,15 @@ public:
         }
         std::vector<unsigned char> png;
         return EncodePng(image, png, error) && Write(name, png, error);
+    }
+
+    // Between steps; the long bake of the ground is one of them.
+    bool Cancelled(std::string& error) const
+    {
+        if (!request.cancelled || !request.cancelled())
+            return false;
+        error = kCancelled;
+        return true;
     }
 
 private:
@@ -95,7 +108,7 @@ bool WriteFiles(const ExportFolder& folder, const TerrainSnapshot& snapshot, con
         if (!files.WriteMap("blend-weights-" + std::to_string(k + 1) + ".png", snapshot.blendMaps[k], error))
             return false;
     std::vector<unsigned char> baseColour, glb;
-    return EncodePng(BakeBaseColour(snapshot, request.textureSize), baseColour, error) &&
+    return !files.Cancelled(error) && EncodePng(BakeBaseColour(snapshot, request.textureSize), baseColour, error) &&
            EncodeTerrainGlb(snapshot.patches, baseColour, glb, error) && files.Write("terrain.glb", glb, error) &&
            folder.Sync(error);
 }
@@ -111,6 +124,10 @@ ExportResult Export(const Terrain& terrain, const HeightMap& heightMap, const Ex
     }
     if (!TakeSnapshot(terrain, heightMap, snapshot, error)) {
         result.message = "Export failed: " + error;
+        return result;
+    }
+    if (request.cancelled && request.cancelled()) {
+        result.message = "Export failed: " + std::string(kCancelled);
         return result;
     }
     const std::string stem = "seed" + std::to_string(request.description.seed) + "-" + std::to_string(snapshot.width) +

@@ -24,6 +24,9 @@ struct ExportRequest {
     // Puts one file's bytes on the disk and says whether all of them got there; tests put a disk
     // that fills up in its place.
     std::function<bool(const std::string& path, const void* data, std::size_t size, std::string& error)> writeFile;
+    // Asked between the export's steps, on the thread that exports: true stops it ("Export
+    // cancelled"), leaving nothing behind. Unset, the export runs to its end.
+    std::function<bool()> cancelled;
 };
 
 struct ExportResult {

@@ -301,6 +301,31 @@ TEST_F(TerrainExport, ADiskThatFillsUpAtAnyFileFailsTheExportAndLeavesNothing)
     }
 }
 
+TEST_F(TerrainExport, AQuitRequestAtAnyStepCancelsTheExportAndLeavesNothing)
+{
+    int steps = 0;
+    {
+        ExportRequest counting;
+        counting.cancelled = [&steps] {
+            ++steps;
+            return false;
+        };
+        ASSERT_TRUE(Export(16, 1765958400, counting).succeeded);
+        fs::remove_all(output);
+    }
+    ASSERT_GE(steps, 9) << "asked before the folder, between the files and before the bake";
+    for (int quitAt = 0; quitAt < steps; ++quitAt) {
+        int asked = 0;
+        ExportRequest request;
+        request.cancelled = [&] { return asked++ >= quitAt; };
+        const ExportResult result = Export(16, 1765958400, request);
+        EXPECT_FALSE(result.succeeded) << "quit at step " << quitAt;
+        EXPECT_EQ(result.message, "Export failed: cancelled, as the program is quitting") << "quit at step " << quitAt;
+        EXPECT_EQ(asked, quitAt + 1) << "the export went on after the request";
+        EXPECT_TRUE(!fs::exists(output) || fs::is_empty(output)) << "quit at step " << quitAt;
+    }
+}
+
 TEST(ExportFolder, NothingIsLeftUnderAnyNameWhenAnExportIsAbandoned)
 {
     const fs::path parent = fs::temp_directory_path() / ("tavrune-folder-test-" + std::to_string(::getpid()));

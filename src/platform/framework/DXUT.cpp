@@ -4,11 +4,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "platform/framework/DeviceSelection.h"
 #include "platform/framework/FrameworkState.h"
@@ -24,6 +26,18 @@ std::optional<std::vector<std::string>> injectedArguments;
 LPDXUTDIRECT3DFACTORY direct3DFactory = nullptr;
 
 // Without a display the window lives on SDL's offscreen driver and the run ends by itself.
+// Set by SDL's event watch on the window's thread as the quit event is queued, so a task on
+// another thread (an export) can see the request without touching SDL.
+std::atomic<bool> quitEventQueued{false};
+std::thread::id windowThread;
+
+int NoteQuitEvent(void*, SDL_Event* event)
+{
+    if (event->type == SDL_QUIT)
+        quitEventQueued = true;
+    return 1;
+}
+
 constexpr int kDefaultWindowWidth = 640;
 constexpr int kDefaultWindowHeight = 480;
 constexpr int kOffscreenFrames = 120;
@@ -349,6 +363,10 @@ HRESULT DXUTCreateWindow(const WCHAR* strWindowTitle, HINSTANCE, HICON, HMENU, i
     fw.windowHandle.window = window;
     fw.translator.SetWindow(SDL_GetWindowID(window));
     fw.windowCreated = true;
+    windowThread = std::this_thread::get_id();
+    quitEventQueued = false;
+    SDL_DelEventWatch(NoteQuitEvent, nullptr);
+    SDL_AddEventWatch(NoteQuitEvent, nullptr);
     fw.windowClosed = false;
     return S_OK;
 }
@@ -568,14 +586,16 @@ void DXUTDiscardQueuedKeyPresses(UINT nVirtualKey)
 
 bool DXUTIsQuitRequested()
 {
+    if (quitEventQueued)
+        return true;
     const FrameworkState& fw = Framework();
+    if (!fw.windowCreated || std::this_thread::get_id() != windowThread)
+        return false;
     if (fw.windowClosed)
         return true;
-    if (!fw.windowCreated)
-        return false;
     // SDL turns SIGTERM and SIGINT, and the closing of the last window, into SDL_QUIT here.
     SDL_PumpEvents();
-    return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
+    return quitEventQueued;
 }
 
 void DXUTSetDirect3DFactoryForTesting(LPDXUTDIRECT3DFACTORY factory) { direct3DFactory = factory; }

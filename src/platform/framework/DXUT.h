@@ -135,8 +135,9 @@ bool DXUTShowHelpIfAsked();
 // instance those made while a long task blocked the loop. Releases and other keys stay queued.
 void DXUTDiscardQueuedKeyPresses(UINT nVirtualKey);
 // Whether the user asked the program to end (SIGTERM, Ctrl+C, the window's close button), for a
-// long task on the window's thread to ask between its steps. The request stays queued, so the
-// main loop ends the program as soon as the task returns to it.
+// long task to ask between its steps, on any thread (on the window's thread it also looks at what
+// arrived since the last frame). The request stays queued, so the main loop ends the program as
+// soon as the task returns to it.
 bool DXUTIsQuitRequested();
 // Replaces the process's command line for the next DXUTInit (argv[1...]); for tests and tools.
 void DXUTSetCommandLineForTesting(const std::vector<std::string>& arguments);
