@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils libx11-dev pngquant
   clang libclang-rt-14-dev python3
-  libspng-dev libtinygltf-dev nlohmann-json3-dev
+  libspng-dev libjpeg62-turbo-dev libtinygltf-dev nlohmann-json3-dev
 )
 # Any node will do for the validator; take Debian's only where none is installed.
 if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then

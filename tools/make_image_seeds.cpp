@@ -1,6 +1,6 @@
 // Writes the seed corpus of the image-file fuzz harness: a tiny picture in each format and layout
 // the loader reads (BMP bottom-up, top-down, palettised and OS/2; PNG; JPEG; TGA raw and
-// run-length; GIF; PSD; PIC; PNM; HDR). Deterministic. Usage:
+// run-length; PNM; HDR). Deterministic. Usage:
 //   make_image_seeds [output folder, default "fuzz/corpus/image"]
 #include <cstdio>
 #include <filesystem>
@@ -159,52 +159,6 @@ Bytes Os2Bmp()
     return file;
 }
 
-// One transparent texel, the smallest GIF there is.
-Bytes Gif()
-{
-    return {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0xFF, 0xFF,
-            0xFF, 0x00, 0x00, 0x00, 0x21, 0xF9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00,
-            0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
-}
-
-// RGB, 8 bits a channel, uncompressed planes.
-Bytes Psd()
-{
-    Bytes file;
-    AppendText(file, "8BPS");
-    Append(file, 1, 2, true);
-    Append(file, 0, 6);
-    Append(file, 3, 2, true);
-    Append(file, kHeight, 4, true);
-    Append(file, kWidth, 4, true);
-    Append(file, 8, 2, true);
-    Append(file, 3, 2, true);
-    Append(file, 0, 4);
-    Append(file, 0, 4);
-    Append(file, 0, 4);
-    Append(file, 0, 2);
-    const Bytes rgb = Picture(3);
-    for (int channel = 0; channel < 3; ++channel)
-        for (int texel = 0; texel < kWidth * kHeight; ++texel)
-            file.push_back(rgb[static_cast<size_t>(texel) * 3 + channel]);
-    return file;
-}
-
-// Softimage PIC: one uncompressed packet holding red, green and blue.
-Bytes Pic()
-{
-    Bytes file = {0x53, 0x80, 0xF6, 0x34};
-    file.resize(88, 0);
-    AppendText(file, "PICT");
-    Append(file, kWidth, 2, true);
-    Append(file, kHeight, 2, true);
-    Append(file, 0, 8);
-    file.insert(file.end(), {0, 8, 0, 0xE0});
-    const Bytes rgb = Picture(3);
-    file.insert(file.end(), rgb.begin(), rgb.end());
-    return file;
-}
-
 Bytes Pnm(int channels)
 {
     Bytes file;
@@ -246,9 +200,6 @@ int main(int argc, char** argv)
         {"rgb.tga", Tga(3, false)},
         {"rgba-rle.tga", Tga(4, true)},
         {"grey.tga", Tga(1, false)},
-        {"one.gif", Gif()},
-        {"rgb.psd", Psd()},
-        {"rgb.pic", Pic()},
         {"grey.pgm", Pnm(1)},
         {"rgb.ppm", Pnm(3)},
         {"rgb.hdr", Hdr()},

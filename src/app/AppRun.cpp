@@ -1,7 +1,10 @@
 // Start-up: publishing the application, the framework callbacks that forward to it, the
 // device-selection rules, and the shutdown that deletes the application.
 #define TAVRUNE_LOG_SOURCE "App"
+#include <string>
+
 #include "app/App.h"
+#include "app/BackBufferLimit.h"
 
 #include "diagnostics/Logger.h"
 #include "platform/system/WindowDisplay.h"
@@ -167,6 +170,17 @@ bool ModifyDeviceSettings(IDirect3D9* direct3d, DXUTDeviceSettings* settings)
         if (direct3d && SUCCEEDED(direct3d->GetDeviceCaps(d3d9.AdapterOrdinal, d3d9.DeviceType, &caps)) &&
             ((caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) == 0 || caps.VertexShaderVersion < D3DVS_VERSION(1, 1)))
             d3d9.BehaviorFlags = D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+
+        const BackBufferSize asked{d3d9.pp.BackBufferWidth, d3d9.pp.BackBufferHeight};
+        const BackBufferSize limited = LimitBackBuffer(asked, caps.MaxTextureWidth, caps.MaxTextureHeight);
+        if (limited.width != asked.width || limited.height != asked.height) {
+            LOG_INFO("Back buffer " << asked.width << "x" << asked.height << " reduced to " << limited.width << "x"
+                                    << limited.height << ": the device draws at most " << caps.MaxTextureWidth << "x"
+                                    << caps.MaxTextureHeight << " and the program keeps to " << std::to_string(kMaxBackBufferPixels)
+                                    << " pixels");
+            d3d9.pp.BackBufferWidth = limited.width;
+            d3d9.pp.BackBufferHeight = limited.height;
+        }
 
         for (const D3DFORMAT depthFormat : kPreferredDepthOrder) {
             if (IsDepthFormatOk(direct3d, depthFormat, d3d9.AdapterFormat, d3d9.pp.BackBufferFormat)) {

@@ -105,14 +105,20 @@ int Tavrune::ResetClient()
     ShowProgress(kProgressText, kMapSized);
 
     imageHeightMap = new HeightMap(mapWidth, mapHeight, settings.maxHeight);
-    if (FAILED(imageHeightMap->LoadFromImage(device, settings.heightImage.c_str())) &&
-        settings.heightImage != LabSettings().heightImage) {
+    HRESULT heightImageLoaded = imageHeightMap->LoadFromImage(device, settings.heightImage.c_str());
+    if (FAILED(heightImageLoaded) && settings.heightImage != LabSettings().heightImage) {
         const std::string problem =
             OptionProblemLine("-heightimage:" + settings.heightImage, "expects an image file the loader reads");
         std::cerr << problem << '\n';
         lab.SetStatus(problem);
+        ShowStatus(problem);
         lab.ResetHeightImage();
-        imageHeightMap->LoadFromImage(device, settings.heightImage.c_str());
+        heightImageLoaded = imageHeightMap->LoadFromImage(device, settings.heightImage.c_str());
+    }
+    if (FAILED(heightImageLoaded)) {
+        const std::string flat = "No height image (" + settings.heightImage + "): the ground is flat";
+        lab.SetStatus(flat);
+        ShowStatus(flat);
     }
     imageHeightMap->CreateTexture(device, &heightMapTexture);
     ShowProgress(kProgressText, kImageLoaded);

@@ -8,6 +8,7 @@
 #include "lab/LabSettings.h"
 #include "demo/Tavrune.h"
 #include "diagnostics/Logger.h"
+#include "diagnostics/QuitRequest.h"
 #include "export/ExportNames.h"
 #include "export/TerrainExport.h"
 #include "platform/gfx/FrameCapture.h"
@@ -30,6 +31,7 @@ ExportRequest Tavrune::ExportRequestFor(const std::string& parentFolder) const
     request.parentFolder = parentFolder;
     request.textureSize = exportTextureSize;
     request.time = std::time(nullptr);
+    request.cancelled = QuitRequested;
     TerrainDescription& d = request.description;
     d.seed = seed.value_or(0);
     d.noiseSeed = noiseSeed;

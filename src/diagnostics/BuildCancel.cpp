@@ -39,9 +39,3 @@ void CancelBuild()
     if (cancellableDepth > 0)
         cancelRequested = true;
 }
-
-void ThrowIfBuildCancelled()
-{
-    if (BuildCancelled())
-        throw BuildCancelledError();
-}

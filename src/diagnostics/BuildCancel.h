@@ -4,8 +4,6 @@
 // their next check. Builds run on the window's thread, so one scope is active at a time.
 #pragma once
 
-#include <exception>
-
 class CancellableBuild {
 public:
     CancellableBuild();
@@ -22,12 +20,3 @@ bool BuildCancellable();
 bool BuildCancelled();
 // Asks the running cancellable build to stop; nothing outside one.
 void CancelBuild();
-
-// Thrown from a progress report deep in a step's loop to leave the step at once; the step that
-// catches it leaves its results unfinished, and the build is thrown away.
-struct BuildCancelledError : std::exception {
-    const char* what() const noexcept override { return "build cancelled"; }
-};
-
-// Throws BuildCancelledError when the running build was asked to stop.
-void ThrowIfBuildCancelled();

@@ -3,6 +3,7 @@
 #include "diagnostics/Logger.h"
 
 #include <cctype>
+#include <iostream>
 
 #include "platform/system/AppendOnlyFile.h"
 
@@ -27,10 +28,21 @@ namespace {
 
 // Two runs in one folder share the file: each line goes at its end in one write, so their
 // lines interleave whole. A failed open makes every later line a no-op.
+// A run without a log says so once, where the user still sees it.
+struct SharedLogFile {
+    SharedLogFile() : file(BuildLogFileName(kLogName))
+    {
+        if (!file.IsOpen())
+            std::cerr << "cannot use the log file " << BuildLogFileName(kLogName) << " (" << file.Problem()
+                      << "); running without a log\n";
+    }
+    AppendOnlyFile file;
+};
+
 AppendOnlyFile& LogFile()
 {
-    static AppendOnlyFile file(BuildLogFileName(kLogName));
-    return file;
+    static SharedLogFile shared;
+    return shared.file;
 }
 
 std::ostream* redirectTarget = nullptr;

@@ -48,7 +48,9 @@ void ExportJob::Run(TerrainSnapshot snapshot, ExportRequest request)
     BakeControl control;
     control.pool = &pool;
     control.progress = [this](float done) { progress.store(done); };
-    control.cancelled = [this] { return cancelled.load(); };
+    request.cancelled = [this, quitting = std::move(request.cancelled)] {
+        return cancelled.load() || (quitting && quitting());
+    };
     result = WriteExport(snapshot, request, control);
     if (!result.succeeded && cancelled.load())
         result.message = "Export cancelled";

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <sstream>
 
 #include <tiny_gltf.h>
 
@@ -130,8 +131,8 @@ std::array<float, 3> ToGltfAxes(float x, float y, float z)
     return {x, y, -z};
 }
 
-bool WriteTerrainGlb(const std::string& path, const std::vector<MeshPatch>& patches,
-                     const std::vector<unsigned char>& baseColourPng, std::string& error)
+bool EncodeTerrainGlb(const std::vector<MeshPatch>& patches, const std::vector<unsigned char>& baseColourPng,
+                      std::vector<unsigned char>& glb, std::string& error)
 {
     tinygltf::Model model;
     model.asset.version = "2.0";
@@ -144,7 +145,7 @@ bool WriteTerrainGlb(const std::string& path, const std::vector<MeshPatch>& patc
         if (!patch.positions.empty() && !patch.indices.empty())
             mesh.primitives.push_back(AddPatch(model, buffer, patch));
     if (mesh.primitives.empty()) {
-        error = "no patch to write to " + path;
+        error = "no patch to write to terrain.glb";
         return false;
     }
     model.meshes.push_back(mesh);
@@ -165,9 +166,12 @@ bool WriteTerrainGlb(const std::string& path, const std::vector<MeshPatch>& patc
     model.defaultScene = 0;
 
     tinygltf::TinyGLTF writer;
-    if (!writer.WriteGltfSceneToFile(&model, path, true, true, false, true)) {
-        error = "cannot write " + path;
+    std::ostringstream stream(std::ios::binary);
+    if (!writer.WriteGltfSceneToStream(&model, stream, false, true) || !stream) {
+        error = "cannot make terrain.glb";
         return false;
     }
+    const std::string bytes = std::move(stream).str();
+    glb.assign(bytes.begin(), bytes.end());
     return true;
 }

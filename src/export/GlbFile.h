@@ -12,6 +12,7 @@
 // glTF position of a point of the terrain's world: z is mirrored.
 std::array<float, 3> ToGltfAxes(float x, float y, float z);
 
-// `baseColourPng`: the encoded base-colour texture, sampled through TEXCOORD_0.
-bool WriteTerrainGlb(const std::string& path, const std::vector<MeshPatch>& patches,
-                     const std::vector<unsigned char>& baseColourPng, std::string& error);
+// `baseColourPng`: the encoded base-colour texture, sampled through TEXCOORD_0. The file is made
+// in memory, so whoever writes it can check every byte reached the disk.
+bool EncodeTerrainGlb(const std::vector<MeshPatch>& patches, const std::vector<unsigned char>& baseColourPng,
+                      std::vector<unsigned char>& glb, std::string& error);

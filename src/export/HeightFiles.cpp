@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "export/FileBytes.h"
 
 std::vector<std::uint16_t> HeightsTo16Bit(const std::vector<float>& heights, float maxHeight)
 {
@@ -21,7 +20,7 @@ std::vector<std::uint16_t> HeightsTo16Bit(const std::vector<float>& heights, flo
     return samples;
 }
 
-bool WriteR32(const std::string& path, const std::vector<float>& heights, std::string& error)
+std::vector<unsigned char> R32Bytes(const std::vector<float>& heights)
 {
     std::vector<unsigned char> bytes(heights.size() * 4);
     for (std::size_t i = 0; i < heights.size(); ++i) {
@@ -30,5 +29,5 @@ bool WriteR32(const std::string& path, const std::vector<float>& heights, std::s
         for (int b = 0; b < 4; ++b)
             bytes[i * 4 + static_cast<std::size_t>(b)] = static_cast<unsigned char>(bits >> (8 * b));
     }
-    return WriteFileBytes(path, bytes.data(), bytes.size(), error);
+    return bytes;
 }

@@ -9,4 +9,4 @@
 
 // Heights outside [0, maxHeight] are clamped; a maximum height of 0 or less gives all zeros.
 std::vector<std::uint16_t> HeightsTo16Bit(const std::vector<float>& heights, float maxHeight);
-bool WriteR32(const std::string& path, const std::vector<float>& heights, std::string& error);
+std::vector<unsigned char> R32Bytes(const std::vector<float>& heights);

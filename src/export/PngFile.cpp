@@ -7,7 +7,6 @@
 
 #include <spng.h>
 
-#include "export/FileBytes.h"
 
 namespace {
 
@@ -90,17 +89,4 @@ bool EncodeGrey16Png(int width, int height, const std::vector<std::uint16_t>& sa
         return false;
     return Encode(Header(width, height, 16, SPNG_COLOR_TYPE_GRAYSCALE), samples.data(),
                   samples.size() * sizeof(std::uint16_t), png, error);
-}
-
-bool WritePng(const std::string& path, const Image8& image, std::string& error)
-{
-    std::vector<unsigned char> png;
-    return EncodePng(image, png, error) && WriteFileBytes(path, png.data(), png.size(), error);
-}
-
-bool WriteGrey16Png(const std::string& path, int width, int height, const std::vector<std::uint16_t>& samples,
-                    std::string& error)
-{
-    std::vector<unsigned char> png;
-    return EncodeGrey16Png(width, height, samples, png, error) && WriteFileBytes(path, png.data(), png.size(), error);
 }

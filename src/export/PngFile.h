@@ -13,7 +13,3 @@ bool EncodePng(const Image8& image, std::vector<unsigned char>& png, std::string
 // `samples`: width x height values, rows top to bottom.
 bool EncodeGrey16Png(int width, int height, const std::vector<std::uint16_t>& samples, std::vector<unsigned char>& png,
                      std::string& error);
-
-bool WritePng(const std::string& path, const Image8& image, std::string& error);
-bool WriteGrey16Png(const std::string& path, int width, int height, const std::vector<std::uint16_t>& samples,
-                    std::string& error);

@@ -1,5 +1,6 @@
 // The export's steps in order: snapshot the terrain, open a temporary folder, write each
-// file, rename. The first failure stops the export and removes the temporary folder.
+// file and flush it to the disk, flush the folder, rename. The first failure stops the export
+// and removes the temporary folder.
 #define TAVRUNE_LOG_SOURCE "Export"
 #include "export/TerrainExport.h"
 
@@ -8,14 +9,16 @@
 #include "diagnostics/Logger.h"
 #include "export/ExportFolder.h"
 #include "export/ExportNames.h"
-#include "export/FileBytes.h"
 #include "export/GlbFile.h"
 #include "export/GroundBake.h"
 #include "export/HeightFiles.h"
 #include "export/PngFile.h"
 #include "export/TerrainSnapshot.h"
+#include "platform/system/DurableFile.h"
 
 namespace {
+
+constexpr const char* kCancelled = "cancelled, as the program is quitting";
 
 std::string IsoTime(std::time_t time)
 {
@@ -49,14 +52,43 @@ Image8 Opaque(Image8 image)
     return image;
 }
 
-bool WriteMap(const ExportFolder& folder, const std::string& name, const Image8& image, std::string& error)
-{
-    if (image.Empty()) {
-        error = "the terrain has no map for " + name;
-        return false;
+// Every file is made in memory first, so writing one is a single checked step.
+class FileWriter {
+public:
+    FileWriter(const ExportFolder& folder, const ExportRequest& request) : folder(folder), request(request) {}
+
+    bool Write(const std::string& name, const std::vector<unsigned char>& bytes, std::string& error) const
+    {
+        if (Cancelled(error))
+            return false;
+        const std::string path = folder.PathOf(name);
+        return request.writeFile ? request.writeFile(path, bytes.data(), bytes.size(), error)
+                                 : WriteDurableFile(path, bytes.data(), bytes.size(), error);
     }
-    return WritePng(folder.PathOf(name), image, error);
-}
+
+    bool WriteMap(const std::string& name, const Image8& image, std::string& error) const
+    {
+        if (image.Empty()) {
+            error = "the terrain has no map for " + name;
+            return false;
+        }
+        std::vector<unsigned char> png;
+        return EncodePng(image, png, error) && Write(name, png, error);
+    }
+
+    // Between steps; the long bake of the ground is one of them.
+    bool Cancelled(std::string& error) const
+    {
+        if (!request.cancelled || !request.cancelled())
+            return false;
+        error = kCancelled;
+        return true;
+    }
+
+private:
+    const ExportFolder& folder;
+    const ExportRequest& request;
+};
 
 // Shares of the whole export's time each step ends at, as measured at the default texture size:
 // the bake is most of it, the PNG encoding of its image most of the rest.
@@ -70,32 +102,33 @@ bool WriteFiles(const ExportFolder& folder, const TerrainSnapshot& snapshot, con
         if (control.progress)
             control.progress(done);
     };
-    if (!WriteGrey16Png(folder.PathOf("height.png"), snapshot.width, snapshot.height,
-                        HeightsTo16Bit(snapshot.heights, snapshot.maxHeight), error) ||
-        !WriteR32(folder.PathOf("height.r32"), snapshot.heights, error))
+    const FileWriter files(folder, request);
+    std::vector<unsigned char> heightPng;
+    if (!EncodeGrey16Png(snapshot.width, snapshot.height, HeightsTo16Bit(snapshot.heights, snapshot.maxHeight),
+                         heightPng, error) ||
+        !files.Write("height.png", heightPng, error) || !files.Write("height.r32", R32Bytes(snapshot.heights), error))
         return false;
     const std::string json = TerrainJsonText(Describe(snapshot, request));
-    if (!WriteFileBytes(folder.PathOf("terrain.json"), json.data(), json.size(), error) ||
-        !WriteMap(folder, "lightmap.png", snapshot.lightMap, error) ||
-        !WriteMap(folder, "calculated-blend-map.png", Opaque(snapshot.calculatedBlendMap), error))
+    if (!files.Write("terrain.json", std::vector<unsigned char>(json.begin(), json.end()), error) ||
+        !files.WriteMap("lightmap.png", snapshot.lightMap, error) ||
+        !files.WriteMap("calculated-blend-map.png", Opaque(snapshot.calculatedBlendMap), error))
         return false;
     for (std::size_t k = 0; k < snapshot.blendMaps.size(); ++k)
-        if (!WriteMap(folder, "blend-weights-" + std::to_string(k + 1) + ".png", snapshot.blendMaps[k], error))
+        if (!files.WriteMap("blend-weights-" + std::to_string(k + 1) + ".png", snapshot.blendMaps[k], error))
             return false;
     report(kMapsWritten);
 
     BakeControl bake = control;
     bake.progress = [&report](float done) { report(kMapsWritten + (kBaked - kMapsWritten) * done); };
+    bool bakeStopped = false;
+    bake.cancelled = [&files, &bakeStopped, &error] { return bakeStopped = files.Cancelled(error); };
     const Image8 baked = BakeBaseColour(snapshot, request.textureSize, bake);
-    if (control.cancelled && control.cancelled()) {
-        error = "cancelled";
-        return false;
-    }
-    std::vector<unsigned char> baseColour;
-    if (!EncodePng(baked, baseColour, error))
+    std::vector<unsigned char> baseColour, glb;
+    if (bakeStopped || !EncodePng(baked, baseColour, error))
         return false;
     report(0.95f);
-    if (!WriteTerrainGlb(folder.PathOf("terrain.glb"), snapshot.patches, baseColour, error))
+    if (!EncodeTerrainGlb(snapshot.patches, baseColour, glb, error) || !files.Write("terrain.glb", glb, error) ||
+        !folder.Sync(error))
         return false;
     report(1.0f);
     return true;
@@ -122,6 +155,10 @@ ExportResult WriteExport(const TerrainSnapshot& snapshot, const ExportRequest& r
 {
     ExportResult result;
     std::string error;
+    if (request.cancelled && request.cancelled()) {
+        result.message = "Export failed: " + std::string(kCancelled);
+        return result;
+    }
     const std::string stem = "seed" + std::to_string(request.description.seed) + "-" + std::to_string(snapshot.width) +
                              "-" + TimeStamp(request.time);
     ExportFolder folder;

@@ -3,7 +3,9 @@
 // Called by the demo's key and option; the terrain is only read.
 #pragma once
 
+#include <cstddef>
 #include <ctime>
+#include <functional>
 #include <string>
 
 #include "export/GroundBake.h"
@@ -21,6 +23,12 @@ struct ExportRequest {
     std::time_t time = 0;
     // Generator settings and command line; the grid, sun and texture fields are filled in.
     TerrainDescription description;
+    // Puts one file's bytes on the disk and says whether all of them got there; tests put a disk
+    // that fills up in its place.
+    std::function<bool(const std::string& path, const void* data, std::size_t size, std::string& error)> writeFile;
+    // Asked between the export's steps, on the thread that exports: true stops it ("Export
+    // cancelled"), leaving nothing behind. Unset, the export runs to its end.
+    std::function<bool()> cancelled;
 };
 
 struct ExportResult {
@@ -37,6 +45,6 @@ ExportResult ExportTerrain(const Terrain& terrain, const HeightMap& heightMap, c
 bool TakeExportSnapshot(const Terrain& terrain, const HeightMap& heightMap, const ExportRequest& request,
                         TerrainSnapshot& snapshot, std::string& message);
 // Writes the files from a snapshot alone, on any thread; logs nothing. `control` shares out the
-// bake and hears the progress (0 .. 1); once it says cancelled, the export stops and fails.
+// bake and hears the progress (0 .. 1); the request's `cancelled` stops it, the bake included.
 ExportResult WriteExport(const TerrainSnapshot& snapshot, const ExportRequest& request, const BakeControl& control);
 void LogExportResult(const ExportResult& result);

@@ -12,6 +12,7 @@
 #include "diagnostics/Logger.h"
 #include "heightfield/ValueNoise.h"
 #include "platform/gfx/D3DX9.h"
+#include "platform/gfx/TextureFileProblem.h"
 #include "threads/ThreadPool.h"
 
 namespace {
@@ -142,8 +143,12 @@ HRESULT HeightMap::LoadFromImage(IDirect3DDevice9* device, const char* fileName)
         D3DXIMAGE_INFO info{};
         if (FAILED(D3DXCreateTextureFromFileExA(device, fileName, static_cast<UINT>(width), static_cast<UINT>(height),
                                                 1, D3DUSAGE_DYNAMIC, D3DFMT_L8, D3DPOOL_DEFAULT, D3DX_DEFAULT,
-                                                D3DX_DEFAULT, 0, &info, nullptr, texture.Address())))
+                                                D3DX_DEFAULT, 0, &info, nullptr, texture.Address()))) {
+            // The world is flat without it; say which file and why, where the user looks.
+            LOG_ERROR("Failed to load height map image: " << (fileName ? fileName : "(null)") << ": "
+                                                          << LastTextureFileProblem());
             return E_FAIL;
+        }
         const CoveredArea area = CoveredBy(texture.Get(), width, height);
         D3DLOCKED_RECT locked{};
         if (FAILED(texture.Get()->LockRect(0, &locked, nullptr, 0)) || !locked.pBits)

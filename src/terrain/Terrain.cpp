@@ -4,6 +4,7 @@
 #include "terrain/Terrain.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "diagnostics/BuildCancel.h"
 #include "diagnostics/Logger.h"
 #include "diagnostics/ProgressSpan.h"
+#include "diagnostics/QuitRequest.h"
 #include "diagnostics/Utilities.h"
 #include "heightfield/HeightMap.h"
 #include "terrain/lightmap/LightMapConstants.h"
@@ -20,6 +22,7 @@
 #include "terrain/Patch.h"
 #include "terrain/groundcache/GroundCache.h"
 #include "terrain/lightmap/ShadowCaster.h"
+#include "threads/ThreadPool.h"
 
 namespace {
 
@@ -65,6 +68,20 @@ IDirect3DTexture9* TextureAt(const std::vector<IDirect3DTexture9*>& textures, si
 bool HasHeights(const HeightMap* map)
 {
     return map && map->heights && map->width > 0 && map->height > 0;
+}
+
+// Asked between the parts of a long build: the user asked the program to end, so what is left of
+// the build is skipped, with one line saying so. The terrain stays as far as it got, which the
+// renderer and the release already handle (as after running out of memory).
+bool StopForQuit()
+{
+    if (!QuitRequested())
+        return false;
+    static bool said = false;
+    if (!said)
+        LOG_INFO("Quit requested: the rest of the terrain build is skipped");
+    said = true;
+    return true;
 }
 
 }  // namespace
@@ -188,8 +205,8 @@ void Terrain::CreatePatches(int newPatchesPerSide)
     try {
         for (long long j = 0; j < n; ++j) {
             ShowProgress("Creating patches", static_cast<float>(j) / static_cast<float>(n));
-            if (BuildCancelled())
-                return;
+            if (BuildCancelled() || StopForQuit())
+                break;
             for (long long a = 0; a < n; ++a) {
                 const int x0 = static_cast<int>(a * lastColumn / n);
                 const int z0 = static_cast<int>(j * lastRow / n);
@@ -270,19 +287,28 @@ void Terrain::CalculateLightMap()
     try {
         for (int r = 0; r < height; ++r)
             std::memset(bits + static_cast<size_t>(r) * locked.Pitch, kLitTexel, static_cast<size_t>(width));
-        {
+        // Once the user cancels the build or asks to quit, the rays not yet cast and the
+        // smoothing are skipped.
+        const auto stopping = [] { return BuildCancelled() || StopForQuit(); };
+        std::atomic<bool> stop{stopping()};
+        if (!stop) {
             const ProgressSpan raysShare(0.0f, kRaysShare);
-            CastLightMapRays(patches, width, height, dirToLight, bits, locked.Pitch, [height](int row) {
-                ShowProgress("Calculating Lightmap", static_cast<float>(row) / static_cast<float>(height));
-                ThrowIfBuildCancelled();
+            CastLightMapRays(
+                patches, width, height, dirToLight, bits, locked.Pitch,
+                [height, &stop, &stopping](int row) {
+                    ShowProgress("Calculating Lightmap", static_cast<float>(row) / static_cast<float>(height));
+                    if (!stop && stopping())
+                        stop = true;
+                },
+                stop, SharedThreadPool());
+        }
+        if (!stop) {
+            const ProgressSpan smoothingShare(kRaysShare, 1.0f);
+            SmoothLightMap(bits, width, height, locked.Pitch, kSmoothingPasses, [](int pass) {
+                ShowProgress("Smoothing the Lightmap",
+                             static_cast<float>(pass) / static_cast<float>(kSmoothingPasses));
             });
         }
-        const ProgressSpan smoothingShare(kRaysShare, 1.0f);
-        SmoothLightMap(bits, width, height, locked.Pitch, kSmoothingPasses, [](int pass) {
-            ShowProgress("Smoothing the Lightmap", static_cast<float>(pass) / static_cast<float>(kSmoothingPasses));
-        });
-    } catch (const BuildCancelledError&) {
-        // The build this light map belongs to is thrown away.
     } catch (...) {
         LOG_ERROR("Error calculating lightmap");
     }

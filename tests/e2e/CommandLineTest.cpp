@@ -2,6 +2,7 @@
 // window or a log; every malformed option is reported in one form and the run goes on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -55,4 +56,42 @@ TEST(CommandLine, MalformedOptionsAreReportedInOneFormAndTheRunGoesOn)
                          "tavrune: ignoring '-adapter:9': there is only 1 adapter",
                      }));
     EXPECT_EQ(run.LogMessages().back(), "INFO: Application terminated.");
+}
+
+TEST(CommandLine, AHugeBackBufferIsCutToWhatTheDeviceAndMemoryHoldWithOneLogLine)
+{
+    DemoRun run;
+    ASSERT_EQ(run.Tavrune("-seed:7 -quitafterframe:2 -width:16384 -height:16384 -screenshot:big.png"), 0)
+        << run.ReadFile("stderr.txt");
+    const std::vector<std::string> messages = run.LogMessages();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const std::string& m) {
+                                return m.rfind("INFO: Back buffer 16384x16384 reduced to 2896x2896: ", 0) == 0;
+                            }),
+              1);
+    const Image shot = run.ReadPng("big.png");
+    EXPECT_EQ(shot.width, 2896);
+    EXPECT_EQ(shot.height, 2896);
+}
+
+TEST(CommandLine, SigtermDuringALongBuildSkipsTheRestAndEndsCleanly)
+{
+    DemoRun run;
+    // Sent once the patches are being cut, with most of a 2048 x 2048 build still ahead.
+    const std::string script = DemoRun::BinaryDir() +
+                               "/tavrune -seed:7 -mapsize:2048 & pid=$!\n"
+                               "for i in $(seq 1 2400); do\n"
+                               "  grep -q 'Terrain constructor Called' tavrune.log 2>/dev/null && break\n"
+                               "  sleep 0.05\n"
+                               "done\n"
+                               "kill -TERM $pid\n"
+                               "wait $pid\n"
+                               "echo $? > exit.txt\n";
+    ASSERT_EQ(run.Shell(script), 0) << run.ReadFile("stderr.txt");
+    EXPECT_EQ(run.ReadFile("exit.txt"), "0\n");
+    const std::vector<std::string> messages = run.LogMessages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "INFO: Quit requested: the rest of the terrain build is skipped"),
+              1);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), "INFO: Application terminated.");
 }

@@ -2,6 +2,8 @@
 // working folder without media.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -106,8 +108,36 @@ TEST(MissingMedia, EveryFailureIsLoggedAndTheProgramRunsOn)
                                 return m.rfind("*****ERROR***** Failed to load terrain effect file. ", 0) == 0;
                             }),
               1);
-    // Without hm.bmp the image map stays flat, and so does the combined map.
+    // Without hm.bmp the image map stays flat, and so does the combined map; the log says why.
+    EXPECT_EQ(Count(messages, "*****ERROR***** Failed to load height map image: media/hm.bmp: cannot open the file "
+                              "(No such file or directory)"),
+              1);
     EXPECT_EQ(Count(messages, "DEBUG: Height map combined. New height min: 0 max: 0"), 1);
     EXPECT_EQ(messages.back(), "INFO: Application terminated.");
     EXPECT_EQ(run.ReadPng("out.png").height, 600);
+}
+
+TEST(HeightImage, ACrashingFileAndANamedPipeAreRefusedInTheLogAndTheProgramRunsOn)
+{
+    DemoRun run;
+    fs::copy_file(fs::path(DemoRun::SourceDir()) / "fuzz/corpus/image/crash-pic-null-conversion.pic",
+                  fs::path(run.Folder()) / "c.pic");
+    ASSERT_EQ(::mkfifo((fs::path(run.Folder()) / "pipe.bmp").c_str(), 0600), 0);
+    const struct {
+        const char* file;
+        const char* reason;
+    } cases[] = {
+        {"c.pic", "PIC file: the format is not supported"},
+        {"pipe.bmp", "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(run.Tavrune(std::string("-seed:7 -quitafterframe:3 -heightimage:") + c.file, 120), 0)
+            << c.file << ": " << run.ReadFile("stderr.txt");
+        const std::vector<std::string> messages = run.LogMessages();
+        EXPECT_EQ(Count(messages, std::string("*****ERROR***** Failed to load height map image: ") + c.file + ": " +
+                                      c.reason),
+                  1)
+            << c.file;
+        EXPECT_EQ(messages.back(), "INFO: Application terminated.") << c.file;
+    }
 }

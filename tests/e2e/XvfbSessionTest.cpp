@@ -351,3 +351,18 @@ TEST(XvfbSession, HoldingWFliesOverTheHillsInsteadOfIntoThem)
     EXPECT_GT(clear, 620 * 230 * 3 / 4) << "the terrain fills the view";
     EXPECT_LT(terrainPixels("inside.png"), clear / 2) << "switched off, the camera flies into the hill as before";
 }
+
+TEST(XvfbSession, TheCloseBoxDuringALongRebuildSkipsTheRestAndEndsCleanly)
+{
+    if (!CanRunX())
+        GTEST_SKIP() << "xvfb-run and xdotool are needed";
+    DemoRun run;
+    // The space bar starts a 2048 x 2048 rebuild; the close box is clicked while it cuts patches.
+    ASSERT_EQ(Session(run, "-seed:3 -mapsize:2048", "ready key:space log:Terrain.destructor close"), 0)
+        << run.ReadFile("stderr.txt");
+    const std::vector<std::string> messages = run.LogMessages();
+    EXPECT_EQ(Count(messages, "INFO: Quit requested: the rest of the terrain build is skipped"), 1);
+    EXPECT_EQ(Count(messages, "DEBUG:  Terrain constructor Called."), 2);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), "INFO: Application terminated.");
+}

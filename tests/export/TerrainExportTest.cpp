@@ -2,6 +2,7 @@
 // back with the library that wrote it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -10,13 +11,17 @@
 
 #include <nlohmann/json.hpp>
 #include <tiny_gltf.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "ReadBack.h"
 #include "export/ExportFolder.h"
 #include "export/ExportJob.h"
 #include "export/GroundBake.h"
 #include "export/TerrainExport.h"
+#include "platform/system/DurableFile.h"
 #include "heightfield/HeightMap.h"
 #include "platform/gfx/NullDevice.h"
 #include "terrain/Patch.h"
@@ -63,9 +68,8 @@ protected:
         fs::remove_all(output);
     }
 
-    ExportRequest Request(int textureSize, std::time_t time = 1765958400) const
+    ExportRequest Request(int textureSize, std::time_t time = 1765958400, ExportRequest request = {}) const
     {
-        ExportRequest request;
         request.parentFolder = output.string();
         request.textureSize = textureSize;
         request.time = time;
@@ -74,9 +78,9 @@ protected:
         return request;
     }
 
-    ExportResult Export(int textureSize, std::time_t time = 1765958400)
+    ExportResult Export(int textureSize, std::time_t time = 1765958400, ExportRequest request = {})
     {
-        return ExportTerrain(terrain, *map, Request(textureSize, time));
+        return ExportTerrain(terrain, *map, Request(textureSize, time, std::move(request)));
     }
 
     std::size_t PatchVertices()
@@ -306,6 +310,84 @@ TEST_F(TerrainExport, AJobWritesWhatTheExportWritesRefusesASecondOneAndCancelsCl
     // Destroying a job with an export running stops it the same way.
 }
 
+TEST_F(TerrainExport, EveryFileGoesThroughTheCheckedWriter)
+{
+    std::vector<std::string> written;
+    ExportRequest request;
+    request.writeFile = [&written](const std::string& path, const void* data, std::size_t size, std::string& error) {
+        written.push_back(fs::path(path).filename().string());
+        return WriteDurableFile(path, data, size, error);
+    };
+    const ExportResult result = Export(16, 1765958400, request);
+    ASSERT_TRUE(result.succeeded) << result.message;
+    std::vector<std::string> onDisk;
+    for (const auto& entry : fs::directory_iterator(result.folder))
+        onDisk.push_back(entry.path().filename().string());
+    std::sort(onDisk.begin(), onDisk.end());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, onDisk);
+    EXPECT_GE(written.size(), 7u);
+}
+
+TEST_F(TerrainExport, ADiskThatFillsUpAtAnyFileFailsTheExportAndLeavesNothing)
+{
+    // A full disk as the system shows it: part of the file lands, then the write fails.
+    int files = 0;
+    {
+        ExportRequest counting;
+        counting.writeFile = [&files](const std::string& path, const void* data, std::size_t size, std::string& error) {
+            ++files;
+            return WriteDurableFile(path, data, size, error);
+        };
+        ASSERT_TRUE(Export(16, 1765958400, counting).succeeded);
+        fs::remove_all(output);
+    }
+    for (int fullAt = 0; fullAt < files; ++fullAt) {
+        int file = 0;
+        std::string failedName;
+        ExportRequest request;
+        request.writeFile = [&](const std::string& path, const void* data, std::size_t size, std::string& error) {
+            if (file++ < fullAt)
+                return WriteDurableFile(path, data, size, error);
+            failedName = fs::path(path).filename().string();
+            std::ofstream(path, std::ios::binary).write(static_cast<const char*>(data), static_cast<long>(size / 2));
+            error = "cannot write " + path + ": No space left on device";
+            return false;
+        };
+        const ExportResult result = Export(16, 1765958400, request);
+        EXPECT_FALSE(result.succeeded) << "full at " << failedName;
+        EXPECT_EQ(result.message.rfind("Export failed: cannot write ", 0), 0u) << result.message;
+        EXPECT_NE(result.message.find(failedName), std::string::npos) << result.message;
+        EXPECT_TRUE(!fs::exists(output) || fs::is_empty(output)) << "full at " << failedName;
+        EXPECT_EQ(file, fullAt + 1) << "the export went on after " << failedName;
+    }
+}
+
+TEST_F(TerrainExport, AQuitRequestAtAnyStepCancelsTheExportAndLeavesNothing)
+{
+    int steps = 0;
+    {
+        ExportRequest counting;
+        counting.cancelled = [&steps] {
+            ++steps;
+            return false;
+        };
+        ASSERT_TRUE(Export(16, 1765958400, counting).succeeded);
+        fs::remove_all(output);
+    }
+    ASSERT_GE(steps, 9) << "asked before the folder, between the files and before the bake";
+    for (int quitAt = 0; quitAt < steps; ++quitAt) {
+        int asked = 0;
+        ExportRequest request;
+        request.cancelled = [&] { return asked++ >= quitAt; };
+        const ExportResult result = Export(16, 1765958400, request);
+        EXPECT_FALSE(result.succeeded) << "quit at step " << quitAt;
+        EXPECT_EQ(result.message, "Export failed: cancelled, as the program is quitting") << "quit at step " << quitAt;
+        EXPECT_EQ(asked, quitAt + 1) << "the export went on after the request";
+        EXPECT_TRUE(!fs::exists(output) || fs::is_empty(output)) << "quit at step " << quitAt;
+    }
+}
+
 TEST(ExportFolder, NothingIsLeftUnderAnyNameWhenAnExportIsAbandoned)
 {
     const fs::path parent = fs::temp_directory_path() / ("tavrune-folder-test-" + std::to_string(::getpid()));
@@ -318,6 +400,43 @@ TEST(ExportFolder, NothingIsLeftUnderAnyNameWhenAnExportIsAbandoned)
         EXPECT_FALSE(fs::exists(folder.FinalPath())) << "the final name appears only on commit";
     }
     EXPECT_TRUE(fs::is_empty(parent));
+    fs::remove_all(parent);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ExportFolder, AKilledExportsFolderIsRemovedByTheNextExportButARunningOnesIsKept)
+{
+    const fs::path parent = fs::temp_directory_path() / ("tavrune-stale-test-" + std::to_string(::getpid()));
+    fs::remove_all(parent);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ExportFolder killed;
+        std::string error;
+        if (killed.Create(parent, "seed1-256-20260101-000000", error))
+            std::ofstream(killed.PathOf("terrain.glb")) << "half";
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const fs::path killedFolder = parent / ".seed1-256-20260101-000000.partial";
+    ASSERT_TRUE(fs::exists(killedFolder / "terrain.glb")) << "the killed export left nothing to clean";
+
+    std::string error;
+    ExportFolder running;
+    ASSERT_TRUE(running.Create(parent, "seed2-256-20260101-000000", error)) << error;
+    std::ofstream(running.PathOf("height.png")) << "being written";
+    EXPECT_FALSE(fs::exists(killedFolder));
+    ExportFolder next;
+    ASSERT_TRUE(next.Create(parent, "seed3-256-20260101-000000", error)) << error;
+    EXPECT_TRUE(fs::exists(fs::path(running.PathOf("height.png"))));
+    ASSERT_TRUE(running.Sync(error) && running.Commit(error)) << error;
+    EXPECT_TRUE(fs::exists(parent / "seed2-256-20260101-000000" / "height.png"));
+    next.Abandon();
+    EXPECT_EQ(std::distance(fs::directory_iterator(parent), fs::directory_iterator()), 1);
     fs::remove_all(parent);
 }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -141,30 +145,39 @@ TEST_F(HeightMapTextureTest, ScalesTheImageToTheGrid)
         ASSERT_EQ(map.heights[i], Elevation(200, 30.0f)) << i;
 }
 
-TEST_F(HeightMapTextureTest, UnloadableFilesFailQuietlyAndLeaveTheMapFlat)
+TEST_F(HeightMapTextureTest, UnloadableFilesFailWithAnErrorLineAndLeaveTheMapFlat)
 {
     std::vector<char> headerOnly = GreyBitmap(16, 16, [](int c, int) { return c; });
     headerOnly.resize(20);
     const std::vector<char> garbage(300, '\x5A');
-    const std::string files[] = {
-        (directory / "missing.bmp").string(),
-        Write("garbage.bmp", garbage),
-        Write("empty.bmp", {}),
-        Write("header-only.bmp", headerOnly),
-        directory.string(),
+    const std::filesystem::path pipe = directory / "pipe.bmp";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const struct {
+        std::string file;
+        std::string reason;
+    } cases[] = {
+        {(directory / "missing.bmp").string(), "cannot open the file (No such file or directory)"},
+        {Write("garbage.bmp", garbage), "no known image signature and no readable TGA header"},
+        {Write("empty.bmp", {}), "the file is empty"},
+        {Write("header-only.bmp", headerOnly), "BMP file: "},
+        {directory.string(), "not a regular file"},
+        {pipe.string(), "not a regular file"},
     };
-    for (const std::string& file : files) {
+    for (const auto& c : cases) {
         HeightMap map(16, 16, 30.0f);
         map.GenerateRandom(11, 1.5f, 0.6f, 7);
         const float lowest = map.lowest;
         const float highest = map.highest;
         CapturedLog log;
-        EXPECT_EQ(map.LoadFromImage(device, file.c_str()), E_FAIL) << file;
-        EXPECT_EQ(log.Text(), "") << file;
+        EXPECT_EQ(map.LoadFromImage(device, c.file.c_str()), E_FAIL) << c.file;
+        const std::string expected = "*****ERROR***** Failed to load height map image: " + c.file + ": " + c.reason;
+        const std::string text = log.Text();
+        EXPECT_EQ(HeightMapMessage(text).rfind(expected, 0), 0u) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
         for (int i = 0; i < 16 * 16; ++i)
-            ASSERT_EQ(map.heights[i], 0.0f) << file;
-        EXPECT_EQ(map.lowest, lowest) << file;
-        EXPECT_EQ(map.highest, highest) << file;
+            ASSERT_EQ(map.heights[i], 0.0f) << c.file;
+        EXPECT_EQ(map.lowest, lowest) << c.file;
+        EXPECT_EQ(map.highest, highest) << c.file;
     }
 }
 

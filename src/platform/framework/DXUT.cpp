@@ -4,11 +4,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "platform/framework/DeviceSelection.h"
 #include "platform/framework/FrameworkState.h"
@@ -24,6 +26,20 @@ std::optional<std::vector<std::string>> injectedArguments;
 LPDXUTDIRECT3DFACTORY direct3DFactory = nullptr;
 
 // Without a display the window lives on SDL's offscreen driver and the run ends by itself.
+// Set by SDL's event watch on the window's thread as the quit event is queued, so a task on
+// another thread (an export) can see the request without touching SDL.
+std::atomic<bool> quitEventQueued{false};
+std::thread::id windowThread;
+
+int NoteQuitEvent(void*, SDL_Event* event)
+{
+    if (event->type == SDL_QUIT)
+        quitEventQueued = true;
+    return 1;
+}
+
+constexpr int kDefaultWindowWidth = 640;
+constexpr int kDefaultWindowHeight = 480;
 constexpr int kOffscreenFrames = 120;
 constexpr const char* kOffscreenScreenshot = "tavrune.png";
 
@@ -318,8 +334,11 @@ HRESULT DXUTCreateWindow(const WCHAR* strWindowTitle, HINSTANCE, HICON, HMENU, i
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 
-    const int width = fw.options.width.value_or(640);
-    const int height = fw.options.height.value_or(480);
+    // The hidden window takes the back buffer's size once the device is made (ApplyWindowState);
+    // until then it is no larger than the default, so a -width the program then cuts down never
+    // costs a window's buffers of the size asked for.
+    const int width = std::min(fw.options.width.value_or(kDefaultWindowWidth), kDefaultWindowWidth);
+    const int height = std::min(fw.options.height.value_or(kDefaultWindowHeight), kDefaultWindowHeight);
     const int left = x == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : x;
     const int top = y == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : y;
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
@@ -344,6 +363,10 @@ HRESULT DXUTCreateWindow(const WCHAR* strWindowTitle, HINSTANCE, HICON, HMENU, i
     fw.windowHandle.window = window;
     fw.translator.SetWindow(SDL_GetWindowID(window));
     fw.windowCreated = true;
+    windowThread = std::this_thread::get_id();
+    quitEventQueued = false;
+    SDL_DelEventWatch(NoteQuitEvent, nullptr);
+    SDL_AddEventWatch(NoteQuitEvent, nullptr);
     fw.windowClosed = false;
     return S_OK;
 }
@@ -385,8 +408,8 @@ HRESULT DXUTCreateDevice(bool bWindowed, int nSuggestedWidth, int nSuggestedHeig
     }
     preferences.deviceType = fw.options.forceRef ? D3DDEVTYPE_REF : D3DDEVTYPE_HAL;
     preferences.windowed = fw.options.windowed.value_or(bWindowed);
-    const int suggestedWidth = nSuggestedWidth > 0 ? nSuggestedWidth : 640;
-    const int suggestedHeight = nSuggestedHeight > 0 ? nSuggestedHeight : 480;
+    const int suggestedWidth = nSuggestedWidth > 0 ? nSuggestedWidth : kDefaultWindowWidth;
+    const int suggestedHeight = nSuggestedHeight > 0 ? nSuggestedHeight : kDefaultWindowHeight;
     preferences.width = static_cast<UINT>(fw.options.width.value_or(suggestedWidth));
     preferences.height = static_cast<UINT>(fw.options.height.value_or(suggestedHeight));
     preferences.vsync = fw.options.forceVsync.value_or(true);
@@ -580,6 +603,20 @@ bool DXUTTakeQueuedKeyPress(UINT nVirtualKey)
         },
         &search);
     return search.found;
+}
+
+bool DXUTIsQuitRequested()
+{
+    if (quitEventQueued)
+        return true;
+    const FrameworkState& fw = Framework();
+    if (!fw.windowCreated || std::this_thread::get_id() != windowThread)
+        return false;
+    if (fw.windowClosed)
+        return true;
+    // SDL turns SIGTERM and SIGINT, and the closing of the last window, into SDL_QUIT here.
+    SDL_PumpEvents();
+    return quitEventQueued;
 }
 
 void DXUTSetDirect3DFactoryForTesting(LPDXUTDIRECT3DFACTORY factory) { direct3DFactory = factory; }

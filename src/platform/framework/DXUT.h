@@ -137,6 +137,11 @@ void DXUTDiscardQueuedKeyPresses(UINT nVirtualKey);
 // Takes the presses of one key out of the window's queue and says whether there were any: how a
 // long task that blocks the loop hears a key meant for it (Escape to cancel a build).
 bool DXUTTakeQueuedKeyPress(UINT nVirtualKey);
+// Whether the user asked the program to end (SIGTERM, Ctrl+C, the window's close button), for a
+// long task to ask between its steps, on any thread (on the window's thread it also looks at what
+// arrived since the last frame). The request stays queued, so the main loop ends the program as
+// soon as the task returns to it.
+bool DXUTIsQuitRequested();
 // Replaces the process's command line for the next DXUTInit (argv[1...]); for tests and tools.
 void DXUTSetCommandLineForTesting(const std::vector<std::string>& arguments);
 // Makes the Direct3D object with this function instead of Direct3DCreate9; null restores it.

@@ -4,7 +4,6 @@
 // GL device alike. A file loaded again unchanged shares the levels loaded before.
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <new>
 #include <string>
 #include <vector>
@@ -13,16 +12,22 @@
 #include "platform/gfx/ImageCodec.h"
 #include "platform/gfx/LoadedImageCache.h"
 #include "platform/gfx/PixelFormat.h"
+#include "platform/gfx/TextureFileProblem.h"
+#include "platform/system/DurableFile.h"
+#include "platform/system/InputFile.h"
 
 namespace {
 
 constexpr UINT kDefaultTextureSide = 256;
 constexpr UINT kMipLevelsFromFile = 0xFFFFFFFDu;
 // Image files beyond this many bytes are refused before they are read.
-constexpr std::streamoff kMaxImageFileBytes = 512ll * 1024 * 1024;
+constexpr std::size_t kMaxImageFileBytes = 512ull * 1024 * 1024;
+
+thread_local std::string lastProblem;
 
 void Complain(const char* function, const char* file, const std::string& reason)
 {
+    lastProblem = reason;
     std::fprintf(stderr, "%s: %s: %s\n", function, file ? file : "(null)", reason.c_str());
 }
 
@@ -60,27 +65,6 @@ ResizeFilter FilterFor(DWORD filter)
     default:
         return ResizeFilter::Triangle;
     }
-}
-
-bool ReadWholeFile(const char* path, std::vector<BYTE>& bytes, std::string& reason)
-{
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        reason = "cannot open the file";
-        return false;
-    }
-    const std::streamoff size = in.tellg();
-    if (size < 0 || size > kMaxImageFileBytes) {
-        reason = "cannot read the file or it is too large";
-        return false;
-    }
-    bytes.resize(static_cast<size_t>(size));
-    in.seekg(0);
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-        reason = "cannot read the file";
-        return false;
-    }
-    return true;
 }
 
 // Level memory in the texture's format, from an RGBA or grey image of the same size.
@@ -150,6 +134,11 @@ LoadedImage RecordOf(IDirect3DTexture9* texture, const D3DXIMAGE_INFO& info)
 
 }  // namespace
 
+std::string LastTextureFileProblem()
+{
+    return lastProblem;
+}
+
 HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UINT mipLevels, DWORD usage,
                           D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** texture)
 {
@@ -178,10 +167,13 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, LPCSTR srcFile, U
                                      PALETTEENTRY*, IDirect3DTexture9** texture)
 {
     static constexpr const char* kFunction = "D3DXCreateTextureFromFileExA";
+    lastProblem.clear();
     if (texture)
         *texture = nullptr;
-    if (!device || !srcFile || !texture)
+    if (!device || !srcFile || !texture) {
+        lastProblem = "invalid call";
         return D3DERR_INVALIDCALL;
+    }
 
     const ImageLoadSettings settings{width, height, mipLevels, format, filter, mipFilter, colorKey};
     FileIdentity identity;
@@ -198,7 +190,7 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, LPCSTR srcFile, U
     std::vector<BYTE> file;
     std::string reason;
     ImageHeader header;
-    if (!ReadWholeFile(srcFile, file, reason)) {
+    if (!ReadRegularFile(srcFile, kMaxImageFileBytes, file, reason)) {
         Complain(kFunction, srcFile, reason);
         return D3DXERR_INVALIDDATA;
     }
@@ -330,9 +322,10 @@ HRESULT D3DXSaveTextureToFileA(LPCSTR destFile, D3DXIMAGE_FILEFORMAT format, IDi
         Complain(kFunction, destFile, "the file format cannot be written");
         return D3DERR_INVALIDCALL;
     }
-    std::ofstream out(destFile, std::ios::binary | std::ios::trunc);
-    if (!out || !out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()))) {
-        Complain(kFunction, destFile, "cannot write the file");
+    // Under a hidden name first: a full disk never leaves a cut-off file under the one asked for.
+    std::string error;
+    if (!ReplaceFileDurably(destFile, file.data(), file.size(), error)) {
+        Complain(kFunction, destFile, "cannot write the file (" + error + ")");
         return E_FAIL;
     }
     return D3D_OK;

@@ -2,38 +2,28 @@
 // programs. Every failure is a failed code plus, when asked, the messages as a text buffer.
 // Macros, include handlers, pools and compile flags are accepted and not used.
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <new>
+#include <vector>
 
 #include "platform/gfx/Effect.h"
+#include "platform/system/InputFile.h"
 #include "platform/system/WideText.h"
 
 namespace {
 
 // Effect files are small; anything larger is refused before it is read.
-constexpr std::streamoff kMaxEffectFileBytes = 4 << 20;
+constexpr std::size_t kMaxEffectFileBytes = 4 << 20;
 
 // False with a message if the file cannot be read whole.
 bool ReadFile(const std::string& path, std::string& text, std::string& messages)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        messages = path + ": error: cannot open the effect file\n";
+    std::vector<unsigned char> bytes;
+    std::string reason;
+    if (!ReadRegularFile(path, kMaxEffectFileBytes, bytes, reason)) {
+        messages = path + ": error: cannot open the effect file: " + reason + "\n";
         return false;
     }
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    if (size < 0 || size > kMaxEffectFileBytes) {
-        messages = path + ": error: the effect file is too large or unreadable\n";
-        return false;
-    }
-    file.seekg(0, std::ios::beg);
-    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        messages = path + ": error: reading the effect file failed\n";
-        return false;
-    }
+    text.assign(bytes.begin(), bytes.end());
     return true;
 }
 

@@ -1,6 +1,8 @@
 // stb_image, stb_image_resize and stb_image_write compiled once with static linkage, so no
 // other user of stb in the program can clash with this copy. Being the one place stb is compiled,
-// this file may also reach its per-format header readers and its failure global.
+// this file may also reach its per-format header readers and its failure global. PNG goes to
+// libspng (PngDecoder), JPEG to libjpeg-turbo (JpegDecoder); stb's GIF, PSD and PIC readers are
+// not compiled at all, so no file can reach code the texture loader never promised to read.
 #include "platform/gfx/ImageCodec.h"
 
 #include <climits>
@@ -9,6 +11,11 @@
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
+#define STBI_NO_PNG
+#define STBI_NO_JPEG
+#define STBI_NO_GIF
+#define STBI_NO_PSD
+#define STBI_NO_PIC
 #define STB_IMAGE_RESIZE_STATIC
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -27,13 +34,15 @@
 #pragma GCC diagnostic pop
 
 #include "platform/gfx/BmpHeader.h"
-#include "platform/gfx/JpegHuffmanTables.h"
+#include "platform/gfx/JpegDecoder.h"
 #include "platform/gfx/NetpbmHeader.h"
+#include "platform/gfx/PngDecoder.h"
 
 namespace {
 
-// The formats stb reads, told apart by their first bytes as stb's own tests tell them. TGA has no
-// signature: it is what a file that bears none of the others' can only be.
+// The formats told apart by their first bytes as stb's own tests tell them; GIF, PSD and PIC only
+// to name them in a refusal. TGA has no signature: it is what a file that bears none of the
+// others' can only be.
 enum class Kind { Bmp, Png, Jpeg, Gif, Psd, Pic, Pnm, Hdr, Tga };
 
 bool StartsWith(const std::vector<BYTE>& file, const char* magic)
@@ -73,7 +82,7 @@ const char* NameOf(Kind kind)
     return kNames[static_cast<int>(kind)];
 }
 
-// D3DX has no names of its own for GIF, PSD and PIC.
+// Only for the formats that are read.
 D3DXIMAGE_FILEFORMAT FileFormatOf(Kind kind)
 {
     switch (kind) {
@@ -97,6 +106,26 @@ int AsStbSize(size_t size)
     return size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(size);
 }
 
+// The formats read by a library of their own rather than by stb.
+struct LibraryReader {
+    bool (*probe)(const std::vector<BYTE>&, ImageHeader&, std::string&);
+    bool (*decode)(const std::vector<BYTE>&, int, DecodedImage&, std::string&);
+};
+
+const LibraryReader* LibraryReaderOf(Kind kind)
+{
+    static constexpr LibraryReader kPng{ProbePng, DecodePng}, kJpeg{ProbeJpeg, DecodeJpeg};
+    return kind == Kind::Png ? &kPng : kind == Kind::Jpeg ? &kJpeg : nullptr;
+}
+
+bool RefusedAsUnsupported(Kind kind, std::string& reason)
+{
+    if (kind != Kind::Gif && kind != Kind::Psd && kind != Kind::Pic)
+        return false;
+    reason = std::string(NameOf(kind)) + " file: the format is not supported";
+    return true;
+}
+
 // stb keeps its last failure in a global that no success clears, and its header probe tries
 // every format in turn, so after a failure it names whichever format was tried last. This asks
 // the reader of the file's own format alone, afresh.
@@ -105,12 +134,21 @@ const char* HeaderFailure(Kind kind, const std::vector<BYTE>& file)
     stbi__context context;
     stbi__start_mem(&context, file.data(), AsStbSize(file.size()));
     stbi__g_failure_reason = nullptr;
-    // In the order of Kind.
-    static int (*const kHeaderReaders[])(stbi__context*, int*, int*, int*) = {
-        stbi__bmp_info, stbi__png_info, stbi__jpeg_info, stbi__gif_info, stbi__psd_info,
-        stbi__pic_info, stbi__pnm_info, stbi__hdr_info, stbi__tga_info};
     int width = 0, height = 0, channels = 0;
-    kHeaderReaders[static_cast<int>(kind)](&context, &width, &height, &channels);
+    switch (kind) {
+    case Kind::Bmp:
+        stbi__bmp_info(&context, &width, &height, &channels);
+        break;
+    case Kind::Pnm:
+        stbi__pnm_info(&context, &width, &height, &channels);
+        break;
+    case Kind::Hdr:
+        stbi__hdr_info(&context, &width, &height, &channels);
+        break;
+    default:
+        stbi__tga_info(&context, &width, &height, &channels);
+        break;
+    }
     return stbi__g_failure_reason;
 }
 
@@ -132,8 +170,7 @@ std::string Refusal(Kind kind, const char* problem)
 
 // Files that stb 2.27 mishandles: a PNM whose header numbers overflow its int, or with 16-bit
 // samples, whose channels it converts as if they were bytes, reading past the end of its buffer
-// (and whose samples it cuts to their low byte); and a JPEG whose Huffman table claims more codes
-// than a table holds. The refusal, or null.
+// (and whose samples it cuts to their low byte). The refusal, or null.
 const char* BeyondStb(Kind kind, const std::vector<BYTE>& file)
 {
     constexpr long long kLargestByteSample = 255, kLargestSample = 65535;
@@ -142,8 +179,6 @@ const char* BeyondStb(Kind kind, const std::vector<BYTE>& file)
         return "PNM file: a number in the header is too large";
     if (kind == Kind::Pnm && numbers[2] > kLargestByteSample && numbers[2] <= kLargestSample)
         return "PNM file: 16-bit samples are not supported";
-    if (kind == Kind::Jpeg && !JpegHuffmanTablesFit(file))
-        return "JPEG file: a Huffman table claims more than 256 codes";
     return nullptr;
 }
 
@@ -163,6 +198,16 @@ bool ProbeImage(const std::vector<BYTE>& file, ImageHeader& header, std::string&
         return false;
     }
     const Kind kind = SniffKind(file);
+    if (RefusedAsUnsupported(kind, reason))
+        return false;
+    if (const LibraryReader* reader = LibraryReaderOf(kind)) {
+        std::string problem;
+        if (!reader->probe(file, header, problem)) {
+            reason = Refusal(kind, problem.c_str());
+            return false;
+        }
+        return true;
+    }
     if (const char* refusal = BeyondStb(kind, file)) {
         reason = refusal;
         return false;
@@ -200,6 +245,16 @@ bool ProbeImage(const std::vector<BYTE>& file, ImageHeader& header, std::string&
 bool DecodeImage(const std::vector<BYTE>& file, int channels, DecodedImage& image, std::string& reason)
 {
     const Kind kind = SniffKind(file);
+    if (RefusedAsUnsupported(kind, reason))
+        return false;
+    if (const LibraryReader* reader = LibraryReaderOf(kind)) {
+        std::string problem;
+        if (!reader->decode(file, channels, image, problem)) {
+            reason = Refusal(kind, problem.c_str());
+            return false;
+        }
+        return true;
+    }
     if (const char* refusal = BeyondStb(kind, file)) {
         reason = refusal;
         return false;

@@ -1,5 +1,6 @@
-// Image files in memory: probing, decoding, resizing and encoding, over stb. The only place
-// stb is compiled, with its functions kept private to this layer.
+// Image files in memory: probing, decoding, resizing and encoding. PNG is read by libspng, JPEG
+// by libjpeg-turbo, BMP, TGA, PNM and HDR by stb, which also resizes and encodes; GIF, PSD and PIC
+// are refused. The only place stb is compiled, with its functions kept private to this layer.
 #pragma once
 
 #include <string>
@@ -24,8 +25,8 @@ struct DecodedImage {
 enum class ResizeFilter { Point, Triangle, Box };
 
 // Reads the header only; a BMP stored top row first counts its rows as any other. False for data
-// that is not an image stb reads, with a reason that names the format the file's first bytes
-// claim and what is wrong.
+// that is not an image of a format read here, with a reason that names the format the file's
+// first bytes claim and what is wrong.
 bool ProbeImage(const std::vector<BYTE>& file, ImageHeader& header, std::string& reason);
 // channels must be 1 or 4. False for corrupt or truncated data, with a reason as ProbeImage's.
 bool DecodeImage(const std::vector<BYTE>& file, int channels, DecodedImage& image, std::string& reason);

@@ -264,12 +264,22 @@ bool ShadowCaster::IsShadowed(int x, int z, RayState& rays) const
 void CastLightMapRays(const std::vector<Patch*>& patches, int width, int height, const D3DXVECTOR3& dirToLight,
                       BYTE* surface, int pitch, const std::function<void(int row)>& beforeRow, ThreadPool& pool)
 {
+    const std::atomic<bool> never{false};
+    CastLightMapRays(patches, width, height, dirToLight, surface, pitch, beforeRow, never, pool);
+}
+
+void CastLightMapRays(const std::vector<Patch*>& patches, int width, int height, const D3DXVECTOR3& dirToLight,
+                      BYTE* surface, int pitch, const std::function<void(int row)>& beforeRow,
+                      const std::atomic<bool>& stop, ThreadPool& pool)
+{
     const ShadowCaster caster(patches, width, height, dirToLight, pool);
     // A row at a time: the calling thread reports each row as soon as the rows before it are
     // done, and no two threads ever write the same texel.
     pool.ForEach(
         height,
         [&](int r) {
+            if (stop.load(std::memory_order_relaxed))
+                return;
             ShadowCaster::RayState rays = caster.NewRayState();
             BYTE* row = surface + static_cast<size_t>(r) * pitch;
             for (int c = 0; c < width; ++c) {

@@ -22,6 +22,7 @@
 // are read from their cells' corner heights; every other triangle goes through the bins.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -234,6 +235,11 @@ private:
 // thread, for r = 0, 1, ... in turn, once every row before r is done.
 void CastLightMapRays(const std::vector<Patch*>& patches, int width, int height, const D3DXVECTOR3& dirToLight,
                       BYTE* surface, int pitch, const std::function<void(int row)>& beforeRow, ThreadPool& pool);
+// The same, leaving lit every row not yet started once `stop` is set (by beforeRow, for one), so
+// a build the user abandons ends within a row's time.
+void CastLightMapRays(const std::vector<Patch*>& patches, int width, int height, const D3DXVECTOR3& dirToLight,
+                      BYTE* surface, int pitch, const std::function<void(int row)>& beforeRow,
+                      const std::atomic<bool>& stop, ThreadPool& pool);
 // The same on the process's shared pool.
 void CastLightMapRays(const std::vector<Patch*>& patches, int width, int height, const D3DXVECTOR3& dirToLight,
                       BYTE* surface, int pitch, const std::function<void(int row)>& beforeRow);

@@ -2,6 +2,8 @@
 // name, technique selection, and the Begin / pass / End bracket with state save and restore.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "EffectTestSupport.h"
 #include "MeshTestSupport.h"
 #include "platform/gfx/Effect.h"
@@ -163,12 +165,18 @@ TEST(EffectLoadTest, FailuresReturnMessagesNamingFileAndLine)
 {
     ComPtr<IDirect3DDevice9> device = MakeNullDevice();
     const std::filesystem::path missing = WriteEffectFile("placeholder.fx", "").parent_path() / "missing.fx";
+    // A named pipe with no writer once hung the load in open() for good.
+    const std::filesystem::path pipe = missing.parent_path() / "pipe.fx";
+    std::filesystem::remove(pipe);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const struct {
         const char* name;
         std::filesystem::path path;
         std::string says;
     } cases[] = {
         {"MissingFile", missing, missing.string() + ": error: cannot open the effect file"},
+        {"NamedPipe", pipe, pipe.string() + ": error: cannot open the effect file: not a regular file"},
+        {"Folder", missing.parent_path(), missing.parent_path().string() + ": error: cannot open the effect file: not a regular file"},
         {"ParseError", WriteEffectFile("parse.fx", "float4 a;\nfloat4 a;\n"),
          WriteEffectFile("parse.fx", "float4 a;\nfloat4 a;\n").string() + "(2): error: parameter 'a' is already"},
     };
@@ -179,6 +187,7 @@ TEST(EffectLoadTest, FailuresReturnMessagesNamingFileAndLine)
         EXPECT_EQ(load.effect, nullptr);
         EXPECT_NE(load.messages.find(c.says), std::string::npos) << load.messages;
     }
+    std::filesystem::remove(pipe);
 }
 
 TEST(EffectLoadTest, BadArgumentsAreInvalidCalls)

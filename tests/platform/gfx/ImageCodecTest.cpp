@@ -134,22 +134,66 @@ TEST(ImageCodec, PixelDataThatCannotBeDecodedNamesItsFormat)
     EXPECT_EQ(reason.rfind("PNG file: ", 0), 0u) << reason;
 }
 
-TEST(ImageCodec, EverySeedOfTheFuzzCorpusLoads)
+TEST(ImageCodec, FormatsTheLoaderDoesNotPromiseAreRefusedBeforeAnyDecoderSeesThem)
 {
-    // One small file per format and layout the loader reads; see tools/make_image_seeds.cpp.
+    const std::filesystem::path corpus = std::filesystem::path(std::getenv("TAVRUNE_SOURCE_DIR")) / "fuzz/corpus/image";
+    std::ifstream in(corpus / "crash-pic-null-conversion.pic", std::ios::binary);
+    const std::vector<BYTE> crashingPic((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(crashingPic.size(), 126u);
+    struct Case {
+        const char* name;
+        std::vector<BYTE> file;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        // Once crashed the decoder, which converted the channels of a buffer it had failed to make.
+        {"PIC that crashed", crashingPic, "PIC file: the format is not supported"},
+        {"smallest GIF", {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0xFF, 0xFF,
+                          0xFF, 0x00, 0x00, 0x00, 0x21, 0xF9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00,
+                          0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B},
+         "GIF file: the format is not supported"},
+        {"PSD header", Bytes("8BPS\x00\x01" + std::string(6, '\0') + "\x00\x03\x00\x00\x00\x02\x00\x00\x00\x03"),
+         "PSD file: the format is not supported"},
+    };
+    for (const Case& c : cases) {
+        ImageHeader header;
+        std::string reason;
+        EXPECT_FALSE(ProbeImage(c.file, header, reason)) << c.name;
+        EXPECT_EQ(reason, c.reason) << c.name;
+        for (const int channels : {1, 4}) {
+            DecodedImage image;
+            reason.clear();
+            EXPECT_FALSE(DecodeImage(c.file, channels, image, reason)) << c.name;
+            EXPECT_EQ(reason, c.reason) << c.name;
+        }
+    }
+}
+
+TEST(ImageCodec, EverySeedOfTheFuzzCorpusLoadsAndEveryCrashFoundIsRefused)
+{
+    // One small file per format and layout the loader reads (see tools/make_image_seeds.cpp), and
+    // each file that once crashed a decoder, named crash-*.
     const std::filesystem::path folder = std::filesystem::path(std::getenv("TAVRUNE_SOURCE_DIR")) / "fuzz/corpus/image";
-    int seeds = 0;
+    int seeds = 0, crashes = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         std::ifstream in(entry.path(), std::ios::binary);
         const std::vector<BYTE> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ImageHeader header;
         DecodedImage image;
         std::string reason;
+        if (entry.path().filename().string().rfind("crash-", 0) == 0) {
+            const bool probed = ProbeImage(file, header, reason);
+            EXPECT_FALSE(probed && DecodeImage(file, 4, image, reason)) << entry.path();
+            EXPECT_NE(reason.find(" file: "), std::string::npos) << entry.path() << ": " << reason;
+            ++crashes;
+            continue;
+        }
         ASSERT_TRUE(ProbeImage(file, header, reason)) << entry.path() << ": " << reason;
         ASSERT_TRUE(DecodeImage(file, 4, image, reason)) << entry.path() << ": " << reason;
         EXPECT_EQ(image.width, header.width) << entry.path();
         EXPECT_EQ(image.height, header.height) << entry.path();
         ++seeds;
     }
-    EXPECT_GE(seeds, 20);
+    EXPECT_GE(seeds, 17);
+    EXPECT_GE(crashes, 1);
 }

@@ -2,7 +2,11 @@
 // conversion, and every kind of bad file failing cleanly.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -346,3 +350,44 @@ TEST_F(TextureFileTest, AFileChangedOnDiskIsReadAfresh)
 }
 
 }  // namespace
+
+TEST_F(TextureFileTest, ASaveTheDiskCutsShortLeavesTheFileThatWasThere)
+{
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(D3DXCreateTexture(device, 64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (int i = 0; i < 64 * locked.Pitch; ++i)
+        static_cast<BYTE*>(locked.pBits)[i] = static_cast<BYTE>(i * 7919 >> 3);
+    texture->UnlockRect(0);
+    const std::vector<BYTE> earlier = GreyBmp(8, 8, [](int x, int y) { return static_cast<BYTE>(x + y); });
+    const std::string path = Write("map.png", earlier);
+
+    // The disk has room for 512 more bytes in any one file, fewer than the PNG needs.
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit small = previous;
+    small.rlim_cur = 512;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const HRESULT saved = D3DXSaveTextureToFileA(path.c_str(), D3DXIFF_PNG, texture, nullptr);
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    SafeRelease(texture);
+
+    EXPECT_TRUE(FAILED(saved));
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::vector<BYTE>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), earlier);
+    EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()), 1) << "a partial file was left";
+}
+
+TEST_F(TextureFileTest, ANamedPipeIsRefusedWithoutWaitingForAWriter)
+{
+    const fs::path pipe = directory / "hm.bmp";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    IDirect3DTexture9* texture = nullptr;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(FAILED(LoadAsHeightMap(pipe.string(), 32, &texture)));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("hm.bmp: not a regular file"), std::string::npos);
+    EXPECT_EQ(texture, nullptr);
+}

@@ -2,10 +2,11 @@
 #include "platform/gfx/FrameCapture.h"
 
 #include <cstdio>
-#include <fstream>
+#include <string>
 
 #include "platform/gfx/ImageCodec.h"
 #include "platform/gfx/gl/GLDevice.h"
+#include "platform/system/DurableFile.h"
 
 HRESULT CaptureBackBuffer(IDirect3DDevice9* device, std::vector<unsigned char>& rgba, UINT& width, UINT& height)
 {
@@ -28,9 +29,10 @@ HRESULT SaveBackBufferToPNG(IDirect3DDevice9* device, const char* path)
     if (!EncodeImage(D3DXIFF_PNG, static_cast<int>(width), static_cast<int>(height), 4, rgba.data(),
                      static_cast<int>(width) * 4, file))
         return E_FAIL;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out || !out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()))) {
-        std::fprintf(stderr, "SaveBackBufferToPNG: %s: cannot write the file\n", path);
+    // Under a hidden name first: a full disk never leaves a cut-off file under the one asked for.
+    std::string error;
+    if (!ReplaceFileDurably(path, file.data(), file.size(), error)) {
+        std::fprintf(stderr, "SaveBackBufferToPNG: %s: cannot write the file (%s)\n", path, error.c_str());
         return E_FAIL;
     }
     return D3D_OK;
