@@ -1,1 +1,0 @@
-env -u SDL_VIDEODRIVER xvfb-run -a -s "-screen 0 1024x768x24 -noreset" /bin/bash "/work/main/tests/support/demo_session.sh" "/work/main/build/tavrune" "/work/main/build/tests/send_close" "-seed:5 -mapsize:1024 -exporttexture:16" ready key:F5 log:Exported key:space sleep:0.8 key:Escape log:Build sleep:1 key:F5 logs:2,Exported key:Escape
