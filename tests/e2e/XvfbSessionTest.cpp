@@ -357,8 +357,9 @@ TEST(XvfbSession, TheCloseBoxDuringALongRebuildSkipsTheRestAndEndsCleanly)
     if (!CanRunX())
         GTEST_SKIP() << "xvfb-run and xdotool are needed";
     DemoRun run;
-    // The space bar starts a 2048 x 2048 rebuild; the close box is clicked while it cuts patches.
-    ASSERT_EQ(Session(run, "-seed:3 -mapsize:2048", "ready key:space log:Terrain.destructor close"), 0)
+    // The space bar starts a 2048 x 2048 rebuild; the close box is clicked a second after its
+    // terrain began, while it builds the patches or the light map.
+    ASSERT_EQ(Session(run, "-seed:3 -mapsize:2048", "ready key:space builds:2 close"), 0)
         << run.ReadFile("stderr.txt");
     const std::vector<std::string> messages = run.LogMessages();
     EXPECT_EQ(Count(messages, "INFO: Quit requested: the rest of the terrain build is skipped"), 1);
