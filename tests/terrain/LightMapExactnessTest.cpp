@@ -476,6 +476,100 @@ TEST_P(LargeMap, MatchesTheLiteralLightMap)
 INSTANTIATE_TEST_SUITE_P(LightMapExactness, LargeMap, ::testing::ValuesIn(kLargeCases),
                          [](const ::testing::TestParamInfo<LargeCase>& info) { return std::string(info.param.name); });
 
+namespace {
+
+// Terrains as rough and steep as the lab makes them: every octave at full strength and the finest
+// detail a step wide, up to 200 high, so that faces are steep, many lie nearly along the light and
+// some exactly along it, and the patches are few and large.
+struct RoughCase {
+    const char* name;
+    int size;
+    int patchesPerSide;
+    std::unique_ptr<HeightMap> (*make)(int size);
+};
+
+// The lab's roughest recipe: image-like hills up to 200 times twelve octaves of noise at
+// persistence 1 and scale 16.
+std::unique_ptr<HeightMap> RoughestNoise(int size)
+{
+    auto hills = demo_terrain::ImageLikeMap(size, 7);
+    auto map = MakeHeightMap(
+        size, size, [&](int x, int z) { return hills->heights[static_cast<size_t>(z) * size + x] * (200.0f / 30.0f); },
+        200.0f);
+    HeightMap noise(size, size, 200.0f);
+    noise.GenerateRandom(677, 16.0f, 1.0f, 12);
+    map->Combine(noise);
+    return map;
+}
+
+const RoughCase kRoughCases[] = {
+    {"lab_roughest_noise_one_patch", 48, 1, RoughestNoise},
+    {"lab_roughest_noise_three_patches", 64, 3, RoughestNoise},
+    {"white_noise_up_to_200", 40, 2,
+     [](int size) {
+         return MakeHeightMap(
+             size, size,
+             [](int x, int z) {
+                 std::mt19937 random(static_cast<unsigned>(x * 7919 + z * 104729));
+                 return std::uniform_real_distribution<float>(0.0f, 200.0f)(random);
+             },
+             200.0f);
+     }},
+    // A steep plane with ripples: its faces stand at and a hair off many angles to the light,
+    // some nearly along it.
+    {"steep_rippled_plane", 40, 2,
+     [](int size) {
+         return MakeHeightMap(
+             size, size,
+             [](int x, int z) {
+                 return 100.0f + 4.0f * static_cast<float>(x) - 3.0f * static_cast<float>(z) +
+                        ((x * 3 + z * 5) % 7 == 0 ? 0.5f : 0.0f);
+             },
+             200.0f);
+     }},
+    // Planes a rounding step off the light along x (1, 0.45, 0), steep and gentle, with a hill:
+    // the triangle test's det is a few rounding steps, and it reports hits well away from faces.
+    {"planes_a_hair_off_the_light", 40, 2,
+     [](int size) {
+         return MakeHeightMap(
+             size, size,
+             [](int x, int z) {
+                 const float slope = z < 20 ? 0.45f : 0.45f * 3.0f;
+                 const float hill = (x - 20) * (x - 20) + (z - 10) * (z - 10) < 9 ? 6.0f : 0.0f;
+                 return 50.0f + slope * static_cast<float>(x) + hill;
+             },
+             200.0f);
+     }},
+};
+
+}  // namespace
+
+// The roughest terrains under the demo's light, low and high suns and suns along the axes.
+class RoughTerrain : public ::testing::TestWithParam<RoughCase> {};
+
+TEST_P(RoughTerrain, MatchesTheLiteralLightMap)
+{
+    DevicePtr device = MakeNullDevice();
+    const RoughCase& rough = GetParam();
+    // Slow builds check smaller maps under the first suns only.
+    auto map = rough.make(kSlowBuild ? rough.size * 2 / 3 : rough.size);
+    const D3DXVECTOR3 suns[] = {DemoDirToLight(), Sun(300.0, 6.0), Normalised(1.0f, 0.45f, 0.0f), Sun(135.0, 12.0),
+                                Sun(30.0, 70.0), Normalised(0.0f, 0.3f, -1.0f), Normalised(-0.7f, 0.001f, 0.7f)};
+    Outcome outcome;
+    for (size_t s = 0; s < (kSlowBuild ? 3 : std::size(suns)); ++s) {
+        const D3DXVECTOR3& toLight = suns[s];
+        ExpectMatchesReference(device.get(), *map, toLight, rough.patchesPerSide,
+                               std::string(rough.name) + " " + DirectionLabel(toLight), outcome);
+        if (HasFatalFailure())
+            return;
+    }
+    EXPECT_GT(outcome.shadowed, 0);
+    EXPECT_GT(outcome.lit, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(LightMapExactness, RoughTerrain, ::testing::ValuesIn(kRoughCases),
+                         [](const ::testing::TestParamInfo<RoughCase>& info) { return std::string(info.param.name); });
+
 // The rows shared out over pools of one to seven threads give the literal texels every time,
 // and the rows are reported on the calling thread, in order.
 TEST(LightMapExactness, AnyNumberOfThreadsGivesTheLiteralTexels)

@@ -3,21 +3,25 @@
 // or its four-lane form, which answers lane for lane as the single one does), against a superset
 // of the triangles it could possibly hit.
 //
-// Why the superset is safe: a ray that stays further from a triangle than the triangle's error
-// reach is never reported to hit it (see TriangleHitReach.h).
-// - Shadow rays: each triangle is binned into the grid cells that lie within its own reach (less
-//   half the walk's slack) of its box, and each cell knows the highest point any of its
-//   triangles can be hit at. A ray visits the cells it passes within the walk's slack of, skips
-//   those it passes above, and tests their triangles, but for those of the terrain's own grid cut
-//   that it provably passes more than their reach above or below; a triangle whose reach is too
-//   large to bin, or reaches off the grid, is tested by every ray that comes near its box. A
-//   patch's triangles count only when the patch's box probe accepts the ray, exactly as a
-//   patch-by-patch walk does (the probe accepts every ray that starts in the box, so those are
-//   not asked).
+// Why the superset is safe: a hit's ray crosses the triangle's plane within the triangle's error
+// reach of it, and seen from above within a shorter reach for a steep triangle (see
+// TriangleHitReach.h).
+// - Shadow rays: each triangle is binned into the grid cells that lie within its reach seen from
+//   above (less half the walk's slack) of its box, and each cell knows the highest point any of
+//   its triangles can be hit at. A ray visits the cells it passes within the walk's slack of,
+//   skips those it passes above, and tests their triangles, but for those of the terrain's own
+//   grid cut that it provably passes more than their reach above or below. A triangle whose
+//   reach is too long to bin, or reaches off the grid, is filed by where its rays can lie across
+//   the light and tested by the rays that lie there and come near its box (see
+//   EveryRayTriangles.cpp). A patch's triangles count only when the patch's box probe accepts
+//   the ray, exactly as a patch-by-patch walk does (the probe accepts every ray that starts in
+//   the box, so those are not asked).
 // - Downward rays are vertical, so a triangle can only be hit by those of the grid points within
 //   its own reach of it, seen from above: its corners and whatever other grid point its reach
-//   takes in. Each triangle is tested against those, on the patch under them only; a triangle
-//   whose reach is too large is tested by every downward ray on its patch.
+//   takes in. Their verdict does not depend on the corners' heights, so a steep triangle's reach
+//   is that of its outline seen from above (DownwardHitIgnoresHeight). Each triangle is tested
+//   against those, on the patch under them only; a triangle whose reach is too large is tested by
+//   every downward ray on its patch.
 // Triangles of grid-cut patches (see GridCells.h) whose reaches are small, nearly all of them,
 // are read from their cells' corner heights; every other triangle goes through the bins.
 #pragma once

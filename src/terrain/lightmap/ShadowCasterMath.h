@@ -12,15 +12,17 @@ namespace shadow_caster {
 
 inline constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // Rays visit the cells they pass within this many grid steps of. The error reach of a grid face
-// grows with the map's extent; with this slack every face of a 2048 x 2048 map stays within its
-// own cell, where a slack half as wide sends half of them to the bins (gigabytes at that size)
-// and costs the demo's map nothing measurable.
-inline constexpr double kWalkSlack = 1.0 / 8.0;
+// grows with the map's extent and, seen from above, with how nearly a face lies along the light;
+// with this slack nearly every face of a 2048 x 2048 map, the roughest the lab makes included,
+// stays within its own cell. A slack half as wide sends a tenth of the roughest map's faces to
+// the bins (over 300 MB of them) and saves the demo's map little.
+inline constexpr double kWalkSlack = 1.0 / 4.0;
 // Triangles are binned into the cells within their error reach less this, so half the walk's
 // slack is left over for the walk's own rounding.
 inline constexpr double kBinSlack = kWalkSlack / 2.0;
-// A triangle whose error reach exceeds this is not binned but tested by every ray.
-inline constexpr double kMaxBinReach = 4.0;
+// A triangle whose error reach seen from above exceeds this is not binned (it would fill many
+// cells) but filed across the light (see EveryRayTriangles.cpp).
+inline constexpr double kMaxBinReach = 1.0;
 // For the vertical downward rays an error reach up to this is worked out exactly; a triangle
 // whose reach exceeds kMaxDownReach is tested by every downward ray on its patch.
 inline constexpr double kDownEnough = 1.0 / 16.0;
