@@ -173,7 +173,9 @@ TEST(XvfbSession, At512TheThumbnailsKeepTheirSizeAndAHeldHListsTheControls)
     if (!CanRunX())
         GTEST_SKIP() << "xvfb-run and xdotool are needed";
     DemoRun run;
-    ASSERT_EQ(Session(run, "-seed:5 -mapsize:512 -screenshot:shot.png", "ready keydown:h sleep:2 key:Escape"), 0)
+    // Frames at 512 can take seconds under the sanitizers: H goes down once the first frames are
+    // drawn and stays down for several more, so that the last frame shows the list.
+    ASSERT_EQ(Session(run, "-seed:5 -mapsize:512 -screenshot:shot.png", "ready sleep:3 keydown:h sleep:5 key:Escape"), 0)
         << run.ReadFile("stderr.txt");
     const Image shot = run.ReadPng("shot.png");
     ASSERT_EQ(shot.width, 800);
