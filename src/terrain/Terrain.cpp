@@ -35,8 +35,11 @@ constexpr const char* kBlendMapParameters[] = {"a", "a2", "a3"};
 constexpr const char* kSplatParameters[] = {"t1", "t2", "t3", "t4", "t5", "t6", "t7", "t8", "t9"};
 
 // Height bands of the calculated blend map, both ends included: blue, green, red.
-// The light map's rays take nearly all of its time; three smoothing passes the rest.
+// The light map's rays take nearly all of its time; three smoothing passes the rest. Of the rays',
+// the caster's set-up (binning the triangles, the downward rays) takes up to a fifth on rough
+// terrain at large sizes.
 constexpr float kRaysShare = 0.97f;
+constexpr float kCasterSetUpShare = 0.2f;
 constexpr float kBandLow[3] = {0.0f, 2.0f, 6.0f};
 constexpr float kBandHigh[2] = {2.0f, 6.0f};
 
@@ -293,12 +296,21 @@ void Terrain::CalculateLightMap()
         std::atomic<bool> stop{stopping()};
         if (!stop) {
             const ProgressSpan raysShare(0.0f, kRaysShare);
+            const auto afterStep = [&stop, &stopping] {
+                if (!stop && stopping())
+                    stop = true;
+            };
             CastLightMapRays(
                 patches, width, height, dirToLight, bits, locked.Pitch,
-                [height, &stop, &stopping](int row) {
+                [&afterStep](float setUp) {
+                    const ProgressSpan setUpShare(0.0f, kCasterSetUpShare);
+                    ShowProgress("Calculating Lightmap", setUp);
+                    afterStep();
+                },
+                [height, &afterStep](int row) {
+                    const ProgressSpan rowsShare(kCasterSetUpShare, 1.0f);
                     ShowProgress("Calculating Lightmap", static_cast<float>(row) / static_cast<float>(height));
-                    if (!stop && stopping())
-                        stop = true;
+                    afterStep();
                 },
                 stop, SharedThreadPool());
         }

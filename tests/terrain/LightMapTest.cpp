@@ -171,11 +171,12 @@ TEST(LightMap, ProgressOncePerRowThenOncePerSmoothingPass)
     CutTerrain(terrain, device.get(), map.get(), DemoDirToLight(), 10);
     ProgressCapture progress;
     terrain.CalculateLightMap();
-    const std::vector<float> rows = progress.FractionsOf("Calculating Lightmap");
-    ASSERT_EQ(rows.size(), 256u);
-    // One bar for the whole light map: the rows fill nearly all of it, evenly, and the passes
-    // go on from where they end.
-    EXPECT_EQ(rows.front(), 0.0f);
+    const std::vector<float> casting = progress.FractionsOf("Calculating Lightmap");
+    ASSERT_EQ(casting.size(), 3u + 256u) << "three steps of the caster's set-up, then the rows";
+    // One bar for the whole light map: the set-up's steps, then the rows evenly, then the passes.
+    EXPECT_EQ(casting.front(), 0.0f);
+    EXPECT_TRUE(std::is_sorted(casting.begin(), casting.begin() + 4));
+    const std::vector<float> rows(casting.begin() + 3, casting.end());
     for (std::size_t r = 1; r < rows.size(); ++r)
         EXPECT_NEAR(rows[r] - rows[r - 1], rows[1] - rows[0], 1e-6f) << r;
     EXPECT_GT(rows.back(), 0.9f);
@@ -184,7 +185,7 @@ TEST(LightMap, ProgressOncePerRowThenOncePerSmoothingPass)
     EXPECT_GT(passes.front(), rows.back());
     EXPECT_TRUE(std::is_sorted(passes.begin(), passes.end()));
     EXPECT_LT(passes.back(), 1.0f);
-    ASSERT_EQ(progress.reports.size(), 259u);
+    ASSERT_EQ(progress.reports.size(), 262u);
     EXPECT_EQ(progress.reports.back().first, "Smoothing the Lightmap");
 }
 

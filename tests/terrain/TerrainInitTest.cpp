@@ -185,7 +185,7 @@ TEST_F(TerrainInit, BuildsPatchesThenBlendMapThenLightMap)
     ProgressCapture progress;
     Terrain terrain;
     terrain.Init(device.get(), map.get(), kDemoLight, 4);
-    ASSERT_EQ(progress.reports.size(), 4u + 48u + 3u);
+    ASSERT_EQ(progress.reports.size(), 4u + 3u + 48u + 3u);
     EXPECT_EQ(progress.reports.front().first, "Creating patches");
     EXPECT_EQ(progress.reports[4].first, "Calculating Lightmap");
     EXPECT_EQ(progress.reports.back().first, "Smoothing the Lightmap");

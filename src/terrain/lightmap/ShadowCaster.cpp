@@ -31,7 +31,8 @@ void ShadowCaster::SetMaxCellsKeptForTesting(size_t cells)
 }
 
 ShadowCaster::ShadowCaster(const std::vector<Patch*>& patches, int gridWidth, int gridHeight,
-                           const D3DXVECTOR3& dirToLight, ThreadPool& pool)
+                           const D3DXVECTOR3& dirToLight, ThreadPool& pool,
+                           const std::function<void(float)>& progress)
     : width(std::max(gridWidth, 0)),
       height(std::max(gridHeight, 0)),
       cellsX(std::max(gridWidth - 1, 0)),
@@ -47,6 +48,11 @@ ShadowCaster::ShadowCaster(const std::vector<Patch*>& patches, int gridWidth, in
       downScale(1.0),
       nearEnd(0.0)
 {
+    const auto report = [&progress](float done) {
+        if (progress)
+            progress(done);
+    };
+    report(0.0f);
     ExchangeBuffers(Spare());
     LockMeshes(patches);
     const std::vector<unsigned long long> key = keepsBuffers ? MeshesKey(patches) : std::vector<unsigned long long>();
@@ -57,8 +63,10 @@ ShadowCaster::ShadowCaster(const std::vector<Patch*>& patches, int gridWidth, in
         MapPatchesToGridPoints(patches);
         grid.Build(views, width, height, pool);
     }
+    report(0.2f);
     MeasureScales();
     BinTriangles(pool);
+    report(0.5f);
     if (!meshesAsBefore) {
         CastDownwardRays(pool);
         meshesKey = key;
@@ -265,14 +273,16 @@ void CastLightMapRays(const std::vector<Patch*>& patches, int width, int height,
                       BYTE* surface, int pitch, const std::function<void(int row)>& beforeRow, ThreadPool& pool)
 {
     const std::atomic<bool> never{false};
-    CastLightMapRays(patches, width, height, dirToLight, surface, pitch, beforeRow, never, pool);
+    CastLightMapRays(patches, width, height, dirToLight, surface, pitch, {}, beforeRow, never, pool);
 }
 
 void CastLightMapRays(const std::vector<Patch*>& patches, int width, int height, const D3DXVECTOR3& dirToLight,
-                      BYTE* surface, int pitch, const std::function<void(int row)>& beforeRow,
-                      const std::atomic<bool>& stop, ThreadPool& pool)
+                      BYTE* surface, int pitch, const std::function<void(float)>& setupProgress,
+                      const std::function<void(int row)>& beforeRow, const std::atomic<bool>& stop, ThreadPool& pool)
 {
-    const ShadowCaster caster(patches, width, height, dirToLight, pool);
+    const ShadowCaster caster(patches, width, height, dirToLight, pool, setupProgress);
+    if (stop.load())
+        return;
     // A row at a time: the calling thread reports each row as soon as the rows before it are
     // done, and no two threads ever write the same texel.
     pool.ForEach(

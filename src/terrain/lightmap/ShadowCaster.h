@@ -55,9 +55,10 @@ public:
     };
 
     // Reads the patches' meshes and boxes once and casts every downward ray, sharing the work
-    // out over `pool`; the meshes must not change while the caster is used.
+    // out over `pool`; the meshes must not change while the caster is used. On rough terrain at
+    // large sizes this takes seconds: `progress` hears how far it got (0 .. 1) between its steps.
     ShadowCaster(const std::vector<Patch*>& patches, int width, int height, const D3DXVECTOR3& dirToLight,
-                 ThreadPool& pool);
+                 ThreadPool& pool, const std::function<void(float)>& progress = {});
     ~ShadowCaster();
     ShadowCaster(const ShadowCaster&) = delete;
     // How many cells a caster may have and still keep its arrays for the next one; tests lower it
@@ -240,10 +241,11 @@ private:
 void CastLightMapRays(const std::vector<Patch*>& patches, int width, int height, const D3DXVECTOR3& dirToLight,
                       BYTE* surface, int pitch, const std::function<void(int row)>& beforeRow, ThreadPool& pool);
 // The same, leaving lit every row not yet started once `stop` is set (by beforeRow, for one), so
-// a build the user abandons ends within a row's time.
+// a build the user abandons ends within a row's time; `setupProgress` hears the caster's set-up
+// (0 .. 1) before the first row, and no row is cast when `stop` is set by then.
 void CastLightMapRays(const std::vector<Patch*>& patches, int width, int height, const D3DXVECTOR3& dirToLight,
-                      BYTE* surface, int pitch, const std::function<void(int row)>& beforeRow,
-                      const std::atomic<bool>& stop, ThreadPool& pool);
+                      BYTE* surface, int pitch, const std::function<void(float)>& setupProgress,
+                      const std::function<void(int row)>& beforeRow, const std::atomic<bool>& stop, ThreadPool& pool);
 // The same on the process's shared pool.
 void CastLightMapRays(const std::vector<Patch*>& patches, int width, int height, const D3DXVECTOR3& dirToLight,
                       BYTE* surface, int pitch, const std::function<void(int row)>& beforeRow);
