@@ -294,9 +294,10 @@ TEST(XvfbSession, EscapeDuringABuildCancelsItAndKeepsTheTerrain)
     if (!CanRunX())
         GTEST_SKIP() << "xvfb-run and xdotool are needed";
     DemoRun run;
-    // A 1024 map builds for seconds; the Escape lands in its progress frames.
-    ASSERT_EQ(Session(run, "-seed:5 -mapsize:1024 -exporttexture:16",
-                      "ready key:F5 log:Exported key:space sleep:0.8 key:Escape log:Build sleep:1 key:F5 "
+    // A 2048 map builds for seconds; the Escape lands in its progress frames a second after its
+    // terrain began.
+    ASSERT_EQ(Session(run, "-seed:5 -mapsize:2048 -patches:40 -exporttexture:16",
+                      "ready key:F5 log:Exported key:space builds:2 key:Escape log:Build sleep:1 key:F5 "
                       "logs:2,Exported key:Escape"),
               0)
         << run.ReadFile("stderr.txt");
