@@ -17,12 +17,6 @@ namespace {
 // The host alone: grid, axes, HUD text and panel, no scene.
 class EmptyHost final : public App {};
 
-void PressSpace()
-{
-    SendMessage(DXUTGetHWND(), WM_KEYDOWN, VK_SPACE, 1);
-    SendMessage(DXUTGetHWND(), WM_KEYUP, VK_SPACE, 0xC0000001);
-}
-
 void ReportPatches(benchmark::State& state, const Tavrune& demo)
 {
     state.counters["patches"] = demo.terrain ? demo.terrain->patchesDrawn : 0;
@@ -203,28 +197,15 @@ void BM_ProgressFrame(benchmark::State& state)
 }
 BENCHMARK(BM_ProgressFrame)->Unit(benchmark::kMillisecond);
 
-void Rebuilds(benchmark::State& state, const std::vector<std::string>& arguments)
-{
-    RunningApp<Tavrune> demo(arguments);
-    Frame();
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::srand(kSeed);  // every rebuild builds the same world
-        state.ResumeTiming();
-        PressSpace();
-        Frame();
-    }
-}
-
 void BM_Rebuild(benchmark::State& state)
 {
-    Rebuilds(state, DemoArguments());
+    TimeRebuilds<Tavrune>(state, DemoArguments());
 }
 BENCHMARK(BM_Rebuild)->Unit(benchmark::kSecond)->Iterations(5);
 
 void BM_Rebuild_Vsync60(benchmark::State& state)
 {
-    Rebuilds(state, DemoArguments(true));
+    TimeRebuilds<Tavrune>(state, DemoArguments(true));
 }
 BENCHMARK(BM_Rebuild_Vsync60)->Unit(benchmark::kSecond)->Iterations(5);
 
@@ -233,7 +214,7 @@ void BM_Rebuild_2048(benchmark::State& state)
 {
     std::vector<std::string> arguments = DemoArguments();
     arguments.insert(arguments.end(), {"-mapsize:2048", "-patches:40"});
-    Rebuilds(state, arguments);
+    TimeRebuilds<Tavrune>(state, arguments);
 }
 BENCHMARK(BM_Rebuild_2048)->Unit(benchmark::kSecond)->Iterations(3);
 

@@ -94,3 +94,26 @@ inline void ReportProcessCpu(benchmark::State& state, double cpuBefore)
 {
     state.counters["cpu_ms"] = (ProcessCpuMilliseconds() - cpuBefore) / static_cast<double>(state.iterations());
 }
+
+// The space bar as the window hears it: a press and its release.
+inline void PressSpace()
+{
+    SendMessage(DXUTGetHWND(), WM_KEYDOWN, VK_SPACE, 1);
+    SendMessage(DXUTGetHWND(), WM_KEYUP, VK_SPACE, 0xC0000001);
+}
+
+// Space-bar rebuilds of the application started with `arguments`, each of the same world, each
+// timed with the frame that shows it.
+template <typename Application>
+void TimeRebuilds(benchmark::State& state, const std::vector<std::string>& arguments)
+{
+    RunningApp<Application> app(arguments);
+    Frame();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::srand(kSeed);  // every rebuild builds the same world
+        state.ResumeTiming();
+        PressSpace();
+        Frame();
+    }
+}

@@ -14,12 +14,6 @@
 
 namespace {
 
-void PressSpaceBar()
-{
-    SendMessage(DXUTGetHWND(), WM_KEYDOWN, VK_SPACE, 1);
-    SendMessage(DXUTGetHWND(), WM_KEYUP, VK_SPACE, 0xC0000001);
-}
-
 std::vector<std::string> WorstArguments(int mapSize)
 {
     std::vector<std::string> arguments = DemoArguments();
@@ -28,28 +22,15 @@ std::vector<std::string> WorstArguments(int mapSize)
     return arguments;
 }
 
-void WorstRebuilds(benchmark::State& state, int mapSize)
-{
-    RunningApp<Tavrune> demo(WorstArguments(mapSize));
-    Frame();
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::srand(kSeed);  // every rebuild builds the same world
-        state.ResumeTiming();
-        PressSpaceBar();
-        Frame();
-    }
-}
-
 void BM_Rebuild_Worst_1024(benchmark::State& state)
 {
-    WorstRebuilds(state, 1024);
+    TimeRebuilds<Tavrune>(state, WorstArguments(1024));
 }
 BENCHMARK(BM_Rebuild_Worst_1024)->Unit(benchmark::kSecond)->Iterations(3);
 
 void BM_Rebuild_Worst_2048(benchmark::State& state)
 {
-    WorstRebuilds(state, 2048);
+    TimeRebuilds<Tavrune>(state, WorstArguments(2048));
 }
 BENCHMARK(BM_Rebuild_Worst_2048)->Unit(benchmark::kSecond)->Iterations(2);
 
