@@ -61,9 +61,7 @@ std::optional<ExportResult> ExportJob::TakeResult()
 {
     if (!worker.joinable() || !ended.load())
         return std::nullopt;
-    worker.join();
-    LogExportResult(result);
-    return result;
+    return Finish();
 }
 
 std::optional<ExportResult> ExportJob::Finish()
