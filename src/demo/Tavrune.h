@@ -12,6 +12,7 @@
 #include "demo/SceneRecord.h"
 #include "demo/StatusLine.h"
 #include "export/ExportJob.h"
+#include "heightsource/ExportFolderSource.h"
 #include "demo/ThumbnailLayout.h"
 #include "heightfield/HeightMap.h"
 #include "lab/SunRecastSchedule.h"
@@ -92,6 +93,12 @@ public:
     void TryHeightImage(const std::string& file);
     // The -seed that rebuilds the current scene, when one exists.
     std::optional<unsigned> RebuildingSeed() const;
+    // Opens an export folder (-load, the lab's Open, the file browser): its heights bit for bit,
+    // its settings, sun and blend maps. A folder that cannot be read is refused with one line in
+    // the lab, the HUD and the log, and the scene is kept; so is one whose build is cancelled.
+    bool OpenTerrainFolder(const std::string& folder);
+    // A folder is opened as an export folder, a file as the height source.
+    void OpenPath(const std::string& path);
 
 private:
     // The scene's objects, held aside while a build that may be cancelled makes the next one.
@@ -112,7 +119,17 @@ private:
     void ReleaseKeptScene(KeptScene& kept);
     // Builds the next scene beside the current one, with new noise or the same, as a build the
     // user can cancel; the one that is not kept is released.
-    void BuildCancellably(bool newNoise);
+    // Returns false when the build was cancelled.
+    bool BuildCancellably(bool newNoise);
+    // Reads the lab's height source into imageHeightMap: 8-bit images through the grey-image
+    // loader as always, 16-bit and raw heights at full precision. Sets heightSourceProblem when
+    // it fails.
+    HRESULT LoadHeightSource(const LabSettings& settings);
+    // Puts the loaded folder's state in place for the next build: settings, sun, noise seed.
+    void TakeFolder(const ExportFolderSource& source, const LabSettings& settings);
+    // Replaces the terrain's blend maps with the loaded folder's own.
+    void ApplyLoadedBlendMaps();
+    void ShowProblem(const std::string& problem);
     // The frame under the controls' list: the scene, its counts and the overlays.
     void RenderScene(double time, float elapsed);
     // The thumbnail row for this back buffer; none without a height-map texture or a sprite.
@@ -142,4 +159,11 @@ private:
     SunRecastSchedule sunRecast;
     std::optional<WorldPoint> startEye;
     std::optional<WorldPoint> startLookAt;
+    // Whether the scene's heights were read at full precision (the noise is then off unless
+    // asked for), what one unit of height is in the source's terms, and why the last source
+    // failed.
+    bool heightsAtFullPrecision = false;
+    std::string heightUnit;
+    std::string heightSourceProblem;
+    std::string shownSourceSummary;
 };

@@ -26,7 +26,7 @@ void Tavrune::RebuildFromLab()
     BuildCancellably(false);
 }
 
-void Tavrune::BuildCancellably(bool newNoise)
+bool Tavrune::BuildCancellably(bool newNoise)
 {
     const CancellableBuild build;
     KeptScene kept = TakeSceneAside();
@@ -35,13 +35,14 @@ void Tavrune::BuildCancellably(bool newNoise)
     ResetClient();
     if (!build.Cancelled()) {
         ReleaseKeptScene(kept);
-        return;
+        return true;
     }
     ReleaseScene();
     PutSceneBack(kept);
     lab.TakeBackBuildSettings(scene.builtWith);
     LOG_INFO("Build cancelled; the terrain before it is kept");
     ShowStatus("Build cancelled");
+    return false;
 }
 
 Tavrune::KeptScene Tavrune::TakeSceneAside()

@@ -47,6 +47,19 @@ ExportRequest Tavrune::ExportRequestFor(const std::string& parentFolder) const
     terrainOnly.lookAt.reset();
     terrainOnly.groundClearance = LabSettings().groundClearance;
     d.commandLine = seed ? LabCommandLine(terrainOnly, seed) : "";
+    d.heightUnit = heightUnit;
+    // A terrain opened from a folder and left as it was is described as the folder describes it.
+    if (scene.loaded && StillAsLoaded(*scene.loaded, settings)) {
+        const TerrainDescription& loaded = scene.loaded->description;
+        d.seed = loaded.seed;
+        d.noiseSeed = loaded.noiseSeed;
+        d.noiseScale = loaded.noiseScale;
+        d.persistence = loaded.persistence;
+        d.octaves = loaded.octaves;
+        d.heightImage = loaded.heightImage;
+        d.commandLine = loaded.commandLine;
+        d.heightUnit = loaded.heightUnit;
+    }
     return request;
 }
 
