@@ -18,9 +18,15 @@ bool firstModifyDeviceSettingsCall = true;
 constexpr D3DFORMAT kAcceptanceDepthOrder[] = {D3DFMT_D24S8, D3DFMT_D24X4S4, D3DFMT_D15S1, D3DFMT_D24FS8};
 constexpr D3DFORMAT kPreferredDepthOrder[] = {D3DFMT_D24S8, D3DFMT_D24X4S4, D3DFMT_D24FS8, D3DFMT_D15S1};
 
-LRESULT OnMsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool*, void*)
+LRESULT OnMsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool* noFurtherProcessing, void*)
 {
-    return theApp->MsgProc(window, message, wParam, lParam);
+    // Input the file browser takes goes no further: its Escape must not reach the framework,
+    // which would close the window.
+    const bool forBrowser = theApp->fileBrowser.IsActive() && CDXUTFileBrowser::TakesMessage(message);
+    const LRESULT result = theApp->MsgProc(window, message, wParam, lParam);
+    if (forBrowser && noFurtherProcessing)
+        *noFurtherProcessing = true;
+    return result;
 }
 
 void OnKeyboardCallback(UINT key, bool keyDown, bool altDown, void*)

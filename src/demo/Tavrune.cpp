@@ -210,6 +210,10 @@ void Tavrune::KeyboardClient(UINT key, bool keyDown, bool)
         StartExport(kExportFolder);
     if (keyDown && key == VK_F12)
         RequestScreenshot();
+    if (key == VK_CONTROL)
+        controlHeld = keyDown;
+    if (keyDown && controlHeld && (key == 'O' || key == 'S'))
+        OpenBrowser(key == 'S');
     if (key == 'H')
         controlsHelp.SetHeld(keyDown);
 }

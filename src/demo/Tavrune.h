@@ -99,6 +99,9 @@ public:
     bool OpenTerrainFolder(const std::string& folder);
     // A folder is opened as an export folder, a file as the height source.
     void OpenPath(const std::string& path);
+    // Shows the file browser: to open a height file or an export folder (Ctrl+O, the lab's
+    // Open), or to choose the folder a save exports into (Ctrl+S, the lab's Save).
+    void OpenBrowser(bool save);
 
 private:
     // The scene's objects, held aside while a build that may be cancelled makes the next one.
@@ -130,6 +133,8 @@ private:
     // Replaces the terrain's blend maps with the loaded folder's own.
     void ApplyLoadedBlendMaps();
     void ShowProblem(const std::string& problem);
+    // Opens or saves what the browser chose since the last frame.
+    void TakeBrowserChoice();
     // The frame under the controls' list: the scene, its counts and the overlays.
     void RenderScene(double time, float elapsed);
     // The thumbnail row for this back buffer; none without a height-map texture or a sprite.
@@ -166,4 +171,5 @@ private:
     std::string heightUnit;
     std::string heightSourceProblem;
     std::string shownSourceSummary;
+    bool controlHeld = false;
 };

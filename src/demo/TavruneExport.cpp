@@ -114,6 +114,7 @@ void Tavrune::RequestScreenshot()
 void Tavrune::FrameMoveClient(double time, float)
 {
     TakeExportResult();
+    TakeBrowserChoice();
     ApplyLabRequests(time);
     KeepCameraAboveGround();
     // The back buffer holds the last frame presented. Waiting for a frame drawn after the key

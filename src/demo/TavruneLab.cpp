@@ -31,6 +31,10 @@ void Tavrune::ApplyLabRequests(double time)
 {
     if (lab.TakeExport())
         StartExport(kExportFolder);
+    if (lab.TakeOpen())
+        OpenBrowser(false);
+    if (lab.TakeSave())
+        OpenBrowser(true);
 
     if (lab.TakeNewSeed()) {
         BuildNewWorld();

@@ -2,6 +2,7 @@
 // folders opened again (-load, the lab's Open, the file browser), and their blend maps.
 #include <iostream>
 
+#include "browser/TerrainBrowser.h"
 #include "demo/Tavrune.h"
 #include "diagnostics/Logger.h"
 #include "heightsource/HeightSource.h"
@@ -123,4 +124,24 @@ void Tavrune::ApplyLoadedBlendMaps()
     }
     if (terrain->groundCache)
         terrain->groundCache->MarkStale(0, 0, mapWidth - 1, mapHeight - 1);
+}
+
+void Tavrune::OpenBrowser(bool save)
+{
+    // The browser starts where it was left, the first time in the working folder.
+    const std::string& last = fileBrowser.GetModel().Folder();
+    const std::string folder = last.empty() ? "." : last;
+    fileBrowser.Show(save ? SaveTerrainRequest(folder) : OpenTerrainRequest(folder));
+}
+
+void Tavrune::TakeBrowserChoice()
+{
+    const std::optional<std::string> chosen = fileBrowser.TakeChosen();
+    if (!chosen)
+        return;
+    LOG_INFO("File browser chose " << *chosen);
+    if (fileBrowser.ChosenMode() == FileBrowserMode::ChooseFolder)
+        StartExport(*chosen);
+    else
+        OpenPath(*chosen);
 }
