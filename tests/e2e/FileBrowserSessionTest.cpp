@@ -50,13 +50,14 @@ TEST(FileBrowserSession, CtrlOOpensAFixtureAndEscapeClosesOnlyTheBrowser)
     WriteHillTile(run.Folder() + "/N46E007.hgt");
     // The browser lists media/ first, then the tile: Down selects it, Enter opens it.
     ASSERT_EQ(Session(run, "-seed:5",
-                      "ready key:ctrl+o sleep:2 key:Down,Return builds:2 sleep:2 key:ctrl+o sleep:2 key:Escape "
-                      "sleep:2 key:F12 log:Screenshot sleep:1 key:Escape"),
+                      "ready key:ctrl+o sleep:2 key:Down,Return builds:2 sleep:2 key:ctrl+o sleep:2 key:space sleep:2 "
+                      "key:Escape sleep:2 key:F12 log:Screenshot sleep:1 key:Escape"),
               0)
         << run.ReadFile("stderr.txt");
     const std::vector<std::string> messages = run.LogMessages();
     EXPECT_TRUE(Logged(messages, "File browser chose " + fs::canonical(run.Folder()).string() + "/N46E007.hgt"));
     EXPECT_TRUE(Logged(messages, "Heights: SRTM tile, 1201 x 1201, heights 944 to 1299 m, 1 voids filled; 1 unit = 11.8333 m"));
+    // The space bar pressed while the browser was shown built nothing.
     EXPECT_EQ(CountLogged(messages, "Terrain constructor Called."), 2);
     // The browser's Escape left the program running and taking keys: F12 saved the frame and
     // only the second Escape quit.

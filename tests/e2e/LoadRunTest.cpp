@@ -52,7 +52,9 @@ bool Logged(const DemoRun& run, const std::string& part)
 TEST(LoadRun, ExportLoadExportIsByteForByteTheSame)
 {
     DemoRun run;
-    ASSERT_EQ(run.Tavrune("-seed:3 -sun:100,20 -maxheight:47 -mapsize:128 -patches:5 -octaves:5 -export:first "
+    // A sun whose direction, made a unit vector, changes in its last bits: the light map must be
+    // cast again with the direction it was cast with, not with the unit one.
+    ASSERT_EQ(run.Tavrune("-seed:3 -sun:7,8 -maxheight:47 -mapsize:128 -patches:5 -octaves:5 -export:first "
                           "-exporttexture:32 -quitafterframe:1"),
               0);
     const std::string first = OnlyFolderIn(run, "first");
