@@ -15,16 +15,14 @@ namespace {
 
 constexpr int kMapSide = 33;
 constexpr float kMaxHeight = 30.0f;
-constexpr std::size_t kHgtBytes = 1201u * 1201u * 2u;
-
-// An elevation tile has one length; the input is repeated to it, so its void patterns vary.
-Bytes AsTile(const Bytes& bytes)
+// An elevation tile's samples are read at the input's own square size: a whole 1201 x 1201 tile
+// takes seconds under the sanitizers, and its length check is a table test's work.
+int TileSide(std::size_t bytes)
 {
-    Bytes tile(kHgtBytes, 0x80);
-    if (!bytes.empty())
-        for (std::size_t i = 0; i < tile.size(); ++i)
-            tile[i] = bytes[i % bytes.size()];
-    return tile;
+    int side = 2;
+    while (static_cast<std::size_t>(side + 1) * (side + 1) * 2 <= bytes && side < 128)
+        ++side;
+    return side;
 }
 
 void CheckSource(const HeightSource& source)
@@ -57,7 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         read = ReadRaw16(file, source, reason);
         break;
     case 2:
-        read = ReadHgt(AsTile(file), source, reason);
+        if (file.size() < 8)
+            return 0;
+        read = ReadHgtSamples(file, TileSide(file.size()), source, reason);
         break;
     case 3:
         read = ReadPng16(file, source, reason);

@@ -70,6 +70,11 @@ bool ReadHgt(const Bytes& bytes, HeightSource& source, std::string& reason)
                  " bytes) is neither a 1201 x 1201 nor a 3601 x 3601 tile of 16-bit samples";
         return false;
     }
+    return ReadHgtSamples(bytes, side, source, reason);
+}
+
+bool ReadHgtSamples(const Bytes& bytes, int side, HeightSource& source, std::string& reason)
+{
     HeightGrid& grid = source.grid;
     grid.width = grid.height = side;
     grid.values.assign(static_cast<std::size_t>(side) * side, 0.0f);

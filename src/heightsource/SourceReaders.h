@@ -13,6 +13,8 @@ using Bytes = std::vector<unsigned char>;
 bool ReadR32(const std::string& path, const Bytes& bytes, HeightSource& source, std::string& reason);
 bool ReadRaw16(const Bytes& bytes, HeightSource& source, std::string& reason);
 bool ReadHgt(const Bytes& bytes, HeightSource& source, std::string& reason);
+// The samples of a tile of `side` x `side` (2 * side * side bytes at least), voids filled.
+bool ReadHgtSamples(const Bytes& bytes, int side, HeightSource& source, std::string& reason);
 bool ReadPng16(const Bytes& bytes, HeightSource& source, std::string& reason);
 // Whether PNG bytes hold 16-bit grey (with or without alpha).
 bool IsPng16(const Bytes& bytes);
