@@ -99,7 +99,7 @@ LRESULT Tavrune::MsgProcClient(HWND, UINT message, WPARAM wParam, LPARAM)
         return 0;
     std::string file(length, '\0');
     DragQueryFileA(drop, 0, file.data(), length + 1);
-    TryHeightImage(file);
+    OpenPath(file);
     return 0;
 }
 
