@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -328,4 +330,81 @@ TEST_F(TavruneScene, FiftyRebuildsLeaveMemoryFlat)
         app->KeyboardClient(VK_SPACE, true, false);
     const long after = ResidentKilobytes();
     EXPECT_LT(after - before, 2048) << "resident memory grew from " << before << " kB to " << after << " kB";
+}
+
+TEST_F(TavruneScene, AHeightFileOrFolderThatCannotBeOpenedKeepsTheSceneWithOneLine)
+{
+    std::srand(7);
+    app->ResetClient();
+    const Terrain* before = app->terrain;
+    const std::vector<float> heights(app->imageHeightMap->heights, app->imageHeightMap->heights + 256 * 256);
+    const std::filesystem::path scratch =
+        std::filesystem::temp_directory_path() / ("tavrune-open-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(scratch);
+    std::filesystem::create_directories(scratch / "empty");
+    std::filesystem::create_directories(scratch / "broken");
+    std::ofstream(scratch / "broken" / "terrain.json") << "{\"grid\":";
+    std::ofstream(scratch / "broken" / "height.r32") << std::string(16, '\0');
+    const float nan = std::nanf("");
+    std::ofstream(scratch / "nan.r32").write(reinterpret_cast<const char*>(&nan), sizeof(nan)) << std::string(12, '\0');
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {(scratch / "nan.r32").string(), "is NaN (refused"},
+        {(scratch / "missing.hgt").string(), "cannot open the file"},
+        {(scratch / "empty").string(), "not an export folder"},
+        {(scratch / "broken").string(), "terrain.json: not a JSON object"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        app->OpenPath(c.path);
+        EXPECT_EQ(app->terrain, before);
+        EXPECT_TRUE(std::equal(heights.begin(), heights.end(), app->imageHeightMap->heights));
+        EXPECT_NE(app->lab.Status().find(c.reason), std::string::npos) << app->lab.Status();
+        EXPECT_NE(app->lab.Status().find(c.path), std::string::npos) << app->lab.Status();
+        EXPECT_EQ(app->lab.Status().find('\n'), std::string::npos) << "one line: " << app->lab.Status();
+        EXPECT_EQ(Count("*****ERROR***** Cannot open " + c.path), 1);
+        EXPECT_FALSE(app->lab.TakeRebuild());
+    }
+    std::filesystem::remove_all(scratch);
+}
+
+TEST_F(TavruneScene, AnOpenedFolderGivesItsHeightsBitForBitAndACancelledOpenKeepsTheScene)
+{
+    Restart({"-seed:3", "-mapsize:64", "-maxheight:47", "-exporttexture:16"});
+    app->ResetClient();
+    const std::filesystem::path scratch =
+        std::filesystem::temp_directory_path() / ("tavrune-reopen-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(scratch);
+    const std::string folder = app->ExportScene(scratch.string());
+    ASSERT_FALSE(folder.empty());
+    std::ifstream r32File(folder + "/height.r32", std::ios::binary);
+    const std::string r32((std::istreambuf_iterator<char>(r32File)), std::istreambuf_iterator<char>());
+
+    // A new world with other settings, then the folder opened and its build cancelled.
+    LabSettings other = app->lab.Settings();
+    other.mapSize = 32;
+    other.maxHeight = 20.0f;
+    app->lab.TakeLoadedSettings(other, app->lab.Sun());
+    app->KeyboardClient(VK_SPACE, true, false);
+    const Terrain* before = app->terrain;
+    const std::optional<unsigned> seed = app->RebuildingSeed();
+    SetProgressObserverForTesting([](const std::string& message, float) {
+        if (message == "Calculating Lightmap")
+            CancelBuild();
+    });
+    EXPECT_FALSE(app->OpenTerrainFolder(folder));
+    SetProgressObserverForTesting(nullptr);
+    EXPECT_EQ(app->terrain, before);
+    EXPECT_EQ(app->lab.Settings().mapSize, 32);
+    EXPECT_EQ(app->lab.Settings().maxHeight, 20.0f);
+    EXPECT_EQ(app->RebuildingSeed(), seed);
+
+    ASSERT_TRUE(app->OpenTerrainFolder(folder));
+    EXPECT_EQ(app->lab.Settings().mapSize, 64);
+    EXPECT_EQ(app->lab.Settings().maxHeight, 47.0f);
+    ASSERT_EQ(r32.size(), 64u * 64u * 4u);
+    EXPECT_EQ(std::memcmp(r32.data(), app->imageHeightMap->heights, r32.size()), 0);
+    std::filesystem::remove_all(scratch);
 }
