@@ -96,7 +96,11 @@ HRESULT CDXUTFileBrowser::OnRender(float fElapsedTime)
         return S_OK;
     GuiContext* gui = m_pManager ? m_pManager->GetGuiContext() : nullptr;
     const D3DSURFACE_DESC* backBuffer = DXUTGetD3D9BackBufferSurfaceDesc();
-    if (!gui || !backBuffer || !gui->BeginFrame(backBuffer->Width, backBuffer->Height, fElapsedTime, this))
+    if (!gui || !backBuffer)
+        return E_FAIL;
+    // Said again every frame: a device reset makes the GUI's context anew.
+    gui->SetModalOwner(this);
+    if (!gui->BeginFrame(backBuffer->Width, backBuffer->Height, fElapsedTime, this))
         return E_FAIL;
     const float width = static_cast<float>(backBuffer->Width);
     const float height = static_cast<float>(backBuffer->Height);
