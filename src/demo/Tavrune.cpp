@@ -21,6 +21,8 @@ constexpr float kBuildStarted = 0.0f;
 constexpr float kMapSized = 0.01f;
 constexpr float kImageLoaded = 0.03f;
 constexpr float kNoiseMade = 0.1f;
+// With erosion asked for, it takes about as long as the terrain at the demo's size.
+constexpr float kEroded = 0.5f;
 constexpr float kTerrainMade = 0.97f;
 
 SunAngles SunOfLight(const D3DVECTOR& lightDirection)
@@ -137,15 +139,25 @@ int Tavrune::ResetClient()
     ShowProgress(kProgressText, kNoiseMade);
     if (BuildCancelled())
         return 0;
+    erosionMaps.reset();
+    if (settings.erosion.Enabled()) {
+        {
+            const ProgressSpan erosionShare(kNoiseMade, kEroded);
+            ErodeCombinedMap(settings);
+        }
+        if (BuildCancelled())
+            return 0;
+    }
 
     terrain = new Terrain();
     const float lightDirection[3] = {light.Direction.x, light.Direction.y, light.Direction.z};
     {
-        const ProgressSpan terrainShare(kNoiseMade, kTerrainMade);
+        const ProgressSpan terrainShare(settings.erosion.Enabled() ? kEroded : kNoiseMade, kTerrainMade);
         terrain->Init(device, imageHeightMap, lightDirection, PatchesForMap(settings.patches, settings.mapSize));
     }
     if (BuildCancelled())
         return 0;
+    PaintGroundsFromTerrain(settings);
     sunRecast.Cancel();
     imageHeightMap->CreateTexture(device, &combinedTexture);
     ShowProgress(kProgressText, kTerrainMade);
@@ -184,6 +196,7 @@ void Tavrune::ReleaseScene()
     randomHeightMap = nullptr;
     delete terrain;
     terrain = nullptr;
+    erosionMaps.reset();
 }
 
 void Tavrune::KeyboardClient(UINT key, bool keyDown, bool)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "demo/ControlsHelp.h"
 #include "demo/SceneRecord.h"
 #include "demo/StatusLine.h"
+#include "erosion/ErosionMaps.h"
 #include "export/ExportJob.h"
 #include "demo/ThumbnailLayout.h"
 #include "heightfield/HeightMap.h"
@@ -69,6 +71,8 @@ public:
     int mapWidth;
     int mapHeight;
     Terrain* terrain;
+    // Where the water ran and laid soil down in the scene's erosion; null when it was not eroded.
+    std::shared_ptr<const ErosionMaps> erosionMaps;
 
     // Whether the ground under opaque overlays is left undrawn; tests compare frames both ways.
     bool masksGroundUnderOverlays = true;
@@ -106,6 +110,7 @@ private:
         Terrain* terrain;
         int noiseSeed;
         SceneRecord scene;
+        std::shared_ptr<const ErosionMaps> erosionMaps;
     };
     KeptScene TakeSceneAside();
     void PutSceneBack(KeptScene& kept);
@@ -122,6 +127,13 @@ private:
     void RenderLab(float elapsed);
     void ApplyLabRequests(double time);
     void DumpMaps() const;
+    // The build's erosion step, between the noise and the terrain: erodes the combined map as
+    // the settings ask, keeping the flow and deposition maps; a cancel or quit leaves it as it was.
+    void ErodeCombinedMap(const LabSettings& settings);
+    // Paints the terrain's blend maps from its heights (and the erosion's maps) when the
+    // settings take the grounds from the terrain; says so in the lab when that choice was made
+    // by the terrain's shape and differs from the scene before.
+    void PaintGroundsFromTerrain(const LabSettings& settings);
     void QueueStatusLine(double time);
     ExportRequest ExportRequestFor(const std::string& parentFolder) const;
     void TakeExportResult();

@@ -47,7 +47,8 @@ void Tavrune::BuildCancellably(bool newNoise)
 Tavrune::KeptScene Tavrune::TakeSceneAside()
 {
     KeptScene kept{imageHeightMap, randomHeightMap, combinedTexture, heightMapTexture, noiseTexture,
-                   mapWidth,       mapHeight,       terrain,         noiseSeed,        scene};
+                   mapWidth,       mapHeight,       terrain,         noiseSeed,        scene,
+                   std::move(erosionMaps)};
     imageHeightMap = randomHeightMap = nullptr;
     combinedTexture = heightMapTexture = noiseTexture = nullptr;
     terrain = nullptr;
@@ -66,6 +67,7 @@ void Tavrune::PutSceneBack(KeptScene& kept)
     mapHeight = kept.mapHeight;
     noiseSeed = kept.noiseSeed;
     scene = kept.scene;
+    erosionMaps = std::move(kept.erosionMaps);
 }
 
 void Tavrune::ReleaseKeptScene(KeptScene& kept)
@@ -79,4 +81,5 @@ void Tavrune::ReleaseKeptScene(KeptScene& kept)
     kept.randomHeightMap = nullptr;
     delete kept.terrain;
     kept.terrain = nullptr;
+    kept.erosionMaps.reset();
 }

@@ -70,6 +70,22 @@ CommandLineOption SunOption(std::function<void(const SunAngles&)> store)
             }};
 }
 
+CommandLineOption GroundsOption(std::function<void(bool)> store)
+{
+    return {"-grounds", "media|terrain",
+            "blend maps from the media files or painted from the terrain (default: the media files for the demo's own "
+            "shape, the terrain for any other)",
+            [store = std::move(store)](const std::string& text) {
+                std::string lower;
+                for (char c : text)
+                    lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                if (lower != "media" && lower != "terrain")
+                    return std::string("expects media or terrain");
+                store(lower == "terrain");
+                return std::string();
+            }};
+}
+
 }  // namespace
 
 std::vector<CommandLineOption> LabOptionTable(LabSettings& into)
@@ -100,5 +116,15 @@ std::vector<CommandLineOption> LabOptionTable(LabSettings& into)
                      0, 1, [&into](long long n) { into.levelOfDetail = n != 0; }),
         NumberOption("-groundcache", "1 blends the grounds once into tiles near the camera (default), 0 in every pixel",
                      0, 1, [&into](long long n) { into.groundCache = n != 0; }),
+        NumberOption("-erosion", "steps of rain, flowing water and sliding ground that carve the terrain (default 0: none)",
+                     kMinErosionIterations, kMaxErosionIterations,
+                     [&into](long long n) { into.erosion.iterations = static_cast<int>(n); }),
+        DecimalOption("-rain", "how much rain each erosion step brings (default 1)", kMinRain, kMaxRain,
+                      [&into](float f) { into.erosion.rain = f; }),
+        DecimalOption("-capacity", "how much soil the water can carry (default 1)", kMinCapacity, kMaxCapacity,
+                      [&into](float f) { into.erosion.capacity = f; }),
+        DecimalOption("-talus", "the angle in degrees beyond which loose ground slides down (default 35)", kMinTalus,
+                      kMaxTalus, [&into](float f) { into.erosion.talusDegrees = f; }),
+        GroundsOption([&into](bool fromTerrain) { into.groundsFromTerrain = fromTerrain; }),
     };
 }

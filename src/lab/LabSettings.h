@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "erosion/ErosionSettings.h"
+
 struct SunAngles {
     double azimuth;    // degrees, 0 .. 360
     double elevation;  // degrees, 0 .. 90
@@ -29,6 +31,10 @@ struct LabSettings {
     bool groundClearance = true;  // the camera keeps above the ground under it
     std::optional<bool> levelOfDetail;  // by the map size when absent (UsesLevelOfDetail)
     bool groundCache = true;  // blend the grounds once into tiles instead of in every pixel
+    ErosionSettings erosion;  // off unless asked for
+    // Blend maps painted from the terrain (true) or the media files (false); by the terrain's
+    // shape when absent (GroundsFollowShape).
+    std::optional<bool> groundsFromTerrain;
 };
 
 // The ranges the options and the lab accept.
@@ -49,6 +55,11 @@ int PatchesForMap(int patches, int mapSize);
 // every patch is drawn whole, as the demo always drew them.
 constexpr int kLargestMapDrawnWhole = 256;
 bool UsesLevelOfDetail(const LabSettings& settings);
+
+// The media blend maps were painted for the default height image, map size and maximum height,
+// uneroded; any other shape gets grounds painted from the terrain unless told otherwise.
+bool GroundsFollowShape(const LabSettings& settings);
+bool UsesGroundsFromTerrain(const LabSettings& settings);
 
 // The direction towards the sun: (cos EL sin AZ, sin EL, cos EL cos AZ).
 std::array<float, 3> DirectionToSun(const SunAngles& sun);

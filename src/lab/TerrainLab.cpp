@@ -27,6 +27,7 @@ enum LabControl : int {
     kGroundClearance,
     kLevelOfDetail,
     kGroundCache,
+    kGrounds,
     kFirstRowLabel = 200,
     kFirstRowSlider = 300,
 };
@@ -43,6 +44,8 @@ constexpr int kCommandLineMinLines = 3;
 // wide; nothing is drawn then, so only the line count depends on it.
 constexpr float kAverageCharacterWidth = 7.0f;
 constexpr int kRowTop = 22;
+// The erosion slider moves in steps of this many erosion steps.
+constexpr int kErosionSliderStep = 20;
 constexpr int kRowStep = 20;
 
 constexpr D3DCOLOR kMinimapGround = 0xC0101418;
@@ -109,6 +112,26 @@ const std::vector<SettingRow>& Rows()
          [](const LabSettings&, const SunAngles& sun) { return static_cast<int>(std::lround(sun.elevation)); },
          [](LabSettings&, SunAngles& sun, int v) { sun.elevation = v; },
          [](const LabSettings&, const SunAngles& sun) { return OptionNumber(ShownAngle(sun.elevation)); }},
+        {"Erosion", 0, kMaxErosionIterations / kErosionSliderStep, true,
+         [](const LabSettings& s, const SunAngles&) {
+             return static_cast<int>(std::lround(static_cast<double>(s.erosion.iterations) / kErosionSliderStep));
+         },
+         [](LabSettings& s, SunAngles&, int v) { s.erosion.iterations = v * kErosionSliderStep; },
+         [](const LabSettings& s, const SunAngles&) {
+             return s.erosion.Enabled() ? std::to_string(s.erosion.iterations) + " steps" : std::string("off");
+         }},
+        {"Rain", 0, 100, true,
+         [](const LabSettings& s, const SunAngles&) { return static_cast<int>(std::lround(s.erosion.rain * 10.0)); },
+         [](LabSettings& s, SunAngles&, int v) { s.erosion.rain = static_cast<float>(v / 10.0); },
+         [](const LabSettings& s, const SunAngles&) { return OptionNumber(s.erosion.rain); }},
+        {"Soil capacity", 0, 100, true,
+         [](const LabSettings& s, const SunAngles&) { return static_cast<int>(std::lround(s.erosion.capacity * 10.0)); },
+         [](LabSettings& s, SunAngles&, int v) { s.erosion.capacity = static_cast<float>(v / 10.0); },
+         [](const LabSettings& s, const SunAngles&) { return OptionNumber(s.erosion.capacity); }},
+        {"Talus angle", 0, 90, true,
+         [](const LabSettings& s, const SunAngles&) { return static_cast<int>(std::lround(s.erosion.talusDegrees)); },
+         [](LabSettings& s, SunAngles&, int v) { s.erosion.talusDegrees = static_cast<float>(v); },
+         [](const LabSettings& s, const SunAngles&) { return OptionNumber(s.erosion.talusDegrees); }},
     };
     return rows;
 }
@@ -185,7 +208,9 @@ void TerrainLab::Init(CDXUTDialogResourceManager* manager, const LabSettings& st
         dialog.AddSlider(kFirstRowSlider + static_cast<int>(k), 135, y, 150, 18, rows[k].min, rows[k].max,
                          rows[k].position(settings, sun));
     }
-    const int buttonsY = kRowTop + kRowStep * static_cast<int>(rows.size()) + 4;
+    const int groundsY = kRowTop + kRowStep * static_cast<int>(rows.size()) + 4;
+    dialog.AddButton(kGrounds, L"", 0, groundsY, 285, 22);
+    const int buttonsY = groundsY + 26;
     dialog.AddButton(kNewSeed, L"New seed", 0, buttonsY, 80, 22);
     dialog.AddButton(kCopyCommandLine, L"Copy command line", 86, buttonsY, 150, 22);
     dialog.AddButton(kExport, L"Export (F5)", 242, buttonsY, 100, 22);
@@ -211,6 +236,8 @@ void TerrainLab::ShowValues()
     for (std::size_t k = 0; k < rows.size(); ++k)
         SetStaticText(dialog, kFirstRowLabel + static_cast<int>(k),
                       std::string(rows[k].name) + ": " + rows[k].text(settings, sun));
+    if (CDXUTButton* grounds = dialog.GetButton(kGrounds))
+        grounds->SetText(UsesGroundsFromTerrain(settings) ? L"Grounds: from the terrain" : L"Grounds: from the media files");
     // Follows the map size until the user sets it.
     if (CDXUTCheckBox* levelOfDetail = dialog.GetCheckBox(kLevelOfDetail))
         levelOfDetail->SetChecked(UsesLevelOfDetail(settings));
@@ -273,6 +300,12 @@ void TerrainLab::HandleEvent(int controlId)
     if (controlId == kGroundCache) {
         if (const CDXUTCheckBox* box = dialog.GetCheckBox(kGroundCache))
             settings.groundCache = box->GetChecked();
+        return;
+    }
+    if (controlId == kGrounds) {
+        settings.groundsFromTerrain = !UsesGroundsFromTerrain(settings);
+        rebuildAsked = true;
+        ShowValues();
         return;
     }
     if (controlId == kCopyCommandLine) {
