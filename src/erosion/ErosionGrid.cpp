@@ -23,6 +23,7 @@ ErosionGrid::ErosionGrid(const float* heights, int width, int height)
       nextSediment(Cells(), 0.0f),
       flux(Cells() * kNeighbours, 0.0f),
       slope(Cells(), 0.0f),
+      soilShare(Cells(), 0.0f),
       slide(Cells() * kNeighbours, 0.0f),
       flow(Cells(), 0.0f),
       start(ground),

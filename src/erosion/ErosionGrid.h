@@ -26,6 +26,7 @@ struct ErosionGrid {
     std::vector<float> nextSediment;
     std::vector<float> flux;       // water leaving each cell towards each neighbour, per unit time
     std::vector<float> slope;      // the sine of the ground's slope, measured before the step
+    std::vector<float> soilShare;  // soil carried per unit of water, before the step
     std::vector<float> slide;      // ground sliding from each cell towards each neighbour
     std::vector<float> flow;       // water that left each cell over the whole run
     std::vector<float> start;      // the ground before the run

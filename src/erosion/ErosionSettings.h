@@ -7,7 +7,7 @@ struct ErosionSettings {
     int iterations = 0;          // time steps of rain, flow and sliding; 0: off
     float rain = 1.0f;           // rain per step, relative to the model's own rate
     float capacity = 1.0f;       // soil a unit of moving water carries, relative to the model's own
-    float talusDegrees = 35.0f;  // ground steeper than this slides down; 90: nothing slides
+    float talusDegrees = 50.0f;  // ground steeper than this slides down; 90: nothing slides
 
     bool Enabled() const { return iterations > 0; }
     bool operator==(const ErosionSettings& other) const

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "erosion/ErosionGrid.h"
 #include "erosion/ErosionSettings.h"
@@ -20,112 +21,130 @@ float Gradient(float before, float after, bool hasBefore, bool hasAfter)
     return steps > 0 ? (after - before) / static_cast<float>(steps) : 0.0f;
 }
 
-void FindOutflows(ErosionGrid& g, const HydraulicRates& rates, int z0, int z1)
+// Each pass's cell comes in two builds: `kInterior` for cells with four neighbours, which need
+// no test of the edge and are nearly all of a map, and the general one for the edge.
+template <bool kInterior>
+void CellOutflows(ErosionGrid& g, const HydraulicRates& rates, int x, int z)
 {
     const int w = g.width;
+    const bool hasLeft = kInterior || x > 0, hasRight = kInterior || x + 1 < w;
+    const bool hasUp = kInterior || z > 0, hasDown = kInterior || z + 1 < g.height;
+    const std::size_t i = g.Index(x, z);
+    const float* ground = g.ground.data();
+    const float* water = g.water.data();
+    const float depth = water[i];
+    const float surface = ground[i] + depth;
+    // Beyond the edge the surface is taken as this cell's ground: its water runs off.
+    float out[kNeighbours] = {
+        hasLeft ? surface - (ground[i - 1] + water[i - 1]) : depth,
+        hasRight ? surface - (ground[i + 1] + water[i + 1]) : depth,
+        hasUp ? surface - (ground[i - w] + water[i - w]) : depth,
+        hasDown ? surface - (ground[i + w] + water[i + w]) : depth,
+    };
+    float* flux = &g.flux[i * kNeighbours];
     const float pipe = rates.timeStep * rates.gravity;
-    for (int z = z0; z < z1; ++z) {
-        for (int x = 0; x < w; ++x) {
-            const std::size_t i = g.Index(x, z);
-            const float depth = g.water[i];
-            const float surface = g.ground[i] + depth;
-            // Beyond the edge the surface is taken as this cell's ground: its water runs off.
-            const auto dropTo = [&](bool inside, std::size_t n) {
-                return inside ? surface - (g.ground[n] + g.water[n]) : depth;
-            };
-            float out[kNeighbours] = {
-                dropTo(x > 0, i - 1),
-                dropTo(x + 1 < w, i + 1),
-                dropTo(z > 0, i - w),
-                dropTo(z + 1 < g.height, i + w),
-            };
-            float total = 0.0f;
-            for (int k = 0; k < kNeighbours; ++k) {
-                out[k] = std::max(0.0f, g.flux[i * kNeighbours + k] + pipe * out[k]);
-                total += out[k];
-            }
-            const float leaving = total * rates.timeStep;
-            const float scale = leaving > depth ? (leaving > 0.0f ? depth / leaving : 0.0f) : 1.0f;
-            for (int k = 0; k < kNeighbours; ++k)
-                g.flux[i * kNeighbours + k] = out[k] * scale;
-
-            const float gx = Gradient(g.ground[x > 0 ? i - 1 : i], g.ground[x + 1 < w ? i + 1 : i], x > 0, x + 1 < w);
-            const float gz = Gradient(g.ground[z > 0 ? i - w : i], g.ground[z + 1 < g.height ? i + w : i], z > 0,
-                                      z + 1 < g.height);
-            const float tangent = std::sqrt(gx * gx + gz * gz);
-            g.slope[i] = tangent / std::sqrt(1.0f + tangent * tangent);
-        }
+    float total = 0.0f;
+    for (int k = 0; k < kNeighbours; ++k) {
+        out[k] = std::max(0.0f, flux[k] + pipe * out[k]);
+        total += out[k];
     }
+    const float leaving = total * rates.timeStep;
+    const float scale = leaving > depth ? depth / leaving : 1.0f;
+    for (int k = 0; k < kNeighbours; ++k)
+        flux[k] = out[k] * scale;
+    g.soilShare[i] = depth > 0.0f ? g.sediment[i] / depth : 0.0f;
+
+    const float gx = Gradient(ground[hasLeft ? i - 1 : i], ground[hasRight ? i + 1 : i], hasLeft, hasRight);
+    const float gz = Gradient(ground[hasUp ? i - w : i], ground[hasDown ? i + w : i], hasUp, hasDown);
+    const float tangentSquared = gx * gx + gz * gz;
+    g.slope[i] = std::sqrt(tangentSquared / (1.0f + tangentSquared));
+}
+
+// Returns the soil this cell sent over the map's edge.
+template <bool kInterior>
+float CellWaterAndSoil(ErosionGrid& g, const HydraulicRates& rates, int x, int z)
+{
+    const int w = g.width;
+    const bool hasLeft = kInterior || x > 0, hasRight = kInterior || x + 1 < w;
+    const bool hasUp = kInterior || z > 0, hasDown = kInterior || z + 1 < g.height;
+    const float dt = rates.timeStep;
+    const std::size_t i = g.Index(x, z);
+    const float* flux = g.flux.data();
+    const float* own = &flux[i * kNeighbours];
+    const float* share = g.soilShare.data();
+    const float depth = g.water[i];
+    const float outflow = own[kLeft] + own[kRight] + own[kUp] + own[kDown];
+
+    // What comes in from each side, bringing its share of that neighbour's soil.
+    const float fromLeft = hasLeft ? flux[(i - 1) * kNeighbours + kRight] : 0.0f;
+    const float fromRight = hasRight ? flux[(i + 1) * kNeighbours + kLeft] : 0.0f;
+    const float fromUp = hasUp ? flux[(i - w) * kNeighbours + kDown] : 0.0f;
+    const float fromDown = hasDown ? flux[(i + w) * kNeighbours + kUp] : 0.0f;
+    const float inflow = fromLeft + fromRight + fromUp + fromDown;
+    const float soilIn = dt * ((hasLeft ? fromLeft * share[i - 1] : 0.0f) + (hasRight ? fromRight * share[i + 1] : 0.0f) +
+                               (hasUp ? fromUp * share[i - w] : 0.0f) + (hasDown ? fromDown * share[i + w] : 0.0f));
+    float overEdge = 0.0f;
+    if (!kInterior)
+        overEdge = (hasLeft ? 0.0f : own[kLeft]) + (hasRight ? 0.0f : own[kRight]) + (hasUp ? 0.0f : own[kUp]) +
+                   (hasDown ? 0.0f : own[kDown]);
+    float carried = g.sediment[i] - outflow * dt * share[i] + soilIn;
+    const float newDepth = std::max(0.0f, depth + dt * (inflow - outflow));
+
+    // The water passing through the cell, per unit width, and how fast it goes. Thin films
+    // carry little whatever their speed; water a few hundredths deep carries in full.
+    const float passingX = 0.5f * (fromLeft - own[kLeft] + own[kRight] - fromRight);
+    const float passingZ = 0.5f * (fromUp - own[kUp] + own[kDown] - fromDown);
+    const float meanDepth = 0.5f * (depth + newDepth);
+    const float speed = std::sqrt(passingX * passingX + passingZ * passingZ) / std::max(meanDepth, rates.thinFilm);
+    const float carrying = std::min(1.0f, meanDepth / rates.fullDepth);
+    const float canCarry =
+        rates.capacity * std::max(g.slope[i], rates.leastSlope) * std::min(speed, rates.fastest) * carrying;
+    float& ground = g.ground[i];
+    if (canCarry > carried) {
+        const float taken = std::min(rates.pickUp * (canCarry - carried), std::max(0.0f, ground - g.floor));
+        ground -= taken;
+        carried += taken;
+    } else {
+        const float laid = rates.dropping * (carried - canCarry);
+        ground += laid;
+        carried -= laid;
+    }
+    g.flow[i] += outflow * dt;
+    g.nextSediment[i] = carried;
+    g.nextWater[i] = newDepth * std::max(0.0f, 1.0f - rates.evaporation * dt) + rates.rain * dt;
+    return overEdge * dt * share[i];
+}
+
+template <typename Cell>
+void ForRows(const ErosionGrid& g, int z0, int z1, Cell&& cell)
+{
+    const int w = g.width;
+    for (int z = z0; z < z1; ++z) {
+        const bool interiorRow = z > 0 && z + 1 < g.height;
+        cell(std::false_type(), 0, z);
+        for (int x = 1; x + 1 < w; ++x) {
+            if (interiorRow)
+                cell(std::true_type(), x, z);
+            else
+                cell(std::false_type(), x, z);
+        }
+        if (w > 1)
+            cell(std::false_type(), w - 1, z);
+    }
+}
+
+void FindOutflows(ErosionGrid& g, const HydraulicRates& rates, int z0, int z1)
+{
+    ForRows(g, z0, z1, [&](auto interior, int x, int z) { CellOutflows<decltype(interior)::value>(g, rates, x, z); });
 }
 
 void MoveWaterAndSoil(ErosionGrid& g, const HydraulicRates& rates, int z0, int z1)
 {
-    const int w = g.width;
-    const float dt = rates.timeStep;
-    const float keep = std::max(0.0f, 1.0f - rates.evaporation * dt);
-    const float rain = rates.rain * dt;
     for (int z = z0; z < z1; ++z) {
         double lost = 0.0;
-        for (int x = 0; x < w; ++x) {
-            const std::size_t i = g.Index(x, z);
-            const float* own = &g.flux[i * kNeighbours];
-            const float depth = g.water[i];
-            const float load = g.sediment[i];
-            const float outflow = own[kLeft] + own[kRight] + own[kUp] + own[kDown];
-
-            // What comes in from each side, and the share of that neighbour's soil it brings.
-            float inflow = 0.0f;
-            float soilIn = 0.0f;
-            float fromLeft = 0.0f, fromRight = 0.0f, fromUp = 0.0f, fromDown = 0.0f;
-            const auto gather = [&](bool inside, std::size_t n, int towardsUs, float& into) {
-                if (!inside)
-                    return;
-                into = g.flux[n * kNeighbours + towardsUs];
-                inflow += into;
-                if (into > 0.0f && g.water[n] > 0.0f)
-                    soilIn += g.sediment[n] * std::min(1.0f, into * dt / g.water[n]);
-            };
-            gather(x > 0, i - 1, kRight, fromLeft);
-            gather(x + 1 < w, i + 1, kLeft, fromRight);
-            gather(z > 0, i - w, kDown, fromUp);
-            gather(z + 1 < g.height, i + w, kUp, fromDown);
-
-            const float leavingShare = depth > 0.0f ? std::min(1.0f, outflow * dt / depth) : 0.0f;
-            if (depth > 0.0f) {
-                float overEdge = 0.0f;
-                if (x == 0)
-                    overEdge += own[kLeft];
-                if (x + 1 == w)
-                    overEdge += own[kRight];
-                if (z == 0)
-                    overEdge += own[kUp];
-                if (z + 1 == g.height)
-                    overEdge += own[kDown];
-                lost += static_cast<double>(load * std::min(1.0f, overEdge * dt / depth));
-            }
-            float carried = load - load * leavingShare + soilIn;
-            const float newDepth = std::max(0.0f, depth + dt * (inflow - outflow));
-
-            // The water passing through the cell, per unit width: what carries the soil.
-            const float passingX = 0.5f * (fromLeft - own[kLeft] + own[kRight] - fromRight);
-            const float passingZ = 0.5f * (fromUp - own[kUp] + own[kDown] - fromDown);
-            const float discharge = std::sqrt(passingX * passingX + passingZ * passingZ);
-            // No more soil than water: a thin film on a steep face must not carry a wall of it.
-            const float canCarry =
-                std::min(rates.capacity * std::max(g.slope[i], rates.leastSlope) * discharge, newDepth);
-            if (canCarry > carried) {
-                const float taken = std::min(rates.pickUp * (canCarry - carried), std::max(0.0f, g.ground[i] - g.floor));
-                g.ground[i] -= taken;
-                carried += taken;
-            } else {
-                const float laid = rates.dropping * (carried - canCarry);
-                g.ground[i] += laid;
-                carried -= laid;
-            }
-            g.flow[i] += outflow * dt;
-            g.nextSediment[i] = carried;
-            g.nextWater[i] = newDepth * keep + rain;
-        }
+        ForRows(g, z, z + 1, [&](auto interior, int x, int row) {
+            lost += static_cast<double>(CellWaterAndSoil<decltype(interior)::value>(g, rates, x, row));
+        });
         g.rowLoss[static_cast<std::size_t>(z)] = lost;
     }
 }

@@ -12,12 +12,15 @@ class ThreadPool;
 struct HydraulicRates {
     float timeStep = 0.05f;
     float gravity = 9.81f;
-    float rain = 0.004f;       // water depth per unit time
-    float capacity = 6.0f;     // soil carried per unit of discharge times slope
+    float rain = 0.008f;       // water depth per unit time
+    float capacity = 0.2f;     // soil carried per unit of speed times slope
     float pickUp = 0.3f;       // share of the missing load taken from the ground in a step
     float dropping = 0.3f;     // share of the excess load laid down in a step
     float evaporation = 0.5f;  // share of the water gone per unit time
     float leastSlope = 0.02f;  // water on flat ground still carries a little
+    float thinFilm = 0.001f;   // the depth below which water's speed is not told apart
+    float fullDepth = 0.05f;   // water this deep carries as much as its speed allows
+    float fastest = 4.0f;      // no water carries as if faster than this
 };
 
 HydraulicRates RatesFor(const ErosionSettings& settings);

@@ -123,7 +123,7 @@ std::vector<CommandLineOption> LabOptionTable(LabSettings& into)
                       [&into](float f) { into.erosion.rain = f; }),
         DecimalOption("-capacity", "how much soil the water can carry (default 1)", kMinCapacity, kMaxCapacity,
                       [&into](float f) { into.erosion.capacity = f; }),
-        DecimalOption("-talus", "the angle in degrees beyond which loose ground slides down (default 35)", kMinTalus,
+        DecimalOption("-talus", "the angle in degrees beyond which loose ground slides down (default 50)", kMinTalus,
                       kMaxTalus, [&into](float f) { into.erosion.talusDegrees = f; }),
         GroundsOption([&into](bool fromTerrain) { into.groundsFromTerrain = fromTerrain; }),
     };
