@@ -47,6 +47,9 @@ ExportRequest Tavrune::ExportRequestFor(const std::string& parentFolder) const
     terrainOnly.lookAt.reset();
     terrainOnly.groundClearance = LabSettings().groundClearance;
     d.commandLine = seed ? LabCommandLine(terrainOnly, seed) : "";
+    d.erosion = scene.builtWith.erosion;
+    d.groundsFromTerrain = UsesGroundsFromTerrain(scene.builtWith);
+    request.erosionMaps = erosionMaps;
     return request;
 }
 

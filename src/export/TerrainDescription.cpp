@@ -28,7 +28,7 @@ std::array<double, 3> AsWritten(const std::array<float, 3>& values)
 
 std::string TerrainJsonText(const TerrainDescription& d)
 {
-    const nlohmann::ordered_json json = {
+    nlohmann::ordered_json json = {
         {"format", "Tavrune terrain export 1"},
         {"created", d.created},
         {"commandLine", d.commandLine},
@@ -53,5 +53,14 @@ std::string TerrainJsonText(const TerrainDescription& d)
           {"patchesPerSide", d.patchesPerSide}}},
         {"mesh", {{"file", "terrain.glb"}, {"baseColorTextureSize", d.textureSize}}},
     };
+    if (d.erosion.Enabled())
+        json["erosion"] = {{"steps", d.erosion.iterations},
+                           {"rain", AsWritten(d.erosion.rain)},
+                           {"capacity", AsWritten(d.erosion.capacity)},
+                           {"talusDegrees", AsWritten(d.erosion.talusDegrees)},
+                           {"flow", "flow.png: 16-bit grey, log(1 + water through the cell) / log(1 + the most), 0 .. 65535"},
+                           {"deposition", "deposition.png: 16-bit grey, soil laid down on the height files' scale"}};
+    if (d.groundsFromTerrain)
+        json["grounds"] = "painted from the terrain";
     return json.dump(2) + "\n";
 }
