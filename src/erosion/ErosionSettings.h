@@ -23,5 +23,7 @@ constexpr int kMinErosionIterations = 0, kMaxErosionIterations = 5000;
 constexpr double kMinRain = 0.0, kMaxRain = 10.0;
 constexpr double kMinCapacity = 0.0, kMaxCapacity = 10.0;
 constexpr double kMinTalus = 0.0, kMaxTalus = 90.0;
-// What the lab's iterations slider turns erosion on with.
+// What the lab's erosion slider turns erosion on with, and the benchmarks run.
 constexpr int kLabErosionIterations = 300;
+// The steps the lab runs between two pictures of an erosion in progress.
+constexpr int kErosionStepsPerUpdate = 10;
