@@ -62,6 +62,7 @@ Tavrune::~Tavrune()
     // Quitting does not wait for an export to finish; it is stopped and says so.
     exportJob.Cancel();
     FinishExport();
+    labErosion.reset();
     delete imageHeightMap;
     imageHeightMap = nullptr;
     delete randomHeightMap;
@@ -140,7 +141,8 @@ int Tavrune::ResetClient()
     if (BuildCancelled())
         return 0;
     erosionMaps.reset();
-    if (settings.erosion.Enabled()) {
+    const bool erodeNow = settings.erosion.Enabled() && !erosionInFrames;
+    if (erodeNow) {
         {
             const ProgressSpan erosionShare(kNoiseMade, kEroded);
             ErodeCombinedMap(settings);
@@ -152,12 +154,14 @@ int Tavrune::ResetClient()
     terrain = new Terrain();
     const float lightDirection[3] = {light.Direction.x, light.Direction.y, light.Direction.z};
     {
-        const ProgressSpan terrainShare(settings.erosion.Enabled() ? kEroded : kNoiseMade, kTerrainMade);
+        const ProgressSpan terrainShare(erodeNow ? kEroded : kNoiseMade, kTerrainMade);
         terrain->Init(device, imageHeightMap, lightDirection, PatchesForMap(settings.patches, settings.mapSize));
     }
     if (BuildCancelled())
         return 0;
     PaintGroundsFromTerrain(settings);
+    if (settings.erosion.Enabled() && erosionInFrames)
+        StartLabErosion(settings);
     sunRecast.Cancel();
     imageHeightMap->CreateTexture(device, &combinedTexture);
     ShowProgress(kProgressText, kTerrainMade);
@@ -187,6 +191,8 @@ void Tavrune::DestroyClient()
 
 void Tavrune::ReleaseScene()
 {
+    labErosion.reset();
+    lab.SetErosionProgress(std::nullopt);
     SafeRelease(noiseTexture);
     SafeRelease(heightMapTexture);
     SafeRelease(combinedTexture);

@@ -13,6 +13,7 @@
 #include "demo/SceneRecord.h"
 #include "demo/StatusLine.h"
 #include "erosion/ErosionMaps.h"
+#include "erosion/ErosionRun.h"
 #include "export/ExportJob.h"
 #include "demo/ThumbnailLayout.h"
 #include "heightfield/HeightMap.h"
@@ -96,6 +97,16 @@ public:
     void TryHeightImage(const std::string& file);
     // The -seed that rebuilds the current scene, when one exists.
     std::optional<unsigned> RebuildingSeed() const;
+    // The lab's erosion, run a few steps a frame on the built terrain so that the user watches
+    // the ground being carved: started by a build the open lab asked for, advanced every frame,
+    // ended with the exact light map and the grounds once done, or once stopped (Cancel, a new
+    // build, the program's end) keeping what it eroded so far.
+    void StartLabErosion(const LabSettings& settings);
+    void AdvanceLabErosion();
+    void EndLabErosion();
+    std::unique_ptr<ErosionRun> labErosion;
+    // Set while a build the open lab asked for runs: its erosion is left to the frames.
+    bool erosionInFrames = false;
 
 private:
     // The scene's objects, held aside while a build that may be cancelled makes the next one.

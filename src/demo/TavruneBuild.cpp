@@ -28,17 +28,23 @@ void Tavrune::RebuildFromLab()
 
 void Tavrune::BuildCancellably(bool newNoise)
 {
+    // An erosion still running ends first, keeping what it did: the scene set aside is then a
+    // finished one, which a cancelled build can go back to.
+    EndLabErosion();
+    erosionInFrames = lab.IsOpen();
     const CancellableBuild build;
     KeptScene kept = TakeSceneAside();
     if (newNoise)
         scene.ForgetWorld();
     ResetClient();
+    erosionInFrames = false;
     if (!build.Cancelled()) {
         ReleaseKeptScene(kept);
         return;
     }
     ReleaseScene();
     PutSceneBack(kept);
+    lab.SetErosionProgress(std::nullopt);
     lab.TakeBackBuildSettings(scene.builtWith);
     LOG_INFO("Build cancelled; the terrain before it is kept");
     ShowStatus("Build cancelled");

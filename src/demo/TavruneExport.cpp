@@ -55,6 +55,8 @@ ExportRequest Tavrune::ExportRequestFor(const std::string& parentFolder) const
 
 std::string Tavrune::ExportScene(const std::string& parentFolder)
 {
+    // An export is of a finished terrain: an erosion still running ends here, keeping its steps.
+    EndLabErosion();
     if (!terrain || !imageHeightMap) {
         LOG_ERROR(kNothingToExport);
         ShowOutcome(kNothingToExport);
@@ -67,6 +69,8 @@ std::string Tavrune::ExportScene(const std::string& parentFolder)
 
 void Tavrune::StartExport(const std::string& parentFolder)
 {
+    // An export is of a finished terrain: an erosion still running ends here, keeping its steps.
+    EndLabErosion();
     if (!terrain || !imageHeightMap) {
         LOG_ERROR(kNothingToExport);
         ShowOutcome(kNothingToExport);

@@ -1,30 +1,9 @@
-// The build's two optional steps that follow the terrain's shape: erosion of the combined map,
-// and blend maps painted from the terrain in place of the media files'.
+// Blend maps painted from the terrain in place of the media files', as a step of the build.
 #include "demo/Tavrune.h"
-#include "diagnostics/BuildCancel.h"
 #include "diagnostics/Logger.h"
-#include "diagnostics/QuitRequest.h"
-#include "diagnostics/Utilities.h"
-#include "erosion/HeightMapErosion.h"
 #include "grounds/BlendMapTextures.h"
 #include "grounds/GroundPainting.h"
 #include "threads/ThreadPool.h"
-
-namespace {
-
-constexpr const char* kErosionProgressText = "Eroding terrain... ";
-
-}  // namespace
-
-void Tavrune::ErodeCombinedMap(const LabSettings& settings)
-{
-    const auto keepGoing = [](float done) {
-        ShowProgress(kErosionProgressText, done);
-        return !BuildCancelled() && !QuitRequested();
-    };
-    if (std::optional<ErosionMaps> maps = ErodeHeightMap(*imageHeightMap, settings.erosion, SharedThreadPool(), keepGoing))
-        erosionMaps = std::make_shared<const ErosionMaps>(std::move(*maps));
-}
 
 void Tavrune::PaintGroundsFromTerrain(const LabSettings& settings)
 {

@@ -28,6 +28,7 @@ void Tavrune::MoveSun(bool exact)
 
 void Tavrune::ApplyLabRequests(double time)
 {
+    AdvanceLabErosion();
     if (lab.TakeExport())
         StartExport(kExportFolder);
     if (lab.TakeNewSeed()) {

@@ -30,6 +30,14 @@ void ErosionRun::Advance(int steps, ThreadPool& pool)
         LayCarriedSoilDown();
 }
 
+void ErosionRun::StopHere()
+{
+    if (Finished())
+        return;
+    settings.iterations = stepsDone;
+    LayCarriedSoilDown();
+}
+
 void ErosionRun::LayCarriedSoilDown()
 {
     for (std::size_t i = 0; i < grid->Cells(); ++i) {

@@ -26,6 +26,9 @@ public:
 
     // Runs up to `steps` more steps; the last step of the run also lays the carried soil down.
     void Advance(int steps, ThreadPool& pool);
+    // Ends the run after the steps done so far, laying the carried soil down: the ground is then
+    // what a run of StepsDone() steps gives.
+    void StopHere();
     int StepsDone() const { return stepsDone; }
     int Steps() const { return settings.iterations; }
     bool Finished() const { return stepsDone >= settings.iterations; }

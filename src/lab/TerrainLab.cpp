@@ -28,6 +28,9 @@ enum LabControl : int {
     kLevelOfDetail,
     kGroundCache,
     kGrounds,
+    kErosionProgress,
+    kErosionBar,
+    kErosionCancel,
     kFirstRowLabel = 200,
     kFirstRowSlider = 300,
 };
@@ -210,6 +213,11 @@ void TerrainLab::Init(CDXUTDialogResourceManager* manager, const LabSettings& st
     }
     const int groundsY = kRowTop + kRowStep * static_cast<int>(rows.size()) + 4;
     dialog.AddButton(kGrounds, L"", 0, groundsY, 285, 22);
+    // Over the Grounds button while an erosion runs: what it has done, and a way to stop it.
+    dialog.AddStatic(kErosionProgress, L"", 0, groundsY, 90, 22);
+    dialog.AddCanvas(kErosionBar, 92, groundsY + 6, 110, 10);
+    dialog.AddButton(kErosionCancel, L"Cancel", 210, groundsY, 75, 22);
+    SetErosionProgress(std::nullopt);
     const int buttonsY = groundsY + 26;
     dialog.AddButton(kNewSeed, L"New seed", 0, buttonsY, 80, 22);
     dialog.AddButton(kCopyCommandLine, L"Copy command line", 86, buttonsY, 150, 22);
@@ -302,6 +310,10 @@ void TerrainLab::HandleEvent(int controlId)
             settings.groundCache = box->GetChecked();
         return;
     }
+    if (controlId == kErosionCancel) {
+        erosionCancelAsked = true;
+        return;
+    }
     if (controlId == kGrounds) {
         settings.groundsFromTerrain = !UsesGroundsFromTerrain(settings);
         rebuildAsked = true;
@@ -357,6 +369,45 @@ bool TerrainLab::TakeExport()
 bool TerrainLab::TakeSunMove()
 {
     return std::exchange(sunMoved, false);
+}
+
+void TerrainLab::SetErosionProgress(std::optional<float> done)
+{
+    if (CDXUTButton* grounds = dialog.GetButton(kGrounds))
+        grounds->SetVisible(!done);
+    if (CDXUTStatic* text = dialog.GetStatic(kErosionProgress)) {
+        text->SetVisible(done.has_value());
+        if (done)
+            text->SetText(Utf8ToWide(("Eroding " + std::to_string(std::lround(*done * 100.0f)) + "%").c_str()).c_str());
+    }
+    if (CDXUTButton* cancel = dialog.GetButton(kErosionCancel))
+        cancel->SetVisible(done.has_value());
+    if (CDXUTCanvas* bar = dialog.GetCanvas(kErosionBar)) {
+        bar->SetVisible(done.has_value());
+        bar->ClearShapes();
+        if (done) {
+            bar->AddRect(RECT{0, 0, 110, 10}, kDimCell);
+            bar->AddRect(RECT{0, 0, static_cast<LONG>(std::lround(110.0f * std::clamp(*done, 0.0f, 1.0f))), 10}, kLitCell);
+        }
+    }
+    if (!done)
+        erosionCancelAsked = false;
+}
+
+bool TerrainLab::TakeErosionCancel()
+{
+    return std::exchange(erosionCancelAsked, false);
+}
+
+void TerrainLab::TakeErosionSteps(int steps)
+{
+    settings.erosion.iterations = steps;
+    const std::vector<SettingRow>& rows = Rows();
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        if (std::string(rows[k].name) == "Erosion")
+            if (CDXUTSlider* slider = dialog.GetSlider(kFirstRowSlider + static_cast<int>(k)))
+                slider->SetValue(rows[k].position(settings, sun));
+    ShowValues();
 }
 
 bool TerrainLab::SunHeld() const

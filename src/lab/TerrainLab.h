@@ -41,6 +41,11 @@ public:
     bool TakeNewSeed();
     bool TakeExport();
     bool TakeSunMove();
+    // The erosion in progress: its share done (a bar and a Cancel button), none when no erosion
+    // runs. A cancel keeps what was eroded so far; TakeErosionSteps then sets the steps to those.
+    void SetErosionProgress(std::optional<float> done);
+    bool TakeErosionCancel();
+    void TakeErosionSteps(int steps);
     bool SunHeld() const;
 
     void SetSeed(std::optional<unsigned> seed);
@@ -86,4 +91,5 @@ private:
     bool newSeedAsked = false;
     bool exportAsked = false;
     bool sunMoved = false;
+    bool erosionCancelAsked = false;
 };

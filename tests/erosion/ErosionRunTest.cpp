@@ -193,3 +193,18 @@ TEST(ErosionRun, ErodesTheLargestMapWithoutFault)
     ExpectFiniteAndInRange(hills, run);
     ExpectVolumeKept(hills, run);
 }
+
+TEST(ErosionRun, StoppedHalfWayGivesWhatARunOfThatLengthGives)
+{
+    const std::vector<float> hills = RollingHills(50, 40, 30.0f);
+    ThreadPool pool(AllThreads());
+    ErosionRun stopped(hills.data(), 50, 40, Settings(60));
+    stopped.Advance(25, pool);
+    stopped.StopHere();
+    ErosionRun shorter(hills.data(), 50, 40, Settings(25));
+    shorter.Advance(25, pool);
+    EXPECT_TRUE(stopped.Finished());
+    EXPECT_EQ(stopped.Steps(), 25);
+    EXPECT_TRUE(SameBytes(stopped.Ground(), shorter.Ground()));
+    ExpectVolumeKept(hills, stopped);
+}
