@@ -107,6 +107,8 @@ public:
     std::unique_ptr<ErosionRun> labErosion;
     // Set while a build the open lab asked for runs: its erosion is left to the frames.
     bool erosionInFrames = false;
+    // The erosion maps the lab's picture shows, to draw it again only when they change.
+    std::shared_ptr<const ErosionMaps> erosionMapsShown;
 
 private:
     // The scene's objects, held aside while a build that may be cancelled makes the next one.

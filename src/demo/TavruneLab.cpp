@@ -122,5 +122,9 @@ void Tavrune::RenderLab(float elapsed)
         }
     }
     lab.SetMinimap(LayOutMinimap(view, static_cast<float>(TerrainLab::kMinimapSide)));
+    if (erosionMaps != erosionMapsShown) {
+        erosionMapsShown = erosionMaps;
+        lab.SetErosionPicture(erosionMaps ? PictureOf(*erosionMaps, TerrainLab::kErosionPictureSide) : ErosionPicture());
+    }
     lab.Render(elapsed);
 }

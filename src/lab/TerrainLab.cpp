@@ -31,6 +31,9 @@ enum LabControl : int {
     kErosionProgress,
     kErosionBar,
     kErosionCancel,
+    kErosionPictureTitle,
+    kFlowPicture,
+    kDepositionPicture,
     kFirstRowLabel = 200,
     kFirstRowSlider = 300,
 };
@@ -218,6 +221,12 @@ void TerrainLab::Init(CDXUTDialogResourceManager* manager, const LabSettings& st
     dialog.AddCanvas(kErosionBar, 92, groundsY + 6, 110, 10);
     dialog.AddButton(kErosionCancel, L"Cancel", 210, groundsY, 75, 22);
     SetErosionProgress(std::nullopt);
+    const int pictureTop = kMinimapY + kMinimapSide + 24;
+    dialog.AddStatic(kErosionPictureTitle, L"Flow | deposition", kMinimapX, pictureTop, kMinimapSide, 16);
+    dialog.AddCanvas(kFlowPicture, kMinimapX, pictureTop + 18, kErosionPictureSide, kErosionPictureSide);
+    dialog.AddCanvas(kDepositionPicture, kMinimapX + kMinimapSide - kErosionPictureSide, pictureTop + 18,
+                     kErosionPictureSide, kErosionPictureSide);
+    SetErosionPicture({});
     const int buttonsY = groundsY + 26;
     dialog.AddButton(kNewSeed, L"New seed", 0, buttonsY, 80, 22);
     dialog.AddButton(kCopyCommandLine, L"Copy command line", 86, buttonsY, 150, 22);
@@ -392,6 +401,36 @@ void TerrainLab::SetErosionProgress(std::optional<float> done)
     }
     if (!done)
         erosionCancelAsked = false;
+}
+
+void TerrainLab::SetErosionPicture(const ErosionPicture& picture)
+{
+    const bool shown = picture.side > 0;
+    if (CDXUTStatic* title = dialog.GetStatic(kErosionPictureTitle))
+        title->SetVisible(shown);
+    const auto paint = [&](int id, const std::vector<float>& shares, D3DCOLOR full) {
+        CDXUTCanvas* canvas = dialog.GetCanvas(id);
+        if (!canvas)
+            return;
+        canvas->SetVisible(shown);
+        canvas->ClearShapes();
+        if (!shown)
+            return;
+        canvas->AddRect(RECT{0, 0, kErosionPictureSide, kErosionPictureSide}, kMinimapGround | 0xFF000000);
+        const float cell = static_cast<float>(kErosionPictureSide) / static_cast<float>(picture.side);
+        for (int z = 0; z < picture.side; ++z)
+            for (int x = 0; x < picture.side; ++x) {
+                const float share = shares[static_cast<std::size_t>(z) * picture.side + x];
+                if (share < 0.04f)
+                    continue;
+                const auto alpha = static_cast<D3DCOLOR>(std::lround(share * 255.0f)) << 24;
+                canvas->AddRect(RECT{static_cast<LONG>(x * cell), static_cast<LONG>(z * cell),
+                                     static_cast<LONG>((x + 1) * cell), static_cast<LONG>((z + 1) * cell)},
+                                alpha | (full & 0x00FFFFFF));
+            }
+    };
+    paint(kFlowPicture, picture.flow, 0xFF4FA8FF);
+    paint(kDepositionPicture, picture.deposition, 0xFFD9A45B);
 }
 
 bool TerrainLab::TakeErosionCancel()

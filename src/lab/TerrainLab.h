@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "erosion/ErosionPicture.h"
 #include "lab/LabSettings.h"
 #include "lab/Minimap.h"
 #include "platform/framework/DXUTgui.h"
@@ -46,6 +47,10 @@ public:
     void SetErosionProgress(std::optional<float> done);
     bool TakeErosionCancel();
     void TakeErosionSteps(int steps);
+    // Where the water ran (blue) and where it laid soil down (brown), beside each other under
+    // the minimap; an empty picture hides them.
+    void SetErosionPicture(const ErosionPicture& picture);
+    static constexpr int kErosionPictureSide = 68;
     bool SunHeld() const;
 
     void SetSeed(std::optional<unsigned> seed);
