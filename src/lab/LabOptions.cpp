@@ -70,22 +70,6 @@ CommandLineOption SunOption(std::function<void(const SunAngles&)> store)
             }};
 }
 
-CommandLineOption GroundsOption(std::function<void(bool)> store)
-{
-    return {"-grounds", "media|terrain",
-            "blend maps from the media files or painted from the terrain (default: the media files for the demo's own "
-            "shape, the terrain for any other)",
-            [store = std::move(store)](const std::string& text) {
-                std::string lower;
-                for (char c : text)
-                    lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                if (lower != "media" && lower != "terrain")
-                    return std::string("expects media or terrain");
-                store(lower == "terrain");
-                return std::string();
-            }};
-}
-
 }  // namespace
 
 std::vector<CommandLineOption> LabOptionTable(LabSettings& into)
@@ -125,6 +109,9 @@ std::vector<CommandLineOption> LabOptionTable(LabSettings& into)
                       [&into](float f) { into.erosion.capacity = f; }),
         DecimalOption("-talus", "the angle in degrees beyond which loose ground slides down (default 50)", kMinTalus,
                       kMaxTalus, [&into](float f) { into.erosion.talusDegrees = f; }),
-        GroundsOption([&into](bool fromTerrain) { into.groundsFromTerrain = fromTerrain; }),
+        NumberOption("-grounds",
+                     "1 paints the blend maps from the terrain, 0 loads the media files' (default: 0 for the demo's own "
+                     "shape, 1 for any other or when eroded)",
+                     0, 1, [&into](long long n) { into.groundsFromTerrain = n != 0; }),
     };
 }

@@ -146,6 +146,6 @@ std::string LabCommandLine(const LabSettings& s, std::optional<unsigned> seed)
     if (s.erosion.talusDegrees != defaults.erosion.talusDegrees)
         add("-talus:" + OptionNumber(s.erosion.talusDegrees));
     if (UsesGroundsFromTerrain(s) != GroundsFollowShape(s))
-        add(std::string("-grounds:") + (UsesGroundsFromTerrain(s) ? "terrain" : "media"));
+        add(std::string("-grounds:") + (UsesGroundsFromTerrain(s) ? "1" : "0"));
     return line;
 }

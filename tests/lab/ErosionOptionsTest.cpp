@@ -34,8 +34,8 @@ TEST(ErosionOptions, GoodValuesAreTaken)
         {"-capacity:2.5", [](const LabSettings& s) { return s.erosion.capacity == 2.5f; }},
         {"-talus:0", [](const LabSettings& s) { return s.erosion.talusDegrees == 0.0f; }},
         {"-talus:90", [](const LabSettings& s) { return s.erosion.talusDegrees == 90.0f; }},
-        {"-grounds:terrain", [](const LabSettings& s) { return s.groundsFromTerrain == true; }},
-        {"-grounds:Media", [](const LabSettings& s) { return s.groundsFromTerrain == false; }},
+        {"-grounds:1", [](const LabSettings& s) { return s.groundsFromTerrain == true; }},
+        {"-GROUNDS:0", [](const LabSettings& s) { return s.groundsFromTerrain == false; }},
     };
     for (const Case& c : cases) {
         std::vector<std::string> problems;
@@ -59,8 +59,8 @@ TEST(ErosionOptions, BadValuesAreRefusedInTheOneFormAndTheDefaultKept)
         {"-capacity:-0.1", "ignoring '-capacity:-0.1': expects a number from 0 to 10"},
         {"-talus:91", "ignoring '-talus:91': expects a number from 0 to 90"},
         {"-talus:nan", "ignoring '-talus:nan': expects a number from 0 to 90"},
-        {"-grounds:rock", "ignoring '-grounds:rock': expects media or terrain"},
-        {"-grounds", "ignoring '-grounds': expects a value after ':'"},
+        {"-grounds:terrain", "ignoring '-grounds:terrain': expects a whole number from 0 to 1"},
+        {"-grounds:2", "ignoring '-grounds:2': expects a whole number from 0 to 1"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> problems;
@@ -79,9 +79,9 @@ TEST(ErosionOptions, TheCommandLineRebuildsTheSameState)
         {"-erosion:300"},
         {"-erosion:120", "-rain:2.5", "-capacity:0.3", "-talus:33.5"},
         {"-rain:3"},
-        {"-erosion:300", "-grounds:media"},
-        {"-mapsize:512", "-grounds:media"},
-        {"-grounds:terrain"},
+        {"-erosion:300", "-grounds:0"},
+        {"-mapsize:512", "-grounds:0"},
+        {"-grounds:1"},
     };
     for (const std::vector<std::string>& arguments : states) {
         std::vector<std::string> problems;
@@ -100,7 +100,7 @@ TEST(ErosionOptions, TheCommandLineRebuildsTheSameState)
     }
     std::vector<std::string> problems;
     EXPECT_EQ(LabCommandLine(Parse({"-erosion:300", "-talus:40"}, problems), 7u), "-seed:7 -erosion:300 -talus:40");
-    EXPECT_EQ(LabCommandLine(Parse({"-erosion:300", "-grounds:terrain"}, problems), std::nullopt), "-erosion:300");
+    EXPECT_EQ(LabCommandLine(Parse({"-erosion:300", "-grounds:1"}, problems), std::nullopt), "-erosion:300");
 }
 
 TEST(GroundsChoice, FollowsTheShapeUnlessTold)
@@ -117,8 +117,8 @@ TEST(GroundsChoice, FollowsTheShapeUnlessTold)
         {{"-maxheight:60"}, true},
         {{"-erosion:20"}, true},
         {{"-rain:4"}, false},
-        {{"-erosion:20", "-grounds:media"}, false},
-        {{"-grounds:terrain"}, true},
+        {{"-erosion:20", "-grounds:0"}, false},
+        {{"-grounds:1"}, true},
     };
     for (const Case& c : cases) {
         std::vector<std::string> problems;
