@@ -1,8 +1,8 @@
 // The erosion at the lab's default settings (kLabErosionIterations steps, which carve valleys
 // visibly) on the demo's terrain of -seed:7, at 256 x 256 and at 1024 x 1024, and one update of
 // the lab's progressive erosion at 256 (its steps, the heights put back into the map, the patch
-// meshes made again). Each runs on the process's pool (every hardware thread; wall-clock time)
-// and, with the argument 1 or 2, on a pool of that many threads. Compare them with
+// meshes made again). The argument is the threads of the pool it runs on: 1, 2 and, on a larger
+// machine, every hardware thread; the figures are wall-clock time. Compare them with
 // BM_LightMap_Reference in the same run.
 #include <benchmark/benchmark.h>
 
@@ -97,7 +97,11 @@ void BM_ErosionProgressiveUpdate_256(benchmark::State& state)
 
 void ThreadCounts(benchmark::internal::Benchmark* b)
 {
-    b->Arg(static_cast<int>(SharedThreadPool().Threads()))->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+    const int all = static_cast<int>(SharedThreadPool().Threads());
+    b->Arg(1)->Arg(2);
+    if (all > 2)
+        b->Arg(all);
+    b->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace

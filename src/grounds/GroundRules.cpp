@@ -26,11 +26,11 @@ GroundWeights WeighGrounds(const GroundSite& s)
     const float gentle = 1.0f - SmoothStep(0.3f, 0.65f, s.slope);
     const float steep = SmoothStep(0.45f, 0.8f, s.slope) * (1.0f - SmoothStep(1.2f, 1.6f, s.slope));
     const float sheer = SmoothStep(1.2f, 1.6f, s.slope);
-    const float low = 1.0f - SmoothStep(0.06f, 0.14f, h);
-    const float settled = SmoothStep(0.03f, 0.25f, s.deposition);
+    const float low = 1.0f - SmoothStep(0.02f, 0.07f, h);
+    const float settled = SmoothStep(0.08f, 0.4f, s.deposition);
     const float wet = SmoothStep(0.45f, 0.8f, s.flow);
     const float sunny = SmoothStep(-0.1f, 0.6f, s.sunward);
-    const float snowLine = SmoothStep(0.55f, 0.68f, h);
+    const float snowLine = SmoothStep(0.47f, 0.6f, h);
 
     GroundWeights w{};
     w[kSand] = low * gentle * 0.6f + settled * low * 1.5f + wet * low * 1.5f;
