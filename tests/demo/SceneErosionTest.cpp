@@ -186,3 +186,23 @@ TEST_F(SceneErosion, ANewSeedOrAResetDuringTheErosionEndsItCleanly)
     EXPECT_EQ(app->labErosion, nullptr);
     EXPECT_EQ(app->terrain, nullptr);
 }
+
+TEST_F(SceneErosion, ABuildCancelledDuringTheErosionGoesBackToAFinishedScene)
+{
+    Start({"-seed:7", "-erosion:10"});
+    const std::vector<float> ten = Heights();
+    Start({"-seed:7", "-erosion:40"});
+    app->lab.Toggle();
+    app->RebuildFromLab();
+    app->AdvanceLabErosion();
+    SetProgressObserverForTesting([](const std::string& message, float fraction) {
+        if (message == "Creating patches" && fraction > 0.0f)
+            CancelBuild();
+    });
+    app->KeyboardClient(VK_SPACE, true, false);
+    SetProgressObserverForTesting(nullptr);
+    EXPECT_EQ(Count("Build cancelled; the terrain before it is kept"), 1);
+    EXPECT_EQ(app->labErosion, nullptr) << "the scene gone back to is not eroding any more";
+    EXPECT_TRUE(SameBytes(ten, Heights())) << "it is the ground of a finished ten-step run";
+    EXPECT_EQ(app->lab.Settings().erosion.iterations, 10);
+}
