@@ -1,12 +1,13 @@
-// Writes the demo's media: media/hm.bmp, the nine ground textures and the three blend maps
-// (see docs/media.md). Deterministic: the same files on every run. Usage:
+// Writes the demo's media: media/hm.bmp (the relief carved by the program's erosion), the nine
+// ground textures and the three blend maps (painted by the program's grounds-from-the-terrain
+// rules; see docs/media.md). Deterministic: the same files on every run. Usage:
 //   generate_media [output folder, default "media"] [--preview folder]
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
-#include "generate_media/BlendMaps.h"
+#include "generate_media/Carving.h"
 #include "generate_media/GroundTextures.h"
 #include "generate_media/Preview.h"
 #include "generate_media/Relief.h"
@@ -59,7 +60,9 @@ int main(int argc, char** argv)
     }
 
     bool ok = true;
-    const media::Relief relief = media::Quantised(media::MakeRelief(kMapSize));
+    // The relief is carved by rain and sliding ground, then quantised as the file stores it.
+    const media::CarvedRelief carved = media::Carve(media::Quantised(media::MakeRelief(kMapSize)), kMaxHeight);
+    const media::Relief& relief = carved.relief;
     ok &= Report(media::WriteGreyBmp(output + "/hm.bmp", GreyBytes(relief)), output + "/hm.bmp");
 
     std::array<media::Image, media::kGroundCount> grounds;
@@ -69,7 +72,7 @@ int main(int argc, char** argv)
         ok &= Report(media::WritePng(path, grounds[i]), path + " (" + media::GroundName(i) + ")");
     }
 
-    const std::array<media::Image, 3> blendMaps = media::MakeBlendMaps(relief, kMaxHeight, kLightDirection);
+    const std::array<media::Image, 3> blendMaps = media::PaintGrounds(carved, kMaxHeight, kLightDirection);
     for (int k = 0; k < 3; ++k) {
         const std::string path = output + "/terrain/blendmap" + std::to_string(k + 1) + ".png";
         ok &= Report(media::WritePng(path, blendMaps[k]), path);

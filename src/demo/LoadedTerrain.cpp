@@ -43,6 +43,9 @@ bool SettingsForFolder(const ExportFolderSource& source, const LabSettings& curr
     settings.patches = d.patchesPerSide;
     settings.heightImage = source.heightsPath;
     settings.noiseMultiply.reset();
+    // The folder's heights are already eroded; its grounds are chosen as they were when saved.
+    settings.erosion = ErosionSettings{};
+    settings.groundsFromTerrain = d.groundsFromTerrain;
     settings.sun = SunAnglesOf(FolderCastTowardsSun(source));
     return true;
 }
@@ -62,5 +65,5 @@ bool StillAsLoaded(const LoadedTerrain& loaded, const LabSettings& settings)
     const LabSettings& l = loaded.settings;
     return UsesFolderHeights(loaded, settings) && settings.mapSize == l.mapSize && settings.maxHeight == l.maxHeight &&
            PatchesForMap(settings.patches, settings.mapSize) == PatchesForMap(l.patches, l.mapSize) &&
-           !NoiseMultiplies(settings, true) && SameSun(settings.sun, l.sun);
+           !NoiseMultiplies(settings, true) && settings.erosion == l.erosion && SameSun(settings.sun, l.sun);
 }

@@ -21,6 +21,8 @@ constexpr float kBuildStarted = 0.0f;
 constexpr float kMapSized = 0.01f;
 constexpr float kImageLoaded = 0.03f;
 constexpr float kNoiseMade = 0.1f;
+// With erosion asked for, it takes about as long as the terrain at the demo's size.
+constexpr float kEroded = 0.5f;
 constexpr float kTerrainMade = 0.97f;
 
 SunAngles SunOfLight(const D3DVECTOR& lightDirection)
@@ -72,6 +74,7 @@ Tavrune::~Tavrune()
     // Quitting does not wait for an export to finish; it is stopped and says so.
     exportJob.Cancel();
     FinishExport();
+    labErosion.reset();
     delete imageHeightMap;
     imageHeightMap = nullptr;
     delete randomHeightMap;
@@ -152,16 +155,30 @@ int Tavrune::ResetClient()
     ShowProgress(kProgressText, kNoiseMade);
     if (BuildCancelled())
         return 0;
+    erosionMaps.reset();
+    const bool erodeNow = settings.erosion.Enabled() && !erosionInFrames;
+    if (erodeNow) {
+        {
+            const ProgressSpan erosionShare(kNoiseMade, kEroded);
+            ErodeCombinedMap(settings);
+        }
+        if (BuildCancelled())
+            return 0;
+    }
 
     terrain = new Terrain();
     const float lightDirection[3] = {light.Direction.x, light.Direction.y, light.Direction.z};
     {
-        const ProgressSpan terrainShare(kNoiseMade, kTerrainMade);
+        const ProgressSpan terrainShare(erodeNow ? kEroded : kNoiseMade, kTerrainMade);
         terrain->Init(device, imageHeightMap, lightDirection, PatchesForMap(settings.patches, settings.mapSize));
     }
+    // A folder's own blend maps go over the painted ones: they may have been painted by hand.
+    PaintGroundsFromTerrain(settings);
     ApplyLoadedBlendMaps();
     if (BuildCancelled())
         return 0;
+    if (settings.erosion.Enabled() && erosionInFrames)
+        StartLabErosion(settings);
     sunRecast.Cancel();
     imageHeightMap->CreateTexture(device, &combinedTexture);
     ShowProgress(kProgressText, kTerrainMade);
@@ -191,6 +208,8 @@ void Tavrune::DestroyClient()
 
 void Tavrune::ReleaseScene()
 {
+    labErosion.reset();
+    lab.SetErosionProgress(std::nullopt);
     SafeRelease(noiseTexture);
     SafeRelease(heightMapTexture);
     SafeRelease(combinedTexture);
@@ -200,6 +219,7 @@ void Tavrune::ReleaseScene()
     randomHeightMap = nullptr;
     delete terrain;
     terrain = nullptr;
+    erosionMaps.reset();
 }
 
 void Tavrune::KeyboardClient(UINT key, bool keyDown, bool)

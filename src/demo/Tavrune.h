@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,8 @@
 #include "demo/ControlsHelp.h"
 #include "demo/SceneRecord.h"
 #include "demo/StatusLine.h"
+#include "erosion/ErosionMaps.h"
+#include "erosion/ErosionRun.h"
 #include "export/ExportJob.h"
 #include "heightsource/ExportFolderSource.h"
 #include "demo/ThumbnailLayout.h"
@@ -70,6 +73,8 @@ public:
     int mapWidth;
     int mapHeight;
     Terrain* terrain;
+    // Where the water ran and laid soil down in the scene's erosion; null when it was not eroded.
+    std::shared_ptr<const ErosionMaps> erosionMaps;
 
     // Whether the ground under opaque overlays is left undrawn; tests compare frames both ways.
     bool masksGroundUnderOverlays = true;
@@ -102,6 +107,18 @@ public:
     // Shows the file browser: to open a height file or an export folder (Ctrl+O, the lab's
     // Open), or to choose the folder a save exports into (Ctrl+S, the lab's Save).
     void OpenBrowser(bool save);
+    // The lab's erosion, run a few steps a frame on the built terrain so that the user watches
+    // the ground being carved: started by a build the open lab asked for, advanced every frame,
+    // ended with the exact light map and the grounds once done, or once stopped (Cancel, a new
+    // build, the program's end) keeping what it eroded so far.
+    void StartLabErosion(const LabSettings& settings);
+    void AdvanceLabErosion();
+    void EndLabErosion();
+    std::unique_ptr<ErosionRun> labErosion;
+    // Set while a build the open lab asked for runs: its erosion is left to the frames.
+    bool erosionInFrames = false;
+    // The erosion maps the lab's picture shows, to draw it again only when they change.
+    std::shared_ptr<const ErosionMaps> erosionMapsShown;
 
 private:
     // The scene's objects, held aside while a build that may be cancelled makes the next one.
@@ -116,6 +133,7 @@ private:
         Terrain* terrain;
         int noiseSeed;
         SceneRecord scene;
+        std::shared_ptr<const ErosionMaps> erosionMaps;
     };
     KeptScene TakeSceneAside();
     void PutSceneBack(KeptScene& kept);
@@ -144,6 +162,13 @@ private:
     void RenderLab(float elapsed);
     void ApplyLabRequests(double time);
     void DumpMaps() const;
+    // The build's erosion step, between the noise and the terrain: erodes the combined map as
+    // the settings ask, keeping the flow and deposition maps; a cancel or quit leaves it as it was.
+    void ErodeCombinedMap(const LabSettings& settings);
+    // Paints the terrain's blend maps from its heights (and the erosion's maps) when the
+    // settings take the grounds from the terrain; says so in the lab when that choice was made
+    // by the terrain's shape and differs from the scene before.
+    void PaintGroundsFromTerrain(const LabSettings& settings);
     void QueueStatusLine(double time);
     ExportRequest ExportRequestFor(const std::string& parentFolder) const;
     void TakeExportResult();

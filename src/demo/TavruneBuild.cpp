@@ -28,17 +28,23 @@ void Tavrune::RebuildFromLab()
 
 bool Tavrune::BuildCancellably(bool newNoise)
 {
+    // An erosion still running ends first, keeping what it did: the scene set aside is then a
+    // finished one, which a cancelled build can go back to.
+    EndLabErosion();
+    erosionInFrames = lab.IsOpen();
     const CancellableBuild build;
     KeptScene kept = TakeSceneAside();
     if (newNoise)
         scene.ForgetWorld();
     ResetClient();
+    erosionInFrames = false;
     if (!build.Cancelled()) {
         ReleaseKeptScene(kept);
         return true;
     }
     ReleaseScene();
     PutSceneBack(kept);
+    lab.SetErosionProgress(std::nullopt);
     lab.TakeBackBuildSettings(scene.builtWith);
     LOG_INFO("Build cancelled; the terrain before it is kept");
     ShowStatus("Build cancelled");
@@ -48,7 +54,8 @@ bool Tavrune::BuildCancellably(bool newNoise)
 Tavrune::KeptScene Tavrune::TakeSceneAside()
 {
     KeptScene kept{imageHeightMap, randomHeightMap, combinedTexture, heightMapTexture, noiseTexture,
-                   mapWidth,       mapHeight,       terrain,         noiseSeed,        scene};
+                   mapWidth,       mapHeight,       terrain,         noiseSeed,        scene,
+                   std::move(erosionMaps)};
     imageHeightMap = randomHeightMap = nullptr;
     combinedTexture = heightMapTexture = noiseTexture = nullptr;
     terrain = nullptr;
@@ -67,6 +74,7 @@ void Tavrune::PutSceneBack(KeptScene& kept)
     mapHeight = kept.mapHeight;
     noiseSeed = kept.noiseSeed;
     scene = kept.scene;
+    erosionMaps = std::move(kept.erosionMaps);
 }
 
 void Tavrune::ReleaseKeptScene(KeptScene& kept)
@@ -80,4 +88,5 @@ void Tavrune::ReleaseKeptScene(KeptScene& kept)
     kept.randomHeightMap = nullptr;
     delete kept.terrain;
     kept.terrain = nullptr;
+    kept.erosionMaps.reset();
 }

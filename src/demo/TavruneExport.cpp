@@ -48,6 +48,8 @@ ExportRequest Tavrune::ExportRequestFor(const std::string& parentFolder) const
     terrainOnly.groundClearance = LabSettings().groundClearance;
     d.commandLine = seed ? LabCommandLine(terrainOnly, seed) : "";
     d.heightUnit = heightUnit;
+    d.erosion = scene.builtWith.erosion;
+    d.groundsFromTerrain = UsesGroundsFromTerrain(scene.builtWith);
     // A terrain opened from a folder and left as it was is described as the folder describes it.
     if (scene.loaded && StillAsLoaded(*scene.loaded, settings)) {
         const TerrainDescription& loaded = scene.loaded->description;
@@ -59,12 +61,16 @@ ExportRequest Tavrune::ExportRequestFor(const std::string& parentFolder) const
         d.heightImage = loaded.heightImage;
         d.commandLine = loaded.commandLine;
         d.heightUnit = loaded.heightUnit;
+        d.erosion = loaded.erosion;
     }
+    request.erosionMaps = erosionMaps;
     return request;
 }
 
 std::string Tavrune::ExportScene(const std::string& parentFolder)
 {
+    // An export is of a finished terrain: an erosion still running ends here, keeping its steps.
+    EndLabErosion();
     if (!terrain || !imageHeightMap) {
         LOG_ERROR(kNothingToExport);
         ShowOutcome(kNothingToExport);
@@ -77,6 +83,8 @@ std::string Tavrune::ExportScene(const std::string& parentFolder)
 
 void Tavrune::StartExport(const std::string& parentFolder)
 {
+    // An export is of a finished terrain: an erosion still running ends here, keeping its steps.
+    EndLabErosion();
     if (!terrain || !imageHeightMap) {
         LOG_ERROR(kNothingToExport);
         ShowOutcome(kNothingToExport);

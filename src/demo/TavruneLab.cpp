@@ -29,6 +29,7 @@ void Tavrune::MoveSun(bool exact)
 
 void Tavrune::ApplyLabRequests(double time)
 {
+    AdvanceLabErosion();
     if (lab.TakeExport())
         StartExport(kExportFolder);
     if (lab.TakeOpen())
@@ -138,5 +139,9 @@ void Tavrune::RenderLab(float elapsed)
         }
     }
     lab.SetMinimap(LayOutMinimap(view, static_cast<float>(TerrainLab::kMinimapSide)));
+    if (erosionMaps != erosionMapsShown) {
+        erosionMapsShown = erosionMaps;
+        lab.SetErosionPicture(erosionMaps ? PictureOf(*erosionMaps, TerrainLab::kErosionPictureSide) : ErosionPicture());
+    }
     lab.Render(elapsed);
 }

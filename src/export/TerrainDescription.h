@@ -5,6 +5,8 @@
 #include <array>
 #include <string>
 
+#include "erosion/ErosionSettings.h"
+
 struct TerrainDescription {
     int width = 0;
     int height = 0;
@@ -27,6 +29,8 @@ struct TerrainDescription {
     std::string heightImage;
     std::string commandLine;
     int textureSize = 0;                        // the baked base colour of terrain.glb
+    ErosionSettings erosion;                    // written only when on
+    bool groundsFromTerrain = false;            // blend maps painted from the terrain, not the media files
     std::string created;                        // local time, ISO 8601
 };
 

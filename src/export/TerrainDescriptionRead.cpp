@@ -116,6 +116,16 @@ bool ReadTerrainJson(const std::string& text, TerrainDescription& d, std::string
         return false;
     if (read.Find("grid", "heightUnit") && !read.Text("grid", "heightUnit", out.heightUnit))
         return false;
+    // The erosion that made the heights is described, not run again: the height files hold its result.
+    if (read.Find("erosion", "steps")) {
+        long long steps = 0;
+        if (!read.Int("erosion", "steps", kMinErosionIterations, kMaxErosionIterations, steps) ||
+            !read.Float("erosion", "rain", out.erosion.rain) || !read.Float("erosion", "capacity", out.erosion.capacity) ||
+            !read.Float("erosion", "talusDegrees", out.erosion.talusDegrees))
+            return false;
+        out.erosion.iterations = static_cast<int>(steps);
+    }
+    out.groundsFromTerrain = root.contains("grounds");
     read.Text(nullptr, "created", out.created);
     out.width = static_cast<int>(width);
     out.height = static_cast<int>(height);

@@ -11,6 +11,7 @@
 #include "export/ExportNames.h"
 #include "export/GlbFile.h"
 #include "export/GroundBake.h"
+#include "export/ErosionFiles.h"
 #include "export/HeightFiles.h"
 #include "export/PngFile.h"
 #include "export/TerrainSnapshot.h"
@@ -96,6 +97,24 @@ private:
 constexpr float kMapsWritten = 0.1f;
 constexpr float kBaked = 0.75f;
 
+bool WriteErosionMaps(const FileWriter& files, const TerrainSnapshot& snapshot, const ExportRequest& request,
+                      std::string& error)
+{
+    const ErosionMaps* maps = request.erosionMaps.get();
+    if (!maps || maps->Empty())
+        return true;
+    if (maps->width != snapshot.width || maps->height != snapshot.height) {
+        error = "the erosion maps do not match the height map";
+        return false;
+    }
+    std::vector<unsigned char> flowPng, depositionPng;
+    return EncodeGrey16Png(maps->width, maps->height, FlowTo16Bit(maps->flow), flowPng, error) &&
+           files.Write("flow.png", flowPng, error) &&
+           EncodeGrey16Png(maps->width, maps->height, DepositionTo16Bit(maps->deposition, snapshot.maxHeight),
+                           depositionPng, error) &&
+           files.Write("deposition.png", depositionPng, error);
+}
+
 bool WriteFiles(const ExportFolder& folder, const TerrainSnapshot& snapshot, const ExportRequest& request,
                 const BakeControl& control, std::string& error)
 {
@@ -118,6 +137,8 @@ bool WriteFiles(const ExportFolder& folder, const TerrainSnapshot& snapshot, con
     for (std::size_t k = 0; k < snapshot.blendMaps.size(); ++k)
         if (!files.WriteMap("blend-weights-" + std::to_string(k + 1) + ".png", snapshot.blendMaps[k], error))
             return false;
+    if (!WriteErosionMaps(files, snapshot, request, error))
+        return false;
     report(kMapsWritten);
 
     BakeControl bake = control;

@@ -6,9 +6,11 @@
 #include <cstddef>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "export/GroundBake.h"
+#include "erosion/ErosionMaps.h"
 #include "export/TerrainDescription.h"
 #include "export/TerrainSnapshot.h"
 
@@ -29,6 +31,8 @@ struct ExportRequest {
     // Asked between the export's steps, on the thread that exports: true stops it ("Export
     // cancelled"), leaving nothing behind. Unset, the export runs to its end.
     std::function<bool()> cancelled;
+    // The scene's erosion maps, written as flow.png and deposition.png; null when not eroded.
+    std::shared_ptr<const ErosionMaps> erosionMaps;
 };
 
 struct ExportResult {

@@ -113,5 +113,18 @@ std::vector<CommandLineOption> LabOptionTable(LabSettings& into)
         NumberOption("-groundcache", "1 blends the grounds once into tiles near the camera (default), 0 in every pixel",
                      0, 1, [&into](long long n) { into.groundCache = n != 0; }),
         NoiseOption([&into](bool multiply) { into.noiseMultiply = multiply; }),
+        NumberOption("-erosion", "steps of rain, flowing water and sliding ground that carve the terrain (default 0: none)",
+                     kMinErosionIterations, kMaxErosionIterations,
+                     [&into](long long n) { into.erosion.iterations = static_cast<int>(n); }),
+        DecimalOption("-rain", "how much rain each erosion step brings (default 1)", kMinRain, kMaxRain,
+                      [&into](float f) { into.erosion.rain = f; }),
+        DecimalOption("-capacity", "how much soil the water can carry (default 1)", kMinCapacity, kMaxCapacity,
+                      [&into](float f) { into.erosion.capacity = f; }),
+        DecimalOption("-talus", "the angle in degrees beyond which loose ground slides down (default 50)", kMinTalus,
+                      kMaxTalus, [&into](float f) { into.erosion.talusDegrees = f; }),
+        NumberOption("-grounds",
+                     "1 paints the blend maps from the terrain, 0 loads the media files' (default: 0 for the demo's own "
+                     "shape, 1 for any other or when eroded)",
+                     0, 1, [&into](long long n) { into.groundsFromTerrain = n != 0; }),
     };
 }

@@ -46,6 +46,18 @@ bool UsesLevelOfDetail(const LabSettings& settings)
     return settings.levelOfDetail.value_or(settings.mapSize > kLargestMapDrawnWhole);
 }
 
+bool GroundsFollowShape(const LabSettings& settings)
+{
+    const LabSettings defaults;
+    return settings.heightImage != defaults.heightImage || settings.mapSize != defaults.mapSize ||
+           settings.maxHeight != defaults.maxHeight || settings.erosion.Enabled();
+}
+
+bool UsesGroundsFromTerrain(const LabSettings& settings)
+{
+    return settings.groundsFromTerrain.value_or(GroundsFollowShape(settings));
+}
+
 std::array<float, 3> DirectionToSun(const SunAngles& sun)
 {
     const double az = sun.azimuth * kDegrees;
@@ -132,5 +144,15 @@ std::string LabCommandLine(const LabSettings& s, std::optional<unsigned> seed)
         add(std::string("-groundcache:") + (s.groundCache ? "1" : "0"));
     if (s.noiseMultiply)
         add(std::string("-noise:") + (*s.noiseMultiply ? "multiply" : "off"));
+    if (s.erosion.iterations != defaults.erosion.iterations)
+        add("-erosion:" + std::to_string(s.erosion.iterations));
+    if (s.erosion.rain != defaults.erosion.rain)
+        add("-rain:" + OptionNumber(s.erosion.rain));
+    if (s.erosion.capacity != defaults.erosion.capacity)
+        add("-capacity:" + OptionNumber(s.erosion.capacity));
+    if (s.erosion.talusDegrees != defaults.erosion.talusDegrees)
+        add("-talus:" + OptionNumber(s.erosion.talusDegrees));
+    if (UsesGroundsFromTerrain(s) != GroundsFollowShape(s))
+        add(std::string("-grounds:") + (UsesGroundsFromTerrain(s) ? "1" : "0"));
     return line;
 }

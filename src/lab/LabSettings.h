@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "erosion/ErosionSettings.h"
+
 struct SunAngles {
     double azimuth;    // degrees, 0 .. 360
     double elevation;  // degrees, 0 .. 90
@@ -32,6 +34,10 @@ struct LabSettings {
     // Whether the noise multiplies the height source; when absent, by the source: on for 8-bit
     // images, off for heights read at full precision, which stand as they are.
     std::optional<bool> noiseMultiply;
+    ErosionSettings erosion;  // off unless asked for
+    // Blend maps painted from the terrain (true) or the media files (false); by the terrain's
+    // shape when absent (GroundsFollowShape).
+    std::optional<bool> groundsFromTerrain;
 };
 
 bool NoiseMultiplies(const LabSettings& settings, bool fullPrecisionSource);
@@ -54,6 +60,11 @@ int PatchesForMap(int patches, int mapSize);
 // every patch is drawn whole, as the demo always drew them.
 constexpr int kLargestMapDrawnWhole = 256;
 bool UsesLevelOfDetail(const LabSettings& settings);
+
+// The media blend maps were painted for the default height image, map size and maximum height,
+// uneroded; any other shape gets grounds painted from the terrain unless told otherwise.
+bool GroundsFollowShape(const LabSettings& settings);
+bool UsesGroundsFromTerrain(const LabSettings& settings);
 
 // The direction towards the sun: (cos EL sin AZ, sin EL, cos EL cos AZ).
 std::array<float, 3> DirectionToSun(const SunAngles& sun);

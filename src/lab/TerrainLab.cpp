@@ -31,6 +31,13 @@ enum LabControl : int {
     kSave,
     kSourceSize,
     kNoise,
+    kGrounds,
+    kErosionProgress,
+    kErosionBar,
+    kErosionCancel,
+    kErosionPictureTitle,
+    kFlowPicture,
+    kDepositionPicture,
     kFirstRowLabel = 200,
     kFirstRowSlider = 300,
 };
@@ -47,6 +54,8 @@ constexpr int kCommandLineMinLines = 3;
 // wide; nothing is drawn then, so only the line count depends on it.
 constexpr float kAverageCharacterWidth = 7.0f;
 constexpr int kRowTop = 22;
+// The erosion slider moves in steps of this many erosion steps.
+constexpr int kErosionSliderStep = 20;
 constexpr int kRowStep = 20;
 // The row of Rows() that sets the map size, which the source-size button sets too.
 constexpr int kMapSizeRow = 4;
@@ -115,6 +124,26 @@ const std::vector<SettingRow>& Rows()
          [](const LabSettings&, const SunAngles& sun) { return static_cast<int>(std::lround(sun.elevation)); },
          [](LabSettings&, SunAngles& sun, int v) { sun.elevation = v; },
          [](const LabSettings&, const SunAngles& sun) { return OptionNumber(ShownAngle(sun.elevation)); }},
+        {"Erosion", 0, kMaxErosionIterations / kErosionSliderStep, true,
+         [](const LabSettings& s, const SunAngles&) {
+             return static_cast<int>(std::lround(static_cast<double>(s.erosion.iterations) / kErosionSliderStep));
+         },
+         [](LabSettings& s, SunAngles&, int v) { s.erosion.iterations = v * kErosionSliderStep; },
+         [](const LabSettings& s, const SunAngles&) {
+             return s.erosion.Enabled() ? std::to_string(s.erosion.iterations) + " steps" : std::string("off");
+         }},
+        {"Rain", 0, 100, true,
+         [](const LabSettings& s, const SunAngles&) { return static_cast<int>(std::lround(s.erosion.rain * 10.0)); },
+         [](LabSettings& s, SunAngles&, int v) { s.erosion.rain = static_cast<float>(v / 10.0); },
+         [](const LabSettings& s, const SunAngles&) { return OptionNumber(s.erosion.rain); }},
+        {"Soil capacity", 0, 100, true,
+         [](const LabSettings& s, const SunAngles&) { return static_cast<int>(std::lround(s.erosion.capacity * 10.0)); },
+         [](LabSettings& s, SunAngles&, int v) { s.erosion.capacity = static_cast<float>(v / 10.0); },
+         [](const LabSettings& s, const SunAngles&) { return OptionNumber(s.erosion.capacity); }},
+        {"Talus angle", 0, 90, true,
+         [](const LabSettings& s, const SunAngles&) { return static_cast<int>(std::lround(s.erosion.talusDegrees)); },
+         [](LabSettings& s, SunAngles&, int v) { s.erosion.talusDegrees = static_cast<float>(v); },
+         [](const LabSettings& s, const SunAngles&) { return OptionNumber(s.erosion.talusDegrees); }},
     };
     return rows;
 }
@@ -191,7 +220,20 @@ void TerrainLab::Init(CDXUTDialogResourceManager* manager, const LabSettings& st
         dialog.AddSlider(kFirstRowSlider + static_cast<int>(k), 135, y, 150, 18, rows[k].min, rows[k].max,
                          rows[k].position(settings, sun));
     }
-    const int buttonsY = kRowTop + kRowStep * static_cast<int>(rows.size()) + 4;
+    const int groundsY = kRowTop + kRowStep * static_cast<int>(rows.size()) + 4;
+    dialog.AddButton(kGrounds, L"", 0, groundsY, 285, 22);
+    // Over the Grounds button while an erosion runs: what it has done, and a way to stop it.
+    dialog.AddStatic(kErosionProgress, L"", 0, groundsY, 90, 22);
+    dialog.AddCanvas(kErosionBar, 92, groundsY + 6, 110, 10);
+    dialog.AddButton(kErosionCancel, L"Cancel", 210, groundsY, 75, 22);
+    SetErosionProgress(std::nullopt);
+    const int pictureTop = kMinimapY + kMinimapSide + 24;
+    dialog.AddStatic(kErosionPictureTitle, L"Flow | deposition", kMinimapX, pictureTop, kMinimapSide, 16);
+    dialog.AddCanvas(kFlowPicture, kMinimapX, pictureTop + 18, kErosionPictureSide, kErosionPictureSide);
+    dialog.AddCanvas(kDepositionPicture, kMinimapX + kMinimapSide - kErosionPictureSide, pictureTop + 18,
+                     kErosionPictureSide, kErosionPictureSide);
+    SetErosionPicture({});
+    const int buttonsY = groundsY + 26;
     dialog.AddButton(kNewSeed, L"New seed", 0, buttonsY, 80, 22);
     dialog.AddButton(kCopyCommandLine, L"Copy command line", 86, buttonsY, 150, 22);
     dialog.AddButton(kExport, L"Export (F5)", 242, buttonsY, 100, 22);
@@ -222,6 +264,8 @@ void TerrainLab::ShowValues()
     for (std::size_t k = 0; k < rows.size(); ++k)
         SetStaticText(dialog, kFirstRowLabel + static_cast<int>(k),
                       std::string(rows[k].name) + ": " + rows[k].text(settings, sun));
+    if (CDXUTButton* grounds = dialog.GetButton(kGrounds))
+        grounds->SetText(UsesGroundsFromTerrain(settings) ? L"Grounds: from the terrain" : L"Grounds: from the media files");
     // Follows the map size until the user sets it.
     if (CDXUTCheckBox* levelOfDetail = dialog.GetCheckBox(kLevelOfDetail))
         levelOfDetail->SetChecked(UsesLevelOfDetail(settings));
@@ -341,6 +385,16 @@ void TerrainLab::HandleEvent(int controlId)
             settings.groundCache = box->GetChecked();
         return;
     }
+    if (controlId == kErosionCancel) {
+        erosionCancelAsked = true;
+        return;
+    }
+    if (controlId == kGrounds) {
+        settings.groundsFromTerrain = !UsesGroundsFromTerrain(settings);
+        rebuildAsked = true;
+        ShowValues();
+        return;
+    }
     if (controlId == kCopyCommandLine) {
         SetStatus(SetClipboardText(commandLine) ? "Command line copied to the clipboard"
                                                 : "The clipboard cannot be written here");
@@ -400,6 +454,75 @@ bool TerrainLab::TakeSave()
 bool TerrainLab::TakeSunMove()
 {
     return std::exchange(sunMoved, false);
+}
+
+void TerrainLab::SetErosionProgress(std::optional<float> done)
+{
+    if (CDXUTButton* grounds = dialog.GetButton(kGrounds))
+        grounds->SetVisible(!done);
+    if (CDXUTStatic* text = dialog.GetStatic(kErosionProgress)) {
+        text->SetVisible(done.has_value());
+        if (done)
+            text->SetText(Utf8ToWide(("Eroding " + std::to_string(std::lround(*done * 100.0f)) + "%").c_str()).c_str());
+    }
+    if (CDXUTButton* cancel = dialog.GetButton(kErosionCancel))
+        cancel->SetVisible(done.has_value());
+    if (CDXUTCanvas* bar = dialog.GetCanvas(kErosionBar)) {
+        bar->SetVisible(done.has_value());
+        bar->ClearShapes();
+        if (done) {
+            bar->AddRect(RECT{0, 0, 110, 10}, kDimCell);
+            bar->AddRect(RECT{0, 0, static_cast<LONG>(std::lround(110.0f * std::clamp(*done, 0.0f, 1.0f))), 10}, kLitCell);
+        }
+    }
+    if (!done)
+        erosionCancelAsked = false;
+}
+
+void TerrainLab::SetErosionPicture(const ErosionPicture& picture)
+{
+    const bool shown = picture.side > 0;
+    if (CDXUTStatic* title = dialog.GetStatic(kErosionPictureTitle))
+        title->SetVisible(shown);
+    const auto paint = [&](int id, const std::vector<float>& shares, D3DCOLOR full) {
+        CDXUTCanvas* canvas = dialog.GetCanvas(id);
+        if (!canvas)
+            return;
+        canvas->SetVisible(shown);
+        canvas->ClearShapes();
+        if (!shown)
+            return;
+        canvas->AddRect(RECT{0, 0, kErosionPictureSide, kErosionPictureSide}, kMinimapGround | 0xFF000000);
+        const float cell = static_cast<float>(kErosionPictureSide) / static_cast<float>(picture.side);
+        for (int z = 0; z < picture.side; ++z)
+            for (int x = 0; x < picture.side; ++x) {
+                const float share = shares[static_cast<std::size_t>(z) * picture.side + x];
+                if (share < 0.04f)
+                    continue;
+                const auto alpha = static_cast<D3DCOLOR>(std::lround(share * 255.0f)) << 24;
+                canvas->AddRect(RECT{static_cast<LONG>(x * cell), static_cast<LONG>(z * cell),
+                                     static_cast<LONG>((x + 1) * cell), static_cast<LONG>((z + 1) * cell)},
+                                alpha | (full & 0x00FFFFFF));
+            }
+    };
+    paint(kFlowPicture, picture.flow, 0xFF4FA8FF);
+    paint(kDepositionPicture, picture.deposition, 0xFFD9A45B);
+}
+
+bool TerrainLab::TakeErosionCancel()
+{
+    return std::exchange(erosionCancelAsked, false);
+}
+
+void TerrainLab::TakeErosionSteps(int steps)
+{
+    settings.erosion.iterations = steps;
+    const std::vector<SettingRow>& rows = Rows();
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        if (std::string(rows[k].name) == "Erosion")
+            if (CDXUTSlider* slider = dialog.GetSlider(kFirstRowSlider + static_cast<int>(k)))
+                slider->SetValue(rows[k].position(settings, sun));
+    ShowValues();
 }
 
 bool TerrainLab::SunHeld() const

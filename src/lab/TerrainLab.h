@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "erosion/ErosionPicture.h"
 #include "lab/LabSettings.h"
 #include "lab/Minimap.h"
 #include "platform/framework/DXUTgui.h"
@@ -50,6 +51,15 @@ public:
     bool TakeOpen();
     bool TakeSave();
     bool TakeSunMove();
+    // The erosion in progress: its share done (a bar and a Cancel button), none when no erosion
+    // runs. A cancel keeps what was eroded so far; TakeErosionSteps then sets the steps to those.
+    void SetErosionProgress(std::optional<float> done);
+    bool TakeErosionCancel();
+    void TakeErosionSteps(int steps);
+    // Where the water ran (blue) and where it laid soil down (brown), beside each other under
+    // the minimap; an empty picture hides them.
+    void SetErosionPicture(const ErosionPicture& picture);
+    static constexpr int kErosionPictureSide = 68;
     bool SunHeld() const;
 
     void SetSeed(std::optional<unsigned> seed);
@@ -105,4 +115,5 @@ private:
     bool saveAsked = false;
     bool fullPrecisionSource = false;
     int sourceSide = 0;
+    bool erosionCancelAsked = false;
 };

@@ -76,15 +76,17 @@ TEST(DumpMaps, WritesEveryMapAtItsRealSize)
     for (const char* file : kMapFiles) {
         const std::string name(file);
         const Image map = run.ReadPng("low-sun/" + name);
-        // The three blend maps are the media's pictures, whatever the terrain's size.
-        const Image expected = name.rfind("blend-map-", 0) == 0
-                                   ? run.ReadPng("media/terrain/blendmap" + name.substr(10, 1) + ".png")
-                                   : Image{512, 512, {}};
-        EXPECT_EQ(map.width, expected.width) << file;
-        EXPECT_EQ(map.height, expected.height) << file;
+        // A map of another size than the media's gets its blend maps painted from the terrain,
+        // at the terrain's size, like every other map.
+        EXPECT_EQ(map.width, 512) << file;
+        EXPECT_EQ(map.height, 512) << file;
     }
 
-    ASSERT_EQ(run.Tavrune("-seed:7 -mapsize:512 -patches:16 -dumpmaps:demo-sun -quitafterframe:2"), 0);
+    // Told to take the media files' grounds, the blend maps are their pictures, whatever the size.
+    ASSERT_EQ(run.Tavrune("-seed:7 -mapsize:512 -patches:16 -grounds:0 -dumpmaps:demo-sun -quitafterframe:2"), 0);
+    const Image media = run.ReadPng("media/terrain/blendmap1.png");
+    EXPECT_EQ(run.ReadPng("demo-sun/blend-map-1.png").width, media.width);
+    EXPECT_EQ(run.ReadPng("demo-sun/blend-map-1.png").height, media.height);
     EXPECT_EQ(run.ReadFile("low-sun/combined-final.png"), run.ReadFile("demo-sun/combined-final.png"));
     EXPECT_NE(run.ReadFile("low-sun/light-map.png"), run.ReadFile("demo-sun/light-map.png"))
         << "the light map is cast for the sun asked for";

@@ -64,7 +64,7 @@ TEST(OffscreenRun, StartsDrawsAndEndsCleanly)
                   "INFO: New height map created. Height min: 0 max: 30",
                   "DEBUG: HeightMap constructer called. Size: 256,256 Max height: 30",
                   "INFO: New height map created. Height min: 0 max: 30",
-                  "DEBUG: Height map combined. New height min: 0 max: 27.0187",
+                  "DEBUG: Height map combined. New height min: 0 max: 30",
                   "DEBUG:  Terrain constructor Called.",
                   "DEBUG: End OnD3D9ResetDevice()",
                   "INFO: Done intialization. Entering DXUTMainLoop()...",

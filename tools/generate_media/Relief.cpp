@@ -20,7 +20,8 @@ float SmoothStep(float a, float b, float x)
     return t * t * (3.0f - 2.0f * t);
 }
 
-// The crest runs from the upper left to the lower right, across the light's path.
+// The crest runs from the upper left to the lower right, across the light's path, some way past
+// the map's centre: the demo's start view looks over open ground towards it, not into its flank.
 float RidgeOffset(float along)
 {
     return 0.07f * std::sin(along * 2.2f * kPi + 0.6f);
@@ -30,7 +31,7 @@ float DistanceToRidge(float u, float v)
 {
     const float cu = u - 0.5f, cv = v - 0.5f;
     const float along = (cu - cv) * 0.70710678f;
-    const float across = (cu + cv) * 0.70710678f + 0.02f;
+    const float across = (cu + cv) * 0.70710678f - 0.16f;
     return std::fabs(across - RidgeOffset(along));
 }
 
@@ -58,7 +59,6 @@ Relief MakeRelief(int size)
     Relief relief;
     relief.size = size;
     relief.height.resize(static_cast<std::size_t>(size) * size);
-    relief.ridgeNearness.resize(relief.height.size());
     float lowest = 1e9f, highest = -1e9f;
     for (int z = 0; z < size; ++z) {
         for (int x = 0; x < size; ++x) {
@@ -94,7 +94,6 @@ Relief MakeRelief(int size)
 
             const std::size_t i = static_cast<std::size_t>(z) * size + x;
             relief.height[i] = h;
-            relief.ridgeNearness[i] = nearness;
             lowest = std::min(lowest, h);
             highest = std::max(highest, h);
         }

@@ -10,10 +10,8 @@ namespace media {
 struct Relief {
     int size = 0;
     std::vector<float> height;       // [z * size + x], 0 lowest, 1 highest
-    std::vector<float> ridgeNearness; // 1 on the ridge's crest, falling to 0 at its feet
 
     float HeightAt(int x, int z) const { return height[static_cast<std::size_t>(z) * size + x]; }
-    float RidgeAt(int x, int z) const { return ridgeNearness[static_cast<std::size_t>(z) * size + x]; }
 };
 
 Relief MakeRelief(int size);
