@@ -143,7 +143,10 @@ std::string HeightUnitText(const HeightSource& source, float maxHeight)
     const double span = static_cast<double>(source.high) - source.low;
     if (!(span > 0.0) || !(maxHeight > 0.0f))
         return "flat source: every height is 0";
-    return "1 unit = " + Number(span / maxHeight) + " " + source.unit;
+    const std::string amount = Number(span / maxHeight);
+    // Units are named in the plural ("16-bit steps"); one of them is named in the singular.
+    const bool one = amount == "1" && source.unit.size() > 1 && source.unit.back() == 's';
+    return "1 unit = " + amount + " " + (one ? source.unit.substr(0, source.unit.size() - 1) : source.unit);
 }
 
 std::vector<float> HeightsForMap(const HeightSource& source, int side, float maxHeight)

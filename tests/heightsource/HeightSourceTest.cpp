@@ -110,6 +110,8 @@ TEST(HeightSource, R32BesideTerrainJsonIsTakenBitForBit)
     ASSERT_TRUE(ReadHeightSource(path, source, problem)) << problem;
     EXPECT_EQ(source.high, 30.0f);
     EXPECT_EQ(HeightsForMap(source, 4, 30.0f), values);
+    EXPECT_EQ(HeightUnitText(source, 30.0f), "1 unit = 1 world unit");
+    EXPECT_EQ(HeightUnitText(source, 15.0f), "1 unit = 2 world units");
 }
 
 TEST(HeightSource, R32AloneIsSquareAndScaledFromItsOwnRange)
