@@ -58,13 +58,16 @@ std::string TerrainJsonText(const TerrainDescription& d)
     };
     if (!d.heightUnit.empty())
         json["grid"]["heightUnit"] = d.heightUnit;
-    if (d.erosion.Enabled())
+    if (d.erosion.Enabled()) {
         json["erosion"] = {{"steps", d.erosion.iterations},
                            {"rain", AsWritten(d.erosion.rain)},
                            {"capacity", AsWritten(d.erosion.capacity)},
-                           {"talusDegrees", AsWritten(d.erosion.talusDegrees)},
-                           {"flow", "flow.png: 16-bit grey, log(1 + water through the cell) / log(1 + the most), 0 .. 65535"},
-                           {"deposition", "deposition.png: 16-bit grey, soil laid down on the height files' scale"}};
+                           {"talusDegrees", AsWritten(d.erosion.talusDegrees)}};
+        if (d.erosionMapsWritten) {
+            json["erosion"]["flow"] = "flow.png: 16-bit grey, log(1 + water through the cell) / log(1 + the most), 0 .. 65535";
+            json["erosion"]["deposition"] = "deposition.png: 16-bit grey, soil laid down on the height files' scale";
+        }
+    }
     if (d.groundsFromTerrain)
         json["grounds"] = "painted from the terrain";
     return json.dump(2) + "\n";

@@ -30,6 +30,9 @@ struct TerrainDescription {
     std::string commandLine;
     int textureSize = 0;                        // the baked base colour of terrain.glb
     ErosionSettings erosion;                    // written only when on
+    // flow.png and deposition.png are in the folder: a folder opened again keeps its erosion's
+    // description but has no maps of the water to save.
+    bool erosionMapsWritten = false;
     bool groundsFromTerrain = false;            // blend maps painted from the terrain, not the media files
     std::string created;                        // local time, ISO 8601
 };

@@ -44,6 +44,7 @@ TerrainDescription Describe(const TerrainSnapshot& snapshot, const ExportRequest
     d.castTowardsSun = l;
     d.textureSize = request.textureSize;
     d.created = IsoTime(request.time);
+    d.erosionMapsWritten = request.erosionMaps && !request.erosionMaps->Empty();
     return d;
 }
 

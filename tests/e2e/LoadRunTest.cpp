@@ -40,6 +40,22 @@ std::string WithoutCreated(const std::string& json)
     return kept;
 }
 
+// terrain.json without the lines naming flow.png and deposition.png, the last entry of its
+// erosion block, whose talus angle then ends the block.
+std::string WithoutWaterMaps(const std::string& json)
+{
+    std::istringstream in(json);
+    std::string kept;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("flow.png") != std::string::npos || line.find("deposition.png") != std::string::npos)
+            continue;
+        if (line.find("\"talusDegrees\"") != std::string::npos && !line.empty() && line.back() == ',')
+            line.pop_back();
+        kept += line + "\n";
+    }
+    return kept;
+}
+
 bool Logged(const DemoRun& run, const std::string& part)
 {
     const std::vector<std::string> messages = run.LogMessages();
@@ -51,25 +67,39 @@ bool Logged(const DemoRun& run, const std::string& part)
 
 TEST(LoadRun, ExportLoadExportIsByteForByteTheSame)
 {
-    DemoRun run;
-    // A sun whose direction, made a unit vector, changes in its last bits: the light map must be
-    // cast again with the direction it was cast with, not with the unit one.
-    ASSERT_EQ(run.Tavrune("-seed:3 -sun:7,8 -maxheight:47 -mapsize:128 -patches:5 -octaves:5 -export:first "
-                          "-exporttexture:32 -quitafterframe:1"),
-              0);
-    const std::string first = OnlyFolderIn(run, "first");
-    ASSERT_EQ(run.Tavrune("-load:" + first + " -export:second -exporttexture:32 -quitafterframe:1"), 0);
-    const std::string second = OnlyFolderIn(run, "second");
-    EXPECT_TRUE(Logged(run, "Opening " + first));
-    for (const char* file : kFiles) {
-        SCOPED_TRACE(file);
-        const std::string before = run.ReadFile(first + "/" + file);
-        ASSERT_FALSE(before.empty());
-        EXPECT_TRUE(before == run.ReadFile(second + "/" + file));
+    const struct {
+        const char* name;
+        const char* options;
+    } cases[] = {
+        // A sun whose direction, made a unit vector, changes in its last bits: the light map must
+        // be cast again with the direction it was cast with, not with the unit one.
+        {"odd sun", "-seed:3 -sun:7,8 -maxheight:47 -mapsize:128 -patches:5 -octaves:5"},
+        // The folder's heights are already eroded and its grounds painted from them: opening it
+        // must neither erode again nor put the media's blend maps back.
+        {"eroded", "-seed:4 -mapsize:64 -erosion:20 -grounds:1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DemoRun run;
+        ASSERT_EQ(run.Tavrune(std::string(c.options) + " -export:first -exporttexture:32 -quitafterframe:1"), 0);
+        const std::string first = OnlyFolderIn(run, "first");
+        ASSERT_EQ(run.Tavrune("-load:" + first + " -export:second -exporttexture:32 -quitafterframe:1"), 0);
+        const std::string second = OnlyFolderIn(run, "second");
+        EXPECT_TRUE(Logged(run, "Opening " + first));
+        for (const char* file : kFiles) {
+            SCOPED_TRACE(file);
+            const std::string before = run.ReadFile(first + "/" + file);
+            ASSERT_FALSE(before.empty());
+            EXPECT_TRUE(before == run.ReadFile(second + "/" + file));
+        }
+        const std::string json = run.ReadFile(first + "/terrain.json");
+        const std::string jsonAgain = run.ReadFile(second + "/terrain.json");
+        // An opened folder has no maps of the water that eroded it to save, and does not claim any.
+        const bool eroded = fs::exists(fs::path(run.Folder()) / first / "flow.png");
+        EXPECT_FALSE(fs::exists(fs::path(run.Folder()) / second / "flow.png"));
+        EXPECT_EQ(WithoutCreated(jsonAgain), WithoutCreated(eroded ? WithoutWaterMaps(json) : json));
+        EXPECT_NE(WithoutCreated(json), json);
     }
-    const std::string json = run.ReadFile(first + "/terrain.json");
-    EXPECT_EQ(WithoutCreated(run.ReadFile(second + "/terrain.json")), WithoutCreated(json));
-    EXPECT_NE(WithoutCreated(json), json);
 }
 
 TEST(LoadRun, EditedBlendMapsComeBackWithTheFolder)
