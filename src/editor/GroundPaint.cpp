@@ -85,20 +85,20 @@ std::array<int, kGroundCount> NormalisedWeights(const std::array<float, kGroundC
     return weights;
 }
 
-GridRect PaintReach(const BlendLayers& layers, int mapWidth, int mapHeight, float x, float z, float radius)
+GridRect PaintReach(int texelsWide, int texelsHigh, int mapWidth, int mapHeight, float x, float z, float radius)
 {
-    if (!layers.Usable() || mapWidth <= 0 || mapHeight <= 0 || !std::isfinite(x) || !std::isfinite(z) ||
+    if (texelsWide <= 0 || texelsHigh <= 0 || mapWidth <= 0 || mapHeight <= 0 || !std::isfinite(x) || !std::isfinite(z) ||
         !(radius > 0.0f))
         return {};
-    const float sx = Spacing(mapWidth, layers.width), sz = Spacing(mapHeight, layers.height);
-    const float limit = 2.0f * (static_cast<float>(std::max(layers.width, layers.height)) + radius / std::min(sx, sz) + 2.0f);
+    const float sx = Spacing(mapWidth, texelsWide), sz = Spacing(mapHeight, texelsHigh);
+    const float limit = 2.0f * (static_cast<float>(std::max(texelsWide, texelsHigh)) + radius / std::min(sx, sz) + 2.0f);
     const float tx = x / sx - 0.5f, tz = z / sz - 0.5f;
     const float rx = radius / sx, rz = radius / sz;
     if (std::fabs(tx) > limit || std::fabs(tz) > limit)
         return {};
     const GridRect reach{static_cast<int>(std::ceil(tx - rx)), static_cast<int>(std::ceil(tz - rz)),
                          static_cast<int>(std::floor(tx + rx)), static_cast<int>(std::floor(tz + rz))};
-    return ClipToGrid(reach, layers.width, layers.height);
+    return ClipToGrid(reach, texelsWide, texelsHigh);
 }
 
 GridRect ApplyPaintDab(BlendLayers& layers, int mapWidth, int mapHeight, const BrushSettings& rawSettings,
@@ -107,7 +107,9 @@ GridRect ApplyPaintDab(BlendLayers& layers, int mapWidth, int mapHeight, const B
     const BrushSettings settings = rawSettings.Clamped();
     if (settings.mode != BrushMode::Paint || !(dab.seconds > 0.0f))
         return {};
-    const GridRect reach = PaintReach(layers, mapWidth, mapHeight, dab.x, dab.z, settings.radius);
+    if (!layers.Usable())
+        return {};
+    const GridRect reach = PaintReach(layers.width, layers.height, mapWidth, mapHeight, dab.x, dab.z, settings.radius);
     if (reach.Empty())
         return {};
     const float sx = Spacing(mapWidth, layers.width), sz = Spacing(mapHeight, layers.height);
@@ -133,11 +135,11 @@ GridRect ApplyPaintDab(BlendLayers& layers, int mapWidth, int mapHeight, const B
     return reach;
 }
 
-GridRect GridPointsOfTexels(const GridRect& texels, const BlendLayers& layers, int mapWidth, int mapHeight)
+GridRect GridPointsOfTexels(const GridRect& texels, int texelsWide, int texelsHigh, int mapWidth, int mapHeight)
 {
-    if (texels.Empty() || !layers.Usable())
+    if (texels.Empty() || texelsWide <= 0 || texelsHigh <= 0)
         return {};
-    const float sx = Spacing(mapWidth, layers.width), sz = Spacing(mapHeight, layers.height);
+    const float sx = Spacing(mapWidth, texelsWide), sz = Spacing(mapHeight, texelsHigh);
     // A texel is read (filtered) up to a texel beyond its centre.
     const GridRect points{static_cast<int>(std::floor((static_cast<float>(texels.x0) - 0.5f) * sx)),
                           static_cast<int>(std::floor((static_cast<float>(texels.z0) - 0.5f) * sz)),

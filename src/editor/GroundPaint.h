@@ -38,13 +38,13 @@ void WriteWeights(BlendLayers& layers, int x, int z, const std::array<int, kGrou
 // the whole weight.
 std::array<int, kGroundCount> NormalisedWeights(const std::array<float, kGroundCount>& shares, int favoured);
 
-// The texels of a map of `layers`' size that a brush at grid point (x, z) of a terrain
+// The texels of a texelsWide x texelsHigh map that a brush at grid point (x, z) of a terrain
 // mapWidth x mapHeight grid points reaches (the maps span the terrain once).
-GridRect PaintReach(const BlendLayers& layers, int mapWidth, int mapHeight, float x, float z, float radius);
+GridRect PaintReach(int texelsWide, int texelsHigh, int mapWidth, int mapHeight, float x, float z, float radius);
 
 // One dab of the paint brush; returns the texels it may have changed.
 GridRect ApplyPaintDab(BlendLayers& layers, int mapWidth, int mapHeight, const BrushSettings& settings,
                        const BrushDab& dab);
 
 // The grid points whose look a change of `texels` reaches (for the ground cache).
-GridRect GridPointsOfTexels(const GridRect& texels, const BlendLayers& layers, int mapWidth, int mapHeight);
+GridRect GridPointsOfTexels(const GridRect& texels, int texelsWide, int texelsHigh, int mapWidth, int mapHeight);

@@ -120,11 +120,9 @@ TEST(GroundPaint, WorksInWorldUnitsOnMapsOfAnySizeAndRefusesWhatItCannotReach)
 
 TEST(GroundPaint, GridPointsOfTexelsCoverWhatTheFilterReads)
 {
-    BlendMaps maps(128, 0);
-    const BlendLayers layers = maps.Layers();
-    EXPECT_EQ(GridPointsOfTexels({10, 20, 11, 21}, layers, 256, 256), (GridRect{19, 39, 25, 45}));
-    EXPECT_EQ(GridPointsOfTexels({0, 0, 127, 127}, layers, 256, 256), (GridRect{0, 0, 255, 255}));
-    EXPECT_TRUE(GridPointsOfTexels(GridRect{}, layers, 256, 256).Empty());
+    EXPECT_EQ(GridPointsOfTexels({10, 20, 11, 21}, 128, 128, 256, 256), (GridRect{19, 39, 25, 45}));
+    EXPECT_EQ(GridPointsOfTexels({0, 0, 127, 127}, 128, 128, 256, 256), (GridRect{0, 0, 255, 255}));
+    EXPECT_TRUE(GridPointsOfTexels(GridRect{}, 128, 128, 256, 256).Empty());
 }
 
 }  // namespace
