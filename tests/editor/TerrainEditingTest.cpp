@@ -110,6 +110,38 @@ TEST_F(Editing, PatchesAndBoxesAfterAnEditAreThoseOfAFreshCut)
         for (int x = first.x0; x <= first.x1; ++x)
             top = std::max(top, map->heights[z * kSide + x]);
     EXPECT_EQ(first.bounds.max.y, top);
+
+    // A single point on the column two patches share: both take it, so no crack opens.
+    map->heights[5 * kSide + 16] = 29.0f;
+    EXPECT_EQ(RefreshPatches(terrain, {16, 5, 16, 5}), 2);
+    const auto heightAt = [](Patch& patch, int x, int z) {
+        return VerticesOf(patch)[static_cast<size_t>(z - patch.z0) * (patch.x1 - patch.x0 + 1) + (x - patch.x0)].position.y;
+    };
+    EXPECT_EQ(heightAt(*terrain.patches[0], 16, 5), 29.0f);
+    EXPECT_EQ(heightAt(*terrain.patches[1], 16, 5), 29.0f);
+}
+
+// Above 512 x 512 the light map is not cast while the stroke moves: the stroke's end casts it.
+TEST(LargeTerrainEditing, TheStrokesEndCastsTheExactLightMap)
+{
+    constexpr int kLarge = 544;
+    DevicePtr device = MakeNullDevice();
+    auto map = MakeHeightMap(kLarge, kLarge, Hills);
+    Terrain terrain;
+    CutTerrain(terrain, device.get(), map.get(), -kLight, 4);
+    terrain.CalculateLightMap();
+    TerrainEditor editor;
+    editor.Attach(&terrain, map.get());
+    editor.SetBrushMode(true);
+    editor.settings.radius = 20.0f;
+    editor.settings.strength = 1.0f;
+    for (int f = 0; f < 3; ++f)
+        editor.Update(0.01 * f, 0.05f, D3DXVECTOR3(static_cast<float>(f), 10.0f, 0.0f), true, false);
+    editor.Update(0.04, 0.05f, std::nullopt, false, false);
+    Terrain fresh;
+    CutTerrain(fresh, device.get(), map.get(), -kLight, 4);
+    fresh.CalculateLightMap();
+    EXPECT_EQ(ReadTexels(terrain.lightMap, kLarge, kLarge, 1), ReadTexels(fresh.lightMap, kLarge, kLarge, 1));
 }
 
 TEST_F(Editing, AStrokeLeavesPatchesAndTheExactLightMapOfItsHeightsAndUndoBringsAllBack)
