@@ -18,8 +18,14 @@ bool firstModifyDeviceSettingsCall = true;
 constexpr D3DFORMAT kAcceptanceDepthOrder[] = {D3DFMT_D24S8, D3DFMT_D24X4S4, D3DFMT_D15S1, D3DFMT_D24FS8};
 constexpr D3DFORMAT kPreferredDepthOrder[] = {D3DFMT_D24S8, D3DFMT_D24X4S4, D3DFMT_D24FS8, D3DFMT_D15S1};
 
-LRESULT OnMsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool*, void*)
+LRESULT OnMsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool* noFurtherProcessing, void*)
 {
+    if (message == WM_CLOSE && theApp->QuitHeldBack()) {
+        theApp->shuttingDown = false;
+        if (noFurtherProcessing)
+            *noFurtherProcessing = true;
+        return 0;
+    }
     return theApp->MsgProc(window, message, wParam, lParam);
 }
 

@@ -94,6 +94,7 @@ int Tavrune::InitClient()
             lab.AddStatus(*note);
         }
     }
+    InitEditor();
     return 0;
 }
 
@@ -134,6 +135,7 @@ int Tavrune::ResetClient()
     randomHeightMap->GenerateRandom(noiseSeed, settings.scale, settings.persistence, settings.octaves);
     randomHeightMap->CreateTexture(device, &noiseTexture);
     imageHeightMap->Combine(*randomHeightMap);
+    editor.RestoreHeights(*imageHeightMap);
     ShowProgress(kProgressText, kNoiseMade);
     if (BuildCancelled())
         return 0;
@@ -146,6 +148,7 @@ int Tavrune::ResetClient()
     }
     if (BuildCancelled())
         return 0;
+    editor.Attach(terrain, imageHeightMap);
     sunRecast.Cancel();
     imageHeightMap->CreateTexture(device, &combinedTexture);
     ShowProgress(kProgressText, kTerrainMade);
@@ -165,6 +168,7 @@ int Tavrune::ResetClient()
 
 void Tavrune::LostClient()
 {
+    editor.Keep();
     ReleaseScene();
 }
 
@@ -175,6 +179,7 @@ void Tavrune::DestroyClient()
 
 void Tavrune::ReleaseScene()
 {
+    editor.Detach();
     SafeRelease(noiseTexture);
     SafeRelease(heightMapTexture);
     SafeRelease(combinedTexture);
@@ -196,6 +201,7 @@ void Tavrune::KeyboardClient(UINT key, bool keyDown, bool)
         RequestScreenshot();
     if (key == 'H')
         controlsHelp.SetHeld(keyDown);
+    OnEditorKey(key, keyDown);
 }
 
 void Tavrune::GUIEventClient(UINT, int controlId, CDXUTControl*)

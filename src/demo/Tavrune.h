@@ -13,6 +13,9 @@
 #include "demo/StatusLine.h"
 #include "export/ExportJob.h"
 #include "demo/ThumbnailLayout.h"
+#include "editor/BrushPanel.h"
+#include "editor/DiscardQuestion.h"
+#include "editor/TerrainEditor.h"
 #include "heightfield/HeightMap.h"
 #include "lab/SunRecastSchedule.h"
 #include "lab/TerrainLab.h"
@@ -37,6 +40,7 @@ public:
     void FrameMoveClient(double time, float elapsed) override;
     void GUIEventClient(UINT event, int controlId, CDXUTControl* control) override;
     LRESULT MsgProcClient(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool QuitHeldBack() override;
 
     void ReleaseScene();
     // Replaces the scene with a new world: new noise, the lab's settings and the sun kept.
@@ -93,6 +97,14 @@ public:
     // The -seed that rebuilds the current scene, when one exists.
     std::optional<unsigned> RebuildingSeed() const;
 
+    // Brushes on the terrain, with undo (TavruneEditor.cpp).
+    TerrainEditor editor;
+    BrushPanel brushPanel;
+    // The ground under the cursor this frame, found through the patches; none off the terrain.
+    std::optional<D3DXVECTOR3> GroundUnderCursor() const { return groundUnderCursor; }
+    void UndoEdit();
+    void RedoEdit();
+
 private:
     // The scene's objects, held aside while a build that may be cancelled makes the next one.
     struct KeptScene {
@@ -142,4 +154,25 @@ private:
     SunRecastSchedule sunRecast;
     std::optional<WorldPoint> startEye;
     std::optional<WorldPoint> startLookAt;
+
+    void InitEditor();
+    void OnEditorMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnEditorKey(UINT key, bool keyDown);
+    void UpdateEditor(double time, float elapsed);
+    void RenderBrushRing();
+    void QueueEditorLine();
+    void RefreshCombinedThumbnail();
+    // False, with the question shown, when a build would throw away unsaved edits unasked.
+    bool ConfirmDiscardForBuild();
+    POINT cursor{-1, -1};
+    bool leftHeld = false;
+    bool shiftHeld = false;
+    bool ctrlHeld = false;
+    bool rotatesWithLeft = true;
+    double editorTime = 0.0;
+    std::optional<D3DXVECTOR3> groundUnderCursor;
+    DiscardQuestion buildQuestion;
+    DiscardQuestion quitQuestion;
+    // The terrain whose grounds the brush panel's swatches show (compared, never read).
+    const Terrain* swatchesOf = nullptr;
 };

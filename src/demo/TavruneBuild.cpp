@@ -17,11 +17,17 @@ constexpr double kQuietRebuildSeconds = 0.25;
 
 void Tavrune::BuildNewWorld()
 {
+    if (!ConfirmDiscardForBuild())
+        return;
     BuildCancellably(true);
 }
 
 void Tavrune::RebuildFromLab()
 {
+    if (!ConfirmDiscardForBuild()) {
+        lab.TakeBackBuildSettings(scene.builtWith);
+        return;
+    }
     const QuietProgress quiet(kQuietRebuildSeconds);
     BuildCancellably(false);
 }
@@ -30,15 +36,18 @@ void Tavrune::BuildCancellably(bool newNoise)
 {
     const CancellableBuild build;
     KeptScene kept = TakeSceneAside();
+    editor.SetAside();
     if (newNoise)
         scene.ForgetWorld();
     ResetClient();
     if (!build.Cancelled()) {
+        editor.DropAside();
         ReleaseKeptScene(kept);
         return;
     }
     ReleaseScene();
     PutSceneBack(kept);
+    editor.TakeBack(terrain, imageHeightMap);
     lab.TakeBackBuildSettings(scene.builtWith);
     LOG_INFO("Build cancelled; the terrain before it is kept");
     ShowStatus("Build cancelled");

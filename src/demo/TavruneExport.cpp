@@ -98,11 +98,12 @@ void Tavrune::RequestScreenshot()
     screenshotAfterFrame = framesDrawn;
 }
 
-void Tavrune::FrameMoveClient(double time, float)
+void Tavrune::FrameMoveClient(double time, float elapsed)
 {
     TakeExportResult();
     ApplyLabRequests(time);
     KeepCameraAboveGround();
+    UpdateEditor(time, elapsed);
     // The back buffer holds the last frame presented. Waiting for a frame drawn after the key
     // keeps a progress screen shown meanwhile (a rebuild) out of the picture.
     if (screenshotAfterFrame >= 0 && framesDrawn > screenshotAfterFrame) {
