@@ -183,6 +183,7 @@ void TerrainEditor::BeginStroke(const D3DXVECTOR3& ground, bool invert)
     fixed.seed = ++strokes;
     path.Begin(GridOf(ground.x, heights->width), GridOf(ground.z, heights->height), fixed);
     strokeChangedHeights = false;
+    strokeArea = GridRect();
 }
 
 GridRect TerrainEditor::ApplyDabs(const std::vector<BrushDab>& dabs)
@@ -238,6 +239,7 @@ GridRect TerrainEditor::ApplyPaint(const std::vector<BrushDab>& dabs)
     if (layersToPaint.Usable())
         for (const BrushDab& dab : dabs)
             painted = Unite(painted, ApplyPaintDab(layersToPaint, heights->width, heights->height, settings, dab));
+    strokeArea = Unite(strokeArea, painted);
     for (size_t k = 0; k < 3; ++k)
         if (locked[k])
             maps[k]->UnlockRect(0);
@@ -302,6 +304,7 @@ EditorFrame TerrainEditor::Update(double time, float seconds, const std::optiona
     const std::vector<BrushDab> dabs = path.Step(GridOf(ground->x, heights->width), GridOf(ground->z, heights->height),
                                                  seconds, settings.Clamped().radius);
     const GridRect changed = ApplyDabs(dabs);
+    strokeArea = Unite(strokeArea, changed);
     HeightsChanged(changed);
     frame.heightsChanged = !changed.Empty();
     strokeChangedHeights = strokeChangedHeights || frame.heightsChanged;
@@ -325,8 +328,12 @@ EditorFrame TerrainEditor::EndStroke()
     frame.heightsChanged = strokeChangedHeights;
     const std::uint64_t before = history.Position();
     history.EndStroke(Layers());
+    // Where the stroke reached: grid points for the sculpting brushes, blend-map texels for paint.
     if (history.Position() != before)
-        LOG_INFO("Brush stroke (" << BrushModeName(settings.mode) << "): " << static_cast<int>(history.UndoDepth())
+        LOG_INFO("Brush stroke (" << BrushModeName(settings.mode) << ") over "
+                                  << (settings.mode == BrushMode::Paint ? "texels " : "grid points ") << strokeArea.x0
+                                  << ".." << strokeArea.x1 << " x " << strokeArea.z0 << ".." << strokeArea.z1 << ": "
+                                  << static_cast<int>(history.UndoDepth())
                                   << " in the history, " << static_cast<int>(history.MemoryUsed() / 1024)
                                   << " KB");
     return frame;

@@ -106,6 +106,7 @@ private:
     std::vector<float> scratch;
     unsigned strokes = 0;
     bool strokeChangedHeights = false;
+    GridRect strokeArea;
     bool lightTilesForgotten = false;
     SunRecastSchedule liveCast;
     std::uint64_t savedPosition = 0;
