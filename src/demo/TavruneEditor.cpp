@@ -18,8 +18,6 @@ namespace {
 
 constexpr int kWheelNotch = 120;
 constexpr float kRadiusPerNotch = 1.15f;
-// Above this many grid points the thumbnail of the combined map follows the stroke's end only.
-constexpr long long kLiveThumbnailPoints = 512LL * 512LL;
 
 // The kit quits by itself after -quitafterframe: nobody is there to answer. (After
 // -quitaftertime it sends its close again every frame, which answers the question at once.)
@@ -142,8 +140,7 @@ void Tavrune::UpdateEditor(double time, float elapsed)
             groundUnderCursor = PickGround(*terrain, *ray);
     }
     const EditorFrame frame = editor.Update(time, elapsed, groundUnderCursor, leftHeld && editor.BrushMode(), shiftHeld);
-    const bool small = static_cast<long long>(mapWidth) * mapHeight <= kLiveThumbnailPoints;
-    if (frame.heightsChanged && (frame.strokeEnded || small))
+    if (frame.heightsChanged && frame.strokeEnded)
         RefreshCombinedThumbnail();
     if (brushPanel.IsVisible())
         brushPanel.ShowState();

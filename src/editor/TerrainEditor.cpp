@@ -254,11 +254,16 @@ void TerrainEditor::HeightsChanged(const GridRect& points)
     if (points.Empty())
         return;
     RefreshPatches(*terrain, points);
-    // A point's normal leans on its neighbours, and tiles shade by height and slope.
-    if (terrain->groundCache) {
-        const GridRect shaded = ClipToGrid(Grow(points, 1), heights->width, heights->height);
-        terrain->groundCache->MarkStale(shaded.x0, shaded.z0, shaded.x1, shaded.z1);
-    }
+}
+
+void TerrainEditor::TilesShadeNewHeights(const GridRect& points)
+{
+    // Tiles shade snow and cliffs by height and slope, and a point's normal leans on its
+    // neighbours.
+    if (!terrain->groundCache || points.Empty())
+        return;
+    const GridRect shaded = ClipToGrid(Grow(points, 1), heights->width, heights->height);
+    terrain->groundCache->MarkStale(shaded.x0, shaded.z0, shaded.x1, shaded.z1);
 }
 
 void TerrainEditor::BlendMapsChanged(int map, const GridRect& texels)
@@ -311,7 +316,7 @@ EditorFrame TerrainEditor::Update(double time, float seconds, const std::optiona
     // Shadows follow the stroke as often as they follow the sun's slider.
     const long long points = static_cast<long long>(heights->width) * heights->height;
     if (liveCast.OnFrame(time, frame.heightsChanged, true, points) == SunRecastSchedule::Action::Exact)
-        CastExact();
+        terrain->RecastLightMap(terrain->dirToLight);
     return frame;
 }
 
@@ -322,8 +327,11 @@ EditorFrame TerrainEditor::EndStroke()
         return frame;
     path.End();
     liveCast.Cancel();
-    if (strokeChangedHeights && terrain)
+    if (strokeChangedHeights && terrain) {
         CastExact();
+        if (settings.mode != BrushMode::Paint)
+            TilesShadeNewHeights(strokeArea);
+    }
     frame.strokeEnded = true;
     frame.heightsChanged = strokeChangedHeights;
     const std::uint64_t before = history.Position();
@@ -345,6 +353,7 @@ void TerrainEditor::ApplyChanges(const EditHistory::Changes& changes)
         return;
     const GridRect points = changes[kHeights];
     HeightsChanged(points);
+    TilesShadeNewHeights(points);
     for (int k = 0; k < 3; ++k)
         BlendMapsChanged(k, changes[static_cast<size_t>(kBlendMap1 + k)]);
     if (!points.Empty()) {

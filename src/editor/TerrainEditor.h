@@ -90,8 +90,12 @@ private:
     GridRect ApplyPaint(const std::vector<BrushDab>& dabs);
     // Patches, ground cache and mip levels after heights (points) or blend maps (texels) changed.
     void HeightsChanged(const GridRect& points);
+    // The ground-cache tiles over changed heights are made again: once a stroke ends, as their
+    // look changes little while it goes on and making them is much of a frame's work.
+    void TilesShadeNewHeights(const GridRect& points);
     void BlendMapsChanged(int map, const GridRect& texels);
-    // The exact light map, the calculated blend map and the height range for the current heights.
+    // The exact light map, the calculated blend map and the height range for the current heights
+    // (during a stroke only the light map follows, as often as the sun's slider casts it).
     void CastExact();
     void ApplyChanges(const EditHistory::Changes& changes);
 
