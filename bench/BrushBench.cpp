@@ -83,6 +83,21 @@ void BM_BrushStep_1024(benchmark::State& state)
 }
 BENCHMARK(BM_BrushStep_1024)->Unit(benchmark::kMillisecond);
 
+// The same view of the 1024 map with the pointer resting and no button held: what a step costs
+// without the brush, since a frame of this map draws four times the triangles of the 256 one.
+void BM_Frame_StartView_1024(benchmark::State& state)
+{
+    RunningApp<Tavrune> demo(BrushArguments(1024, 20));
+    BrushHand hand(*demo);
+    const double cpuBefore = ProcessCpuMilliseconds();
+    for (auto _ : state) {
+        hand.Move();
+        Frame();
+    }
+    ReportProcessCpu(state, cpuBefore);
+}
+BENCHMARK(BM_Frame_StartView_1024)->Unit(benchmark::kMillisecond);
+
 // From the button let go to the frame that shows the stroke's exact light map.
 void BM_StrokeEnd_1024(benchmark::State& state)
 {
