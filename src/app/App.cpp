@@ -163,6 +163,7 @@ void App::OnFrameRender(IDirect3DDevice9* device, double time, float elapsed, vo
     } else {
         app->hudLines.clear();
     }
+    app->fileBrowser.OnRender(elapsed);
 
     device->EndScene();
 }

@@ -9,6 +9,7 @@
 #include "camera/Camera.h"
 #include "camera/Light.h"
 #include "platform/framework/DXUT.h"
+#include "platform/framework/DXUTFileBrowser.h"
 #include "platform/framework/DXUTSettingsDlg.h"
 #include "platform/framework/DXUTgui.h"
 #include "platform/gfx/D3DX9.h"
@@ -78,6 +79,8 @@ public:
     IDirect3DDevice9* device;
     CDXUTDialogResourceManager dialogResourceManager;
     CD3DSettingsDlg settingsDialog;
+    // Drawn over the frame while shown; it takes every key and click meanwhile.
+    CDXUTFileBrowser fileBrowser;
     CDXUTDialog hud;
     // Further panels of the client (the demo's lab): offered each window message after the HUD
     // and before the camera, so that dragging one of their sliders does not turn the view.

@@ -50,6 +50,7 @@ void DrawHudLine(CDXUTTextHelper& text, const char* line)
 void App::OneTimeInit()
 {
     settingsDialog.Init(&dialogResourceManager);
+    fileBrowser.Init(&dialogResourceManager);
     hud.Init(&dialogResourceManager);
     hud.SetCallback(OnGUIEventCallback);
 
@@ -91,6 +92,8 @@ LRESULT App::MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         settingsDialog.MsgProc(window, message, wParam, lParam);
         return 0;
     }
+    if (fileBrowser.MsgProc(window, message, wParam, lParam))
+        return 0;
     if (hud.MsgProc(window, message, wParam, lParam))
         return 0;
     for (CDXUTDialog* dialog : clientDialogs)
@@ -103,6 +106,9 @@ LRESULT App::MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 void App::OnKeyboard(UINT key, bool keyDown, bool altDown)
 {
+    // The browser has the keys while shown: its Escape closes it, not the program.
+    if (fileBrowser.IsActive())
+        return;
     if (keyDown) {
         if (key == VK_ESCAPE) {
             shuttingDown = true;

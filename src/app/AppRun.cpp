@@ -26,7 +26,13 @@ LRESULT OnMsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool*
             *noFurtherProcessing = true;
         return 0;
     }
-    return theApp->MsgProc(window, message, wParam, lParam);
+    // Input the file browser takes goes no further: its Escape must not reach the framework,
+    // which would close the window.
+    const bool forBrowser = theApp->fileBrowser.IsActive() && CDXUTFileBrowser::TakesMessage(message);
+    const LRESULT result = theApp->MsgProc(window, message, wParam, lParam);
+    if (forBrowser && noFurtherProcessing)
+        *noFurtherProcessing = true;
+    return result;
 }
 
 void OnKeyboardCallback(UINT key, bool keyDown, bool altDown, void*)

@@ -28,6 +28,8 @@ std::vector<CommandLineOption> DemoOptionTable(DemoOptions& into)
         NumberOption("-exporttexture", "size in texels of the export's baked ground texture (default 2048)",
                      kMinExportTextureSize, kMaxExportTextureSize,
                      [&into](long long texels) { into.exportTextureSize = static_cast<int>(texels); }),
+        TextOption("-load", "DIR", "a folder", "open an export folder: its heights, settings, sun and blend maps",
+                   [&into](const std::string& folder) { into.loadFolder = folder; }),
     };
     rows.insert(rows.end(), demoRows.begin(), demoRows.end());
     return rows;

@@ -1,7 +1,8 @@
 // The demo's own command-line options, in the kit's style: the lab's settings (-seed:N makes a
 // run reproducible; see LabOptions.h for the rest), -dumpmaps:DIR writes the eight intermediate
 // maps as PNG files after every scene build,
-// -export:DIR exports the first scene built, -exporttexture:N sizes the export's baked texture.
+// -export:DIR exports the first scene built, -exporttexture:N sizes the export's baked texture,
+// -load:DIR opens an export folder again.
 // A new option is one row of DemoOptionTable (and the field it fills).
 #pragma once
 
@@ -18,6 +19,8 @@ struct DemoOptions : LabSettings {
     std::string dumpMapsFolder;
     std::string exportFolder;
     int exportTextureSize = 2048;
+    // An export folder to open at start instead of building a new world.
+    std::string loadFolder;
     // One line per refused argument, as written on standard error.
     std::vector<std::string> problems;
 };

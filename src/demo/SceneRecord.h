@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "demo/LoadedTerrain.h"
 #include "lab/LabSettings.h"
 
 struct SceneRecord {
@@ -16,6 +17,8 @@ struct SceneRecord {
     // The lab's settings the scene was built with: what the lab goes back to when the build
     // meant to replace the scene is cancelled.
     LabSettings builtWith;
+    // The export folder the scene was opened from, while its heights are the scene's.
+    std::optional<LoadedTerrain> loaded;
 
     void ForgetWorld() { noiseSeed.reset(); }
 };

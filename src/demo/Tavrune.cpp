@@ -53,6 +53,18 @@ Tavrune::Tavrune()
     controlsHelp.Init(&dialogResourceManager);
     for (const std::string& problem : options.problems)
         lab.AddStatus(problem);
+    if (!options.loadFolder.empty()) {
+        ExportFolderSource source;
+        std::string problem;
+        LabSettings loadedSettings;
+        if (ReadExportFolder(options.loadFolder, source, problem) &&
+            SettingsForFolder(source, lab.Settings(), loadedSettings, problem)) {
+            TakeFolder(source, loadedSettings);
+        } else {
+            std::cerr << OptionProblemLine("-load:" + options.loadFolder, problem) << '\n';
+            ShowProblem(problem);
+        }
+    }
 }
 
 Tavrune::~Tavrune()
@@ -106,15 +118,17 @@ int Tavrune::ResetClient()
     ShowProgress(kProgressText, kMapSized);
 
     imageHeightMap = new HeightMap(mapWidth, mapHeight, settings.maxHeight);
-    HRESULT heightImageLoaded = imageHeightMap->LoadFromImage(device, settings.heightImage.c_str());
+    HRESULT heightImageLoaded = LoadHeightSource(settings);
     if (FAILED(heightImageLoaded) && settings.heightImage != LabSettings().heightImage) {
         const std::string problem =
-            OptionProblemLine("-heightimage:" + settings.heightImage, "expects an image file the loader reads");
+            heightSourceProblem.empty()
+                ? OptionProblemLine("-heightimage:" + settings.heightImage, "expects an image file the loader reads")
+                : heightSourceProblem;
         std::cerr << problem << '\n';
         lab.SetStatus(problem);
         ShowStatus(problem);
         lab.ResetHeightImage();
-        heightImageLoaded = imageHeightMap->LoadFromImage(device, settings.heightImage.c_str());
+        heightImageLoaded = LoadHeightSource(settings);
     }
     if (FAILED(heightImageLoaded)) {
         const std::string flat = "No height image (" + settings.heightImage + "): the ground is flat";
@@ -134,7 +148,8 @@ int Tavrune::ResetClient()
     noiseSeed = *scene.noiseSeed;
     randomHeightMap->GenerateRandom(noiseSeed, settings.scale, settings.persistence, settings.octaves);
     randomHeightMap->CreateTexture(device, &noiseTexture);
-    imageHeightMap->Combine(*randomHeightMap);
+    if (NoiseMultiplies(settings, heightsAtFullPrecision))
+        imageHeightMap->Combine(*randomHeightMap);
     editor.RestoreHeights(*imageHeightMap);
     ShowProgress(kProgressText, kNoiseMade);
     if (BuildCancelled())
@@ -146,6 +161,7 @@ int Tavrune::ResetClient()
         const ProgressSpan terrainShare(kNoiseMade, kTerrainMade);
         terrain->Init(device, imageHeightMap, lightDirection, PatchesForMap(settings.patches, settings.mapSize));
     }
+    ApplyLoadedBlendMaps();
     if (BuildCancelled())
         return 0;
     editor.Attach(terrain, imageHeightMap);
@@ -199,6 +215,10 @@ void Tavrune::KeyboardClient(UINT key, bool keyDown, bool)
         StartExport(kExportFolder);
     if (keyDown && key == VK_F12)
         RequestScreenshot();
+    if (key == VK_CONTROL)
+        controlHeld = keyDown;
+    if (keyDown && controlHeld && (key == 'O' || key == 'S'))
+        OpenBrowser(key == 'S');
     if (key == 'H')
         controlsHelp.SetHeld(keyDown);
     OnEditorKey(key, keyDown);

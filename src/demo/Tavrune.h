@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "demo/SceneRecord.h"
 #include "demo/StatusLine.h"
 #include "export/ExportJob.h"
+#include "heightsource/ExportFolderSource.h"
 #include "demo/ThumbnailLayout.h"
 #include "editor/BrushPanel.h"
 #include "editor/DiscardQuestion.h"
@@ -96,6 +98,15 @@ public:
     void TryHeightImage(const std::string& file);
     // The -seed that rebuilds the current scene, when one exists.
     std::optional<unsigned> RebuildingSeed() const;
+    // Opens an export folder (-load, the lab's Open, the file browser): its heights bit for bit,
+    // its settings, sun and blend maps. A folder that cannot be read is refused with one line in
+    // the lab, the HUD and the log, and the scene is kept; so is one whose build is cancelled.
+    bool OpenTerrainFolder(const std::string& folder);
+    // A folder is opened as an export folder, a file as the height source.
+    void OpenPath(const std::string& path);
+    // Shows the file browser: to open a height file or an export folder (Ctrl+O, the lab's
+    // Open), or to choose the folder a save exports into (Ctrl+S, the lab's Save).
+    void OpenBrowser(bool save);
 
     // Brushes on the terrain, with undo (TavruneEditor.cpp).
     TerrainEditor editor;
@@ -124,7 +135,19 @@ private:
     void ReleaseKeptScene(KeptScene& kept);
     // Builds the next scene beside the current one, with new noise or the same, as a build the
     // user can cancel; the one that is not kept is released.
-    void BuildCancellably(bool newNoise);
+    // Returns false when the build was cancelled.
+    bool BuildCancellably(bool newNoise);
+    // Reads the lab's height source into imageHeightMap: 8-bit images through the grey-image
+    // loader as always, 16-bit and raw heights at full precision. Sets heightSourceProblem when
+    // it fails.
+    HRESULT LoadHeightSource(const LabSettings& settings);
+    // Puts the loaded folder's state in place for the next build: settings, sun, noise seed.
+    void TakeFolder(const ExportFolderSource& source, const LabSettings& settings);
+    // Replaces the terrain's blend maps with the loaded folder's own.
+    void ApplyLoadedBlendMaps();
+    void ShowProblem(const std::string& problem);
+    // Opens or saves what the browser chose since the last frame.
+    void TakeBrowserChoice();
     // The frame under the controls' list: the scene, its counts and the overlays.
     void RenderScene(double time, float elapsed);
     // The thumbnail row for this back buffer; none without a height-map texture or a sprite.
@@ -154,6 +177,14 @@ private:
     SunRecastSchedule sunRecast;
     std::optional<WorldPoint> startEye;
     std::optional<WorldPoint> startLookAt;
+    // Whether the scene's heights were read at full precision (the noise is then off unless
+    // asked for), what one unit of height is in the source's terms, and why the last source
+    // failed.
+    bool heightsAtFullPrecision = false;
+    std::string heightUnit;
+    std::string heightSourceProblem;
+    std::string shownSourceSummary;
+    bool controlHeld = false;
 
     void InitEditor();
     void OnEditorMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -167,12 +198,13 @@ private:
     POINT cursor{-1, -1};
     bool leftHeld = false;
     bool shiftHeld = false;
-    bool ctrlHeld = false;
     bool rotatesWithLeft = true;
     double editorTime = 0.0;
     std::optional<D3DXVECTOR3> groundUnderCursor;
     DiscardQuestion buildQuestion;
     DiscardQuestion quitQuestion;
+    // The edits a Save that is still being written holds: saved once it succeeds.
+    std::optional<std::uint64_t> savingEdits;
     // The terrain whose grounds the brush panel's swatches show (compared, never read).
     const Terrain* swatchesOf = nullptr;
 };

@@ -32,7 +32,7 @@ void Tavrune::RebuildFromLab()
     BuildCancellably(false);
 }
 
-void Tavrune::BuildCancellably(bool newNoise)
+bool Tavrune::BuildCancellably(bool newNoise)
 {
     const CancellableBuild build;
     KeptScene kept = TakeSceneAside();
@@ -43,7 +43,7 @@ void Tavrune::BuildCancellably(bool newNoise)
     if (!build.Cancelled()) {
         editor.DropAside();
         ReleaseKeptScene(kept);
-        return;
+        return true;
     }
     ReleaseScene();
     PutSceneBack(kept);
@@ -51,6 +51,7 @@ void Tavrune::BuildCancellably(bool newNoise)
     lab.TakeBackBuildSettings(scene.builtWith);
     LOG_INFO("Build cancelled; the terrain before it is kept");
     ShowStatus("Build cancelled");
+    return false;
 }
 
 Tavrune::KeptScene Tavrune::TakeSceneAside()

@@ -58,7 +58,7 @@ void Tavrune::OnEditorMessage(UINT message, WPARAM wParam, LPARAM lParam)
         leftHeld = false;
         break;
     case WM_MOUSEWHEEL:
-        if ((LOWORD(wParam) & MK_CONTROL) != 0 || ctrlHeld) {
+        if ((LOWORD(wParam) & MK_CONTROL) != 0 || controlHeld) {
             const float notches = static_cast<float>(GET_WHEEL_DELTA_WPARAM(wParam)) / static_cast<float>(kWheelNotch);
             editor.settings.radius = (editor.settings.radius * std::pow(kRadiusPerNotch, notches));
             editor.settings = editor.settings.Clamped();
@@ -71,15 +71,13 @@ void Tavrune::OnEditorMessage(UINT message, WPARAM wParam, LPARAM lParam)
 
 void Tavrune::OnEditorKey(UINT key, bool keyDown)
 {
-    if (key == VK_CONTROL)
-        ctrlHeld = keyDown;
     if (key == VK_SHIFT)
         shiftHeld = keyDown;
     if (!keyDown)
         return;
-    if (ctrlHeld && key == 'Z')
+    if (controlHeld && key == 'Z')
         shiftHeld ? RedoEdit() : UndoEdit();
-    else if (ctrlHeld && key == 'Y')
+    else if (controlHeld && key == 'Y')
         RedoEdit();
     else if (key == 'B')
         editor.SetBrushMode(!editor.BrushMode());

@@ -47,6 +47,19 @@ ExportRequest Tavrune::ExportRequestFor(const std::string& parentFolder) const
     terrainOnly.lookAt.reset();
     terrainOnly.groundClearance = LabSettings().groundClearance;
     d.commandLine = seed ? LabCommandLine(terrainOnly, seed) : "";
+    d.heightUnit = heightUnit;
+    // A terrain opened from a folder and left as it was is described as the folder describes it.
+    if (scene.loaded && StillAsLoaded(*scene.loaded, settings)) {
+        const TerrainDescription& loaded = scene.loaded->description;
+        d.seed = loaded.seed;
+        d.noiseSeed = loaded.noiseSeed;
+        d.noiseScale = loaded.noiseScale;
+        d.persistence = loaded.persistence;
+        d.octaves = loaded.octaves;
+        d.heightImage = loaded.heightImage;
+        d.commandLine = loaded.commandLine;
+        d.heightUnit = loaded.heightUnit;
+    }
     return request;
 }
 
@@ -77,8 +90,13 @@ void Tavrune::StartExport(const std::string& parentFolder)
 
 void Tavrune::TakeExportResult()
 {
-    if (const std::optional<ExportResult> result = exportJob.TakeResult())
-        ShowOutcome(result->message);
+    const std::optional<ExportResult> result = exportJob.TakeResult();
+    if (!result)
+        return;
+    ShowOutcome(result->message);
+    if (result->succeeded && savingEdits)
+        editor.MarkSaved(*savingEdits);
+    savingEdits.reset();
 }
 
 void Tavrune::FinishExport()
@@ -101,6 +119,7 @@ void Tavrune::RequestScreenshot()
 void Tavrune::FrameMoveClient(double time, float elapsed)
 {
     TakeExportResult();
+    TakeBrowserChoice();
     ApplyLabRequests(time);
     KeepCameraAboveGround();
     UpdateEditor(time, elapsed);

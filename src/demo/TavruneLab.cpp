@@ -6,6 +6,7 @@
 
 #include "demo/Tavrune.h"
 #include "diagnostics/Logger.h"
+#include "heightsource/HeightSource.h"
 #include "lab/GroundClearance.h"
 #include "lab/Minimap.h"
 #include "platform/system/DroppedFiles.h"
@@ -31,6 +32,11 @@ void Tavrune::ApplyLabRequests(double time)
 {
     if (lab.TakeExport())
         StartExport(kExportFolder);
+    if (lab.TakeOpen())
+        OpenBrowser(false);
+    if (lab.TakeSave())
+        OpenBrowser(true);
+
     if (lab.TakeNewSeed()) {
         BuildNewWorld();
     }
@@ -63,6 +69,17 @@ void Tavrune::KeepCameraAboveGround()
 
 void Tavrune::TryHeightImage(const std::string& file)
 {
+    if (IsFullPrecisionSource(file)) {
+        HeightSource source;
+        std::string problem;
+        if (!ReadHeightSource(file, source, problem)) {
+            ShowProblem("Cannot open " + problem);
+            return;
+        }
+        lab.SetStatus("Height source: " + file);
+        lab.SetHeightImage(file);
+        return;
+    }
     HeightMap probe(mapWidth > 0 ? mapWidth : 16, mapHeight > 0 ? mapHeight : 16, 1.0f);
     if (FAILED(probe.LoadFromImage(device, file.c_str()))) {
         LOG_ERROR("Dropped file is not an image the loader reads: " << file);

@@ -68,7 +68,10 @@ public:
     void SunMoved();
 
     bool HasUnsavedEdits() const { return history.Position() != savedPosition; }
+    // The maps as they are now, or as they were at an earlier History().Position() (a save
+    // written in the background), are saved.
     void MarkSaved() { savedPosition = history.Position(); }
+    void MarkSaved(std::uint64_t position) { savedPosition = position; }
 
 private:
     struct KeptMaps {

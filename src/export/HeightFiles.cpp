@@ -31,3 +31,13 @@ std::vector<unsigned char> R32Bytes(const std::vector<float>& heights)
     }
     return bytes;
 }
+
+std::vector<unsigned char> Raw16Bytes(const std::vector<std::uint16_t>& samples)
+{
+    std::vector<unsigned char> bytes(samples.size() * 2);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        bytes[i * 2] = static_cast<unsigned char>(samples[i] & 0xFF);
+        bytes[i * 2 + 1] = static_cast<unsigned char>(samples[i] >> 8);
+    }
+    return bytes;
+}

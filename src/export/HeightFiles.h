@@ -10,3 +10,5 @@
 // Heights outside [0, maxHeight] are clamped; a maximum height of 0 or less gives all zeros.
 std::vector<std::uint16_t> HeightsTo16Bit(const std::vector<float>& heights, float maxHeight);
 std::vector<unsigned char> R32Bytes(const std::vector<float>& heights);
+// The 16-bit samples as little-endian bytes, the headerless form engines import.
+std::vector<unsigned char> Raw16Bytes(const std::vector<std::uint16_t>& samples);

@@ -28,7 +28,7 @@ std::array<double, 3> AsWritten(const std::array<float, 3>& values)
 
 std::string TerrainJsonText(const TerrainDescription& d)
 {
-    const nlohmann::ordered_json json = {
+    nlohmann::ordered_json json = {
         {"format", "Tavrune terrain export 1"},
         {"created", d.created},
         {"commandLine", d.commandLine},
@@ -41,8 +41,11 @@ std::string TerrainJsonText(const TerrainDescription& d)
           {"axes", "left-handed, y up: grid point (x, z) lies at origin + (x, height, z) * unitsPerGridStep"}}},
         {"heightFiles",
          {{"png", "height.png: 16-bit grey, 0 = height 0, 65535 = maxHeight"},
-          {"r32", "height.r32: little-endian 32-bit floats in world units, width per row, height rows"}}},
-        {"sun", {{"directionToSun", AsWritten(d.directionToSun)}}},
+          {"r32", "height.r32: little-endian 32-bit floats in world units, width per row, height rows"},
+          {"raw", "height.raw: 16-bit little-endian unsigned, 0 = height 0, 65535 = maxHeight, width per row"},
+          {"rawWidth", d.width},
+          {"rawHeight", d.height}}},
+        {"sun", {{"directionToSun", AsWritten(d.directionToSun)}, {"castTowardsSun", AsWritten(d.castTowardsSun)}}},
         {"generator",
          {{"seed", d.seed},
           {"noiseSeed", d.noiseSeed},
@@ -53,5 +56,7 @@ std::string TerrainJsonText(const TerrainDescription& d)
           {"patchesPerSide", d.patchesPerSide}}},
         {"mesh", {{"file", "terrain.glb"}, {"baseColorTextureSize", d.textureSize}}},
     };
+    if (!d.heightUnit.empty())
+        json["grid"]["heightUnit"] = d.heightUnit;
     return json.dump(2) + "\n";
 }

@@ -40,6 +40,7 @@ TerrainDescription Describe(const TerrainSnapshot& snapshot, const ExportRequest
     const auto& l = snapshot.directionToLight;
     const float length = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
     d.directionToSun = length > 0.0f ? std::array<float, 3>{l[0] / length, l[1] / length, l[2] / length} : l;
+    d.castTowardsSun = l;
     d.textureSize = request.textureSize;
     d.created = IsoTime(request.time);
     return d;
@@ -104,9 +105,10 @@ bool WriteFiles(const ExportFolder& folder, const TerrainSnapshot& snapshot, con
     };
     const FileWriter files(folder, request);
     std::vector<unsigned char> heightPng;
-    if (!EncodeGrey16Png(snapshot.width, snapshot.height, HeightsTo16Bit(snapshot.heights, snapshot.maxHeight),
-                         heightPng, error) ||
-        !files.Write("height.png", heightPng, error) || !files.Write("height.r32", R32Bytes(snapshot.heights), error))
+    const std::vector<std::uint16_t> samples = HeightsTo16Bit(snapshot.heights, snapshot.maxHeight);
+    if (!EncodeGrey16Png(snapshot.width, snapshot.height, samples, heightPng, error) ||
+        !files.Write("height.png", heightPng, error) || !files.Write("height.r32", R32Bytes(snapshot.heights), error) ||
+        !files.Write("height.raw", Raw16Bytes(samples), error))
         return false;
     const std::string json = TerrainJsonText(Describe(snapshot, request));
     if (!files.Write("terrain.json", std::vector<unsigned char>(json.begin(), json.end()), error) ||

@@ -173,6 +173,16 @@ HRESULT HeightMap::LoadFromImage(IDirect3DDevice9* device, const char* fileName)
     return result;
 }
 
+bool HeightMap::TakeElevations(const std::vector<float>& elevations)
+{
+    if (!heights || elevations.size() != CellCount(width, height))
+        return false;
+    std::copy(elevations.begin(), elevations.end(), heights);
+    MeasureExtremes();
+    LOG_INFO("New height map created. Height min: " << lowest << " max: " << highest);
+    return true;
+}
+
 int HeightMap::GenerateRandom(int seed, float scale, float persistence, int octaves)
 {
     return GenerateRandom(seed, scale, persistence, octaves, SharedThreadPool());

@@ -70,6 +70,18 @@ CommandLineOption SunOption(std::function<void(const SunAngles&)> store)
             }};
 }
 
+CommandLineOption NoiseOption(std::function<void(bool)> store)
+{
+    return {"-noise", "multiply|off",
+            "whether the noise multiplies the heights (default: multiply for 8-bit images, off for 16-bit and raw heights)",
+            [store = std::move(store)](const std::string& text) {
+                if (text != "multiply" && text != "off")
+                    return std::string("expects multiply or off");
+                store(text == "multiply");
+                return std::string();
+            }};
+}
+
 }  // namespace
 
 std::vector<CommandLineOption> LabOptionTable(LabSettings& into)
@@ -100,5 +112,6 @@ std::vector<CommandLineOption> LabOptionTable(LabSettings& into)
                      0, 1, [&into](long long n) { into.levelOfDetail = n != 0; }),
         NumberOption("-groundcache", "1 blends the grounds once into tiles near the camera (default), 0 in every pixel",
                      0, 1, [&into](long long n) { into.groundCache = n != 0; }),
+        NoiseOption([&into](bool multiply) { into.noiseMultiply = multiply; }),
     };
 }

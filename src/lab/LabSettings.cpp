@@ -36,6 +36,11 @@ int PatchesForMap(int patches, int mapSize)
     return std::clamp(patches, fewest, std::max(fewest, cells));
 }
 
+bool NoiseMultiplies(const LabSettings& settings, bool fullPrecisionSource)
+{
+    return settings.noiseMultiply.value_or(!fullPrecisionSource);
+}
+
 bool UsesLevelOfDetail(const LabSettings& settings)
 {
     return settings.levelOfDetail.value_or(settings.mapSize > kLargestMapDrawnWhole);
@@ -125,5 +130,7 @@ std::string LabCommandLine(const LabSettings& s, std::optional<unsigned> seed)
         add(std::string("-lod:") + (UsesLevelOfDetail(s) ? "1" : "0"));
     if (s.groundCache != defaults.groundCache)
         add(std::string("-groundcache:") + (s.groundCache ? "1" : "0"));
+    if (s.noiseMultiply)
+        add(std::string("-noise:") + (*s.noiseMultiply ? "multiply" : "off"));
     return line;
 }

@@ -29,7 +29,12 @@ struct LabSettings {
     bool groundClearance = true;  // the camera keeps above the ground under it
     std::optional<bool> levelOfDetail;  // by the map size when absent (UsesLevelOfDetail)
     bool groundCache = true;  // blend the grounds once into tiles instead of in every pixel
+    // Whether the noise multiplies the height source; when absent, by the source: on for 8-bit
+    // images, off for heights read at full precision, which stand as they are.
+    std::optional<bool> noiseMultiply;
 };
+
+bool NoiseMultiplies(const LabSettings& settings, bool fullPrecisionSource);
 
 // The ranges the options and the lab accept.
 constexpr int kMinOctaves = 1, kMaxOctaves = 12;

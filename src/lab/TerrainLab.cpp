@@ -27,6 +27,10 @@ enum LabControl : int {
     kGroundClearance,
     kLevelOfDetail,
     kGroundCache,
+    kOpen,
+    kSave,
+    kSourceSize,
+    kNoise,
     kFirstRowLabel = 200,
     kFirstRowSlider = 300,
 };
@@ -44,6 +48,8 @@ constexpr int kCommandLineMinLines = 3;
 constexpr float kAverageCharacterWidth = 7.0f;
 constexpr int kRowTop = 22;
 constexpr int kRowStep = 20;
+// The row of Rows() that sets the map size, which the source-size button sets too.
+constexpr int kMapSizeRow = 4;
 
 constexpr D3DCOLOR kMinimapGround = 0xC0101418;
 constexpr D3DCOLOR kLitCell = 0xFFF2D27A;
@@ -189,7 +195,10 @@ void TerrainLab::Init(CDXUTDialogResourceManager* manager, const LabSettings& st
     dialog.AddButton(kNewSeed, L"New seed", 0, buttonsY, 80, 22);
     dialog.AddButton(kCopyCommandLine, L"Copy command line", 86, buttonsY, 150, 22);
     dialog.AddButton(kExport, L"Export (F5)", 242, buttonsY, 100, 22);
-    textTop = buttonsY + 26;
+    dialog.AddButton(kOpen, L"Open (Ctrl+O)", 0, buttonsY + 26, 110, 22);
+    dialog.AddButton(kSave, L"Save (Ctrl+S)", 116, buttonsY + 26, 110, 22);
+    dialog.AddButton(kSourceSize, L"", 232, buttonsY + 26, 62, 22);
+    textTop = buttonsY + 52;
     dialog.AddStatic(kCommandLine, L"", 0, textTop, kCommandLineWidth, kTextLineHeight);
     dialog.AddStatic(kStatus, L"", 0, textTop, kStatusWidth, kTextLineHeight);
     dialog.AddStatic(kMinimapTitle, L"Culling", kMinimapX, 0, kMinimapSide, 18);
@@ -201,6 +210,8 @@ void TerrainLab::Init(CDXUTDialogResourceManager* manager, const LabSettings& st
                        UsesLevelOfDetail(settings));
     dialog.AddCheckBox(kGroundCache, L"Ground cache", kMinimapX, buttonsY + 48, kMinimapSide, 18,
                        settings.groundCache);
+    dialog.AddCheckBox(kNoise, L"Noise: multiply", kMinimapX, buttonsY + 70, kMinimapSide, 18,
+                       NoiseMultiplies(settings, fullPrecisionSource));
     ShowValues();
     LayOutText();
 }
@@ -214,6 +225,43 @@ void TerrainLab::ShowValues()
     // Follows the map size until the user sets it.
     if (CDXUTCheckBox* levelOfDetail = dialog.GetCheckBox(kLevelOfDetail))
         levelOfDetail->SetChecked(UsesLevelOfDetail(settings));
+    // Follows the height source until the user sets it.
+    if (CDXUTCheckBox* noise = dialog.GetCheckBox(kNoise))
+        noise->SetChecked(NoiseMultiplies(settings, fullPrecisionSource));
+    if (CDXUTButton* sourceSize = dialog.GetButton(kSourceSize)) {
+        const int side = SourceMapSize();
+        sourceSize->SetText(Utf8ToWide(side > 0 ? ("Map " + std::to_string(side)).c_str() : "").c_str());
+        sourceSize->SetVisible(side > 0 && side != settings.mapSize);
+    }
+}
+
+int TerrainLab::SourceMapSize() const
+{
+    return sourceSide > 0 ? std::clamp(sourceSide, kMinMapSize, kMaxMapSize) : 0;
+}
+
+void TerrainLab::SetSource(bool fullPrecision, int side)
+{
+    fullPrecisionSource = fullPrecision;
+    sourceSide = side;
+    ShowValues();
+}
+
+void TerrainLab::TakeLoadedSettings(const LabSettings& loaded, const SunAngles& loadedSun)
+{
+    settings = loaded;
+    sun = loadedSun;
+    rebuildAsked = false;
+    sunMoved = false;
+    const std::vector<SettingRow>& rows = Rows();
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        if (CDXUTSlider* slider = dialog.GetSlider(kFirstRowSlider + static_cast<int>(k)))
+            slider->SetValue(rows[k].position(settings, sun));
+    if (CDXUTCheckBox* box = dialog.GetCheckBox(kGroundClearance))
+        box->SetChecked(settings.groundClearance);
+    if (CDXUTCheckBox* box = dialog.GetCheckBox(kGroundCache))
+        box->SetChecked(settings.groundCache);
+    ShowValues();
 }
 
 void TerrainLab::ResetHeightImage()
@@ -258,6 +306,24 @@ void TerrainLab::HandleEvent(int controlId)
     }
     if (controlId == kExport) {
         exportAsked = true;
+        return;
+    }
+    if (controlId == kOpen || controlId == kSave) {
+        (controlId == kOpen ? openAsked : saveAsked) = true;
+        return;
+    }
+    if (controlId == kNoise) {
+        if (const CDXUTCheckBox* box = dialog.GetCheckBox(kNoise))
+            settings.noiseMultiply = box->GetChecked();
+        rebuildAsked = true;
+        return;
+    }
+    if (controlId == kSourceSize && SourceMapSize() > 0) {
+        settings.mapSize = SourceMapSize();
+        if (CDXUTSlider* slider = dialog.GetSlider(kFirstRowSlider + kMapSizeRow))
+            slider->SetValue(Rows()[kMapSizeRow].position(settings, sun));
+        rebuildAsked = true;
+        ShowValues();
         return;
     }
     if (controlId == kGroundClearance) {
@@ -319,6 +385,16 @@ bool TerrainLab::TakeNewSeed()
 bool TerrainLab::TakeExport()
 {
     return std::exchange(exportAsked, false);
+}
+
+bool TerrainLab::TakeOpen()
+{
+    return std::exchange(openAsked, false);
+}
+
+bool TerrainLab::TakeSave()
+{
+    return std::exchange(saveAsked, false);
 }
 
 bool TerrainLab::TakeSunMove()
@@ -437,6 +513,26 @@ CDXUTCheckBox* TerrainLab::LevelOfDetailCheckBox() const
 CDXUTCheckBox* TerrainLab::GroundCacheCheckBox() const
 {
     return dialog.GetCheckBox(kGroundCache);
+}
+
+CDXUTCheckBox* TerrainLab::NoiseCheckBox() const
+{
+    return dialog.GetCheckBox(kNoise);
+}
+
+CDXUTButton* TerrainLab::SourceSizeButton() const
+{
+    return dialog.GetButton(kSourceSize);
+}
+
+CDXUTButton* TerrainLab::OpenButton() const
+{
+    return dialog.GetButton(kOpen);
+}
+
+CDXUTButton* TerrainLab::SaveButton() const
+{
+    return dialog.GetButton(kSave);
 }
 
 const CDXUTStatic* TerrainLab::CommandLineBox() const

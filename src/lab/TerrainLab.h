@@ -1,6 +1,7 @@
 // The terrain lab: a second panel, closed at start, with a slider for every generator setting
-// and the sun, the ground-clearance and level-of-detail check boxes, the command line of the
-// current state with a button that copies it, a status line, and the culling minimap. It only
+// and the sun, the ground-clearance, level-of-detail and noise check boxes, Open and Save, the
+// command line of the current state with a button that copies it, a status line, and the
+// culling minimap. It only
 // edits the settings record and says what the user asked for; the scene decides when to rebuild
 // or re-cast.
 #pragma once
@@ -34,12 +35,20 @@ public:
     // Puts the settings a build reads back to those of `built` (a cancelled build's scene is
     // kept), sliders included; the sun and the view stay as the user left them.
     void TakeBackBuildSettings(const LabSettings& built);
+    // Takes every setting and the sun from an opened terrain (or back from one whose build was
+    // cancelled), sliders and check boxes included; asks for no rebuild.
+    void TakeLoadedSettings(const LabSettings& loaded, const SunAngles& loadedSun);
+    // What the scene's height source is: the noise check box follows it until set, and a source
+    // of `side` points a side offers that size (up to the largest map) as the map size.
+    void SetSource(bool fullPrecision, int side);
 
     // What the user asked for since the last call; each answer is given once.
     // A rebuild waits until no slider of a rebuilding setting is held.
     bool TakeRebuild();
     bool TakeNewSeed();
     bool TakeExport();
+    bool TakeOpen();
+    bool TakeSave();
     bool TakeSunMove();
     bool SunHeld() const;
 
@@ -60,6 +69,10 @@ public:
     CDXUTCheckBox* GroundClearanceBox() const;
     CDXUTCheckBox* LevelOfDetailCheckBox() const;
     CDXUTCheckBox* GroundCacheCheckBox() const;
+    CDXUTCheckBox* NoiseCheckBox() const;
+    CDXUTButton* SourceSizeButton() const;
+    CDXUTButton* OpenButton() const;
+    CDXUTButton* SaveButton() const;
     const CDXUTStatic* CommandLineBox() const;
     const CDXUTStatic* StatusBox() const;
 
@@ -75,6 +88,8 @@ private:
     // Wraps the command line and the status to the panel's font and places their boxes.
     void LayOutText();
     std::vector<std::string> Wrap(const std::string& text, int width) const;
+    // The map size the source's own size offers; 0 without a source size.
+    int SourceMapSize() const;
 
     CDXUTDialog dialog;
     LabSettings settings;
@@ -86,4 +101,8 @@ private:
     bool newSeedAsked = false;
     bool exportAsked = false;
     bool sunMoved = false;
+    bool openAsked = false;
+    bool saveAsked = false;
+    bool fullPrecisionSource = false;
+    int sourceSide = 0;
 };

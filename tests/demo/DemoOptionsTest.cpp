@@ -122,7 +122,7 @@ TEST(CommandLine, HelpListsEveryRowOfBothTablesAndEachParses)
     const auto parsesWithSomeValue = [](const CommandLineOption& option) {
         if (option.value.empty())
             return Complaints(option.name).empty();
-        for (const char* value : {"1", "0.5", "16", "512", "out", "media/hm.bmp", "10,20", "1,2,3"})
+        for (const char* value : {"1", "0.5", "16", "512", "out", "media/hm.bmp", "10,20", "1,2,3", "off"})
             if (Complaints(option.name + ":" + value).empty())
                 return true;
         return false;

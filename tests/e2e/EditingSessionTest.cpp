@@ -1,7 +1,8 @@
 // Brushing the terrain in the real program under X, as a person does: a sculpted stroke that
-// is undone, another that stays, a painted one, then F5's export. The export's heights and blend
-// maps must differ from an unedited export of the same world exactly where the kept strokes
-// reached, and nowhere else, with every painted texel's nine weights summing to 255.
+// is undone, another that stays, a painted one, then Save (Ctrl+S) and one more stroke left
+// unsaved. The saved heights and blend maps must differ from an unedited export of the same
+// world exactly where the kept strokes reached, with every painted texel's nine weights summing
+// to 255, and the saved folder opened again (-load) must give back the very same maps.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -53,22 +54,25 @@ std::vector<float> Heights(const std::string& bytes)
     return heights;
 }
 
-TEST(EditingSession, SculptUndoPaintAndExportChangeOnlyWhereTheKeptStrokesReached)
+TEST(EditingSession, SculptUndoPaintSaveAndReopenBringBackExactlyTheEditedMaps)
 {
     if (!CanRunX())
         GTEST_SKIP() << "xvfb-run and xdotool are needed";
     constexpr const char* kWorld = "-seed:11 -eye:-120,50,-60 -lookat:-30,0,-10";
     DemoRun run;
     ASSERT_EQ(run.Tavrune(std::string(kWorld) + " -export:ref -exporttexture:16 -quitafterframe:1"), 0);
+
     const std::string command =
         "env -u SDL_VIDEODRIVER xvfb-run -a -s \"-screen 0 1024x768x24 -noreset\" /bin/bash \"" + DemoRun::SourceDir() +
         "/tests/support/demo_session.sh\" \"" + DemoRun::BinaryDir() + "/tavrune\" \"" + DemoRun::BinaryDir() +
         "/tests/send_close\" \"" + kWorld + " -width:1024 -height:640 -exporttexture:16\" " +
-        // Brush mode, a raise that is undone, another kept; the lab, ground 9, a painted stroke.
+        // Brush mode, a raise that is undone, another kept; the lab, ground 4, a painted stroke.
         "ready key:b drag:450,420,520,430 logs:1,Brush key:ctrl+z drag:620,330,720,360 logs:2,Brush "
-        "key:F4 sleep:1 click:987,476 drag:500,380,650,400 logs:3,Brush "
-        // Export; then Escape asks once, and Escape again quits.
-        "key:F5 log:Exported key:Escape sleep:1 key:Escape";
+        "key:F4 sleep:1 click:872,472 drag:500,380,650,400 logs:3,Brush "
+        // Save into the working folder (Enter takes the folder shown), then one more stroke that
+        // is not saved: Escape asks once, and Escape again quits without it.
+        "key:ctrl+s sleep:2 key:Return log:Exported sleep:1 drag:300,450,360,470 logs:4,Brush "
+        "key:Escape sleep:1 key:Escape";
     ASSERT_EQ(run.Shell(command, 400), 0) << run.ReadFile("stderr.txt");
     EXPECT_EQ(std::atoi(run.ReadFile("exit.txt").c_str()), 0);
 
@@ -76,12 +80,21 @@ TEST(EditingSession, SculptUndoPaintAndExportChangeOnlyWhereTheKeptStrokesReache
     const std::vector<Area> sculpted = StrokeAreas(messages, "grid points");
     const std::vector<Area> painted = StrokeAreas(messages, "texels");
     ASSERT_EQ(sculpted.size(), 2u);
-    ASSERT_EQ(painted.size(), 1u);
+    ASSERT_EQ(painted.size(), 2u);
     EXPECT_EQ(std::count(messages.begin(), messages.end(), "INFO: Quitting would throw away unsaved edits: asked first"), 1);
 
-    const std::string edited = "export/" + OnlyFolderIn(run.Folder() + "/export");
+    std::string saved;
+    for (const auto& entry : std::filesystem::directory_iterator(run.Folder()))
+        if (entry.path().filename().string().rfind("seed11-", 0) == 0)
+            saved = entry.path().filename().string();
+    ASSERT_FALSE(saved.empty());
+    // Opened again in a new run, the saved folder's terrain exports the very same maps.
+    ASSERT_EQ(run.Tavrune("-load:" + saved + " -export:reopened -exporttexture:16 -quitafterframe:1"), 0);
+    const std::string reopened = "reopened/" + OnlyFolderIn(run.Folder() + "/reopened");
     const std::string unedited = "ref/" + OnlyFolderIn(run.Folder() + "/ref");
-    const std::vector<float> after = Heights(run.ReadFile(edited + "/height.r32"));
+    EXPECT_EQ(run.ReadFile(reopened + "/height.r32"), run.ReadFile(saved + "/height.r32"));
+
+    const std::vector<float> after = Heights(run.ReadFile(saved + "/height.r32"));
     const std::vector<float> before = Heights(run.ReadFile(unedited + "/height.r32"));
     ASSERT_EQ(after.size(), 256u * 256u);
     ASSERT_EQ(before.size(), after.size());
@@ -101,20 +114,22 @@ TEST(EditingSession, SculptUndoPaintAndExportChangeOnlyWhereTheKeptStrokesReache
     }
     EXPECT_GT(raised, 100);
 
-    std::array<Image, 3> mapsAfter, mapsBefore;
+    std::array<Image, 3> mapsSaved, mapsReopened, mapsBefore;
     for (int k = 0; k < 3; ++k) {
         const std::string name = "/blend-weights-" + std::to_string(k + 1) + ".png";
-        mapsAfter[static_cast<size_t>(k)] = run.ReadPng(edited + name);
+        mapsSaved[static_cast<size_t>(k)] = run.ReadPng(saved + name);
+        mapsReopened[static_cast<size_t>(k)] = run.ReadPng(reopened + name);
         mapsBefore[static_cast<size_t>(k)] = run.ReadPng(unedited + name);
-        ASSERT_GT(mapsAfter[static_cast<size_t>(k)].width, 0);
+        ASSERT_GT(mapsSaved[static_cast<size_t>(k)].width, 0);
+        EXPECT_EQ(mapsReopened[static_cast<size_t>(k)].rgb, mapsSaved[static_cast<size_t>(k)].rgb) << name;
     }
     int repainted = 0;
-    for (int y = 0; y < mapsAfter[0].height; ++y) {
-        for (int x = 0; x < mapsAfter[0].width; ++x) {
+    for (int y = 0; y < mapsSaved[0].height; ++y) {
+        for (int x = 0; x < mapsSaved[0].width; ++x) {
             int total = 0;
             bool changed = false;
             for (size_t k = 0; k < 3; ++k) {
-                const std::array<int, 3> a = mapsAfter[k].At(x, y), b = mapsBefore[k].At(x, y);
+                const std::array<int, 3> a = mapsSaved[k].At(x, y), b = mapsBefore[k].At(x, y);
                 total += a[0] + a[1] + a[2];
                 changed = changed || a != b;
             }

@@ -2,7 +2,7 @@
 # Drives the demo in an X server as a person would. Run under xvfb-run, in the demo's working
 # folder. Usage: demo_session.sh TAVRUNE SEND_CLOSE "DEMO OPTIONS" STEP...
 # Steps: ready (wait for the main loop), key:NAME[,NAME...] (presses one after another, 0.1 s
-# apart), keydown:NAME and keyup:NAME (hold a key, let it go), click:X,Y (window pixels; the
+# apart; ctrl+o for a chord), type:TEXT (typed as characters), keydown:NAME and keyup:NAME (hold a key, let it go), click:X,Y (window pixels; the
 # pointer rests a moment before the click, as a hand does), drag:X1,Y1,X2,Y2 (press at the first
 # point, move to the second in small steps over about a second, let go), resize:W,H (the window's
 # size, as a window manager sets it), builds:N (wait for N scene builds in
@@ -42,6 +42,7 @@ for step in "$@"; do
         key:*) xdotool windowfocus --sync "$wid"; IFS=, read -r -a keys <<< "${step#key:}"; xdotool key --delay 100 "${keys[@]}" ;;
         keydown:*) xdotool windowfocus --sync "$wid"; xdotool keydown "${step#keydown:}" ;;
         keyup:*) xdotool keyup "${step#keyup:}" ;;
+        type:*) xdotool windowfocus --sync "$wid"; xdotool type --delay 60 "${step#type:}" ;;
         click:*) xy=${step#click:}; xdotool mousemove --window "$wid" "${xy%,*}" "${xy#*,}"; sleep 1; xdotool click 1 ;;
         drag:*)
             IFS=, read -r x1 y1 x2 y2 <<< "${step#drag:}"

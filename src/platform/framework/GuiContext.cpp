@@ -204,6 +204,9 @@ void GuiContext::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             io.KeyAlt = down;
         break;
     }
+    case WM_CHAR:
+        io.AddInputCharacter(static_cast<unsigned int>(wParam));
+        break;
     case WM_ACTIVATEAPP:
         if (wParam == 0) {
             for (bool& key : io.KeysDown)
@@ -230,7 +233,7 @@ void GuiContext::DiscardPendingInput()
         button = false;
 }
 
-bool GuiContext::BeginFrame(UINT width, UINT height, float elapsed)
+bool GuiContext::BeginFrame(UINT width, UINT height, float elapsed, const void* owner)
 {
     if (!IsReady() || inFrame || width == 0 || height == 0)
         return false;
@@ -239,7 +242,9 @@ bool GuiContext::BeginFrame(UINT width, UINT height, float elapsed)
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
     io.DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
     io.DeltaTime = elapsed > 1.0e-4f ? elapsed : 1.0e-4f;
-    if (framesToHold > 0) {
+    if (modalOwner && owner != modalOwner) {
+        // Another panel's frame; the modal one takes the pointer when it draws.
+    } else if (framesToHold > 0) {
         --framesToHold;
     } else {
         while (!pointerEvents.empty()) {

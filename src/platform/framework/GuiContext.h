@@ -35,7 +35,10 @@ public:
     // context.
     float TextWidth(const std::string& utf8);
 
-    bool BeginFrame(UINT width, UINT height, float elapsed);
+    // Pointer input goes to the modal owner's frames alone while there is one (a panel that
+    // takes all input, drawn after the others in the same frame); `owner` says whose frame this is.
+    bool BeginFrame(UINT width, UINT height, float elapsed, const void* owner = nullptr);
+    void SetModalOwner(const void* owner) { modalOwner = owner; }
     GuiPainter& Painter();
     void EndFrame();
 
@@ -55,4 +58,5 @@ private:
     };
     std::deque<PointerEvent> pointerEvents;
     int framesToHold = 0;
+    const void* modalOwner = nullptr;
 };

@@ -51,6 +51,28 @@ LPARAM KeyLParam(bool down, bool repeat, bool alt)
     return static_cast<LPARAM>(bits);
 }
 
+// The code points of UTF-8 text; a malformed byte is skipped.
+std::vector<unsigned int> CodePoints(const char* text)
+{
+    std::vector<unsigned int> points;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p) {
+        const int length = *p < 0x80 ? 1 : (*p >> 5) == 0x6 ? 2 : (*p >> 4) == 0xE ? 3 : (*p >> 3) == 0x1E ? 4 : 0;
+        if (length == 0) {
+            ++p;
+            continue;
+        }
+        unsigned int point = length == 1 ? *p : (*p & (0x7F >> length));
+        int k = 1;
+        for (; k < length && (p[k] & 0xC0) == 0x80; ++k)
+            point = (point << 6) | (p[k] & 0x3F);
+        if (k == length)
+            points.push_back(point);
+        p += k;
+    }
+    return points;
+}
+
 }  // namespace
 
 UINT VirtualKeyFromSDL(SDL_Keycode key)
@@ -104,6 +126,7 @@ bool MessageTranslator::ForOtherWindow(const SDL_Event& event) const
     case SDL_MOUSEWHEEL: id = event.wheel.windowID; break;
     case SDL_WINDOWEVENT: id = event.window.windowID; break;
     case SDL_DROPFILE: id = event.drop.windowID; break;
+    case SDL_TEXTINPUT: id = event.text.windowID; break;
     default: return false;
     }
     return window != 0 && id != 0 && id != window;
@@ -203,6 +226,10 @@ std::vector<WindowMessage> MessageTranslator::Translate(const SDL_Event& event)
         break;
     case SDL_QUIT:
         out.push_back({WM_CLOSE, 0, 0});
+        break;
+    case SDL_TEXTINPUT:
+        for (const unsigned int codePoint : CodePoints(event.text.text))
+            out.push_back({WM_CHAR, codePoint, 0});
         break;
     case SDL_DROPFILE:
         if (event.drop.file) {
