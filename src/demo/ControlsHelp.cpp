@@ -35,6 +35,7 @@ const std::vector<ControlsHelp::Entry>& ControlsHelp::Entries()
         {"B", "brush mode: left button brushes, right looks"},
         {"Ctrl+Z, Ctrl+Y", "undo, redo a stroke"},
         {"Ctrl+wheel", "brush radius"},
+        {"1 .. 9 (brush mode)", "paint that ground"},
         {"Esc", "quit"},
     };
     return entries;

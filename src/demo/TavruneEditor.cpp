@@ -81,6 +81,11 @@ void Tavrune::OnEditorKey(UINT key, bool keyDown)
         RedoEdit();
     else if (key == 'B')
         editor.SetBrushMode(!editor.BrushMode());
+    else if (editor.BrushMode() && key >= '1' && key <= '9') {
+        // In brush mode a digit picks the ground to paint, as its swatch's button does.
+        editor.settings.ground = static_cast<int>(key - '1');
+        editor.settings.mode = BrushMode::Paint;
+    }
 }
 
 void Tavrune::UndoEdit()
@@ -127,8 +132,9 @@ void Tavrune::UpdateEditor(double time, float elapsed)
             colours[g] = MeanColour(g < terrain->splatTextures.size() ? terrain->splatTextures[g] : nullptr);
         brushPanel.SetGroundColours(colours);
     }
-    const int panelX = static_cast<int>(backBufferWidth) - BrushPanel::kWidth - 10;
-    brushPanel.SetLocation(std::max(panelX, 0), 300);
+    // Under the host's panel, at its left edge.
+    const int panelX = static_cast<int>(backBufferWidth) - BrushPanel::kWidth;
+    brushPanel.SetLocation(std::max(panelX, 0), 292);
 
     groundUnderCursor.reset();
     if (terrain && cursor.x >= 0 && cursor.y >= 0) {

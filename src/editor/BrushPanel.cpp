@@ -27,8 +27,8 @@ enum ControlId : int {
 };
 
 constexpr D3DCOLOR kBrushPanelColour = 0xFF1E2630;
-constexpr int kSwatchSide = 22;
-constexpr int kSwatchTop = 140;
+constexpr int kSwatchSide = 17;
+constexpr int kSwatchTop = 152;
 constexpr int kRadiusSliderMax = 100;
 constexpr const wchar_t* kModeLabels[kBrushModeCount] = {L"Raise", L"Smooth", L"Flatten", L"Roughen", L"Paint"};
 
@@ -85,24 +85,24 @@ void BrushPanel::Init(CDXUTDialogResourceManager* manager, TerrainEditor* newEdi
     dialog.SetSize(kWidth, kHeight);
     dialog.SetBackgroundColors(kBrushPanelColour);
 
-    dialog.AddCheckBox(kBrushMode, L"Brush (B): left button", 0, 0, kWidth, 18);
+    dialog.AddCheckBox(kBrushMode, L"Brush (B)", 0, 0, kWidth, 18);
     for (int k = 0; k < kBrushModeCount; ++k)
-        dialog.AddCheckBox(kFirstMode + k, kModeLabels[k], (k % 3) * 74, 22 + (k / 3) * 20, 72, 18);
+        dialog.AddCheckBox(kFirstMode + k, kModeLabels[k], (k % 2) * 86, 22 + (k / 2) * 20, 84, 18);
     const int labels[3] = {kRadiusLabel, kStrengthLabel, kFalloffLabel};
     const int sliders[3] = {kRadius, kStrength, kFalloff};
     for (int k = 0; k < 3; ++k) {
-        const int y = 66 + 22 * k;
-        dialog.AddStatic(labels[k], L"", 0, y, 96, 18);
-        dialog.AddSlider(sliders[k], 100, y, kWidth - 100, 18, k == 0 ? 1 : 0, k == 0 ? kRadiusSliderMax : 100, 50);
+        const int y = 86 + 22 * k;
+        dialog.AddStatic(labels[k], L"", 0, y, 88, 18);
+        dialog.AddSlider(sliders[k], 90, y, kWidth - 90, 18, k == 0 ? 1 : 0, k == 0 ? kRadiusSliderMax : 100, 50);
     }
-    dialog.AddCanvas(kSwatches, 0, kSwatchTop, 9 * kSwatchSide + 8, kSwatchSide);
+    dialog.AddCanvas(kSwatches, 0, kSwatchTop, 9 * (kSwatchSide + 1), kSwatchSide);
     for (int g = 0; g < 9; ++g) {
         const wchar_t label[2] = {static_cast<wchar_t>(L'1' + g), 0};
         dialog.AddButton(kFirstGround + g, label, g * (kSwatchSide + 1), kSwatchTop + kSwatchSide + 2, kSwatchSide, 18);
     }
-    dialog.AddButton(kUndo, L"Undo (Ctrl+Z)", 0, kSwatchTop + 48, 108, 20);
-    dialog.AddButton(kRedo, L"Redo (Ctrl+Y)", 112, kSwatchTop + 48, 108, 20);
-    dialog.AddStatic(kEdits, L"", 0, kSwatchTop + 74, kWidth, 18);
+    dialog.AddButton(kUndo, L"Undo", 0, kSwatchTop + 42, 83, 20);
+    dialog.AddButton(kRedo, L"Redo", 87, kSwatchTop + 42, 83, 20);
+    dialog.AddStatic(kEdits, L"", 0, kSwatchTop + 66, kWidth, 18);
     ShowState();
 }
 
@@ -139,11 +139,11 @@ void BrushPanel::ShowState()
         if (CDXUTCheckBox* box = dialog.GetCheckBox(kFirstMode + k))
             box->SetChecked(static_cast<int>(s.mode) == k);
     char text[64];
-    std::snprintf(text, sizeof(text), "Radius: %.0f", static_cast<double>(s.radius));
+    std::snprintf(text, sizeof(text), "Radius %.0f", static_cast<double>(s.radius));
     SetText(dialog, kRadiusLabel, text);
-    std::snprintf(text, sizeof(text), "Strength: %d%%", Percent(s.strength));
+    std::snprintf(text, sizeof(text), "Strength %d%%", Percent(s.strength));
     SetText(dialog, kStrengthLabel, text);
-    std::snprintf(text, sizeof(text), "Falloff: %d%%", Percent(s.falloff));
+    std::snprintf(text, sizeof(text), "Falloff %d%%", Percent(s.falloff));
     SetText(dialog, kFalloffLabel, text);
     if (CDXUTSlider* slider = dialog.GetSlider(kRadius); slider && !slider->IsDragging())
         slider->SetValue(static_cast<int>(std::lround(s.radius)));
@@ -153,7 +153,7 @@ void BrushPanel::ShowState()
         slider->SetValue(Percent(s.falloff));
     const EditHistory& history = editor->History();
     if (editor->HasUnsavedEdits())
-        std::snprintf(text, sizeof(text), "Unsaved edits (undo %d, redo %d)", static_cast<int>(history.UndoDepth()),
+        std::snprintf(text, sizeof(text), "Unsaved: undo %d, redo %d", static_cast<int>(history.UndoDepth()),
                       static_cast<int>(history.Depth() - history.UndoDepth()));
     else
         std::snprintf(text, sizeof(text), "No unsaved edits");

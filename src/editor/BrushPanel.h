@@ -14,8 +14,9 @@ class TerrainEditor;
 
 class BrushPanel {
 public:
-    static constexpr int kWidth = 222;
-    static constexpr int kHeight = 236;
+    // Narrow enough to stand under the host's panel, right of the lab, in an 800-pixel window.
+    static constexpr int kWidth = 170;
+    static constexpr int kHeight = 240;
 
     BrushPanel() = default;
     BrushPanel(const BrushPanel&) = delete;

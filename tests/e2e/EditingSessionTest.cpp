@@ -66,9 +66,9 @@ TEST(EditingSession, SculptUndoPaintSaveAndReopenBringBackExactlyTheEditedMaps)
         "env -u SDL_VIDEODRIVER xvfb-run -a -s \"-screen 0 1024x768x24 -noreset\" /bin/bash \"" + DemoRun::SourceDir() +
         "/tests/support/demo_session.sh\" \"" + DemoRun::BinaryDir() + "/tavrune\" \"" + DemoRun::BinaryDir() +
         "/tests/send_close\" \"" + kWorld + " -width:1024 -height:640 -exporttexture:16\" " +
-        // Brush mode, a raise that is undone, another kept; the lab, ground 4, a painted stroke.
+        // Brush mode, a raise that is undone, another kept; the lab, ground 4 (its key), a painted stroke.
         "ready key:b drag:450,420,520,430 logs:1,Brush key:ctrl+z drag:620,330,720,360 logs:2,Brush "
-        "key:F4 sleep:1 click:872,472 drag:500,380,650,400 logs:3,Brush "
+        "key:F4 sleep:1 key:4 drag:500,380,650,400 logs:3,Brush "
         // Save into the working folder (Enter takes the folder shown), then one more stroke that
         // is not saved: Escape asks once, and Escape again quits without it.
         "key:ctrl+s sleep:2 key:Return log:Exported sleep:1 drag:300,450,360,470 logs:4,Brush "
