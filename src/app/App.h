@@ -45,6 +45,9 @@ public:
     virtual void KeyboardClient(UINT, bool, bool) {}
     virtual LRESULT MsgProcClient(HWND, UINT, WPARAM, LPARAM) { return 0; }
     virtual void MouseClient(bool, bool, bool, bool, bool, int, int, int) {}
+    // Asked when the window is to close (Escape, the close box): true keeps it open, for a
+    // client that first asks whether to throw something away.
+    virtual bool QuitHeldBack() { return false; }
 
     static int Run(int width, int height, const wchar_t* title, App* app);
     // Run's start-up without the main loop: the device and the first scene exist when it

@@ -20,6 +20,12 @@ constexpr D3DFORMAT kPreferredDepthOrder[] = {D3DFMT_D24S8, D3DFMT_D24X4S4, D3DF
 
 LRESULT OnMsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool* noFurtherProcessing, void*)
 {
+    if (message == WM_CLOSE && theApp->QuitHeldBack()) {
+        theApp->shuttingDown = false;
+        if (noFurtherProcessing)
+            *noFurtherProcessing = true;
+        return 0;
+    }
     // Input the file browser takes goes no further: its Escape must not reach the framework,
     // which would close the window.
     const bool forBrowser = theApp->fileBrowser.IsActive() && CDXUTFileBrowser::TakesMessage(message);

@@ -32,6 +32,10 @@ const std::vector<ControlsHelp::Entry>& ControlsHelp::Entries()
         {"F12", "screenshot"},
         {"Alt+Enter", "full screen or window"},
         {"H (hold)", "this list"},
+        {"B", "brush mode: left button brushes, right looks"},
+        {"Ctrl+Z, Ctrl+Y", "undo, redo a stroke"},
+        {"Ctrl+wheel", "brush radius"},
+        {"1 .. 9 (brush mode)", "paint that ground"},
         {"Esc", "quit"},
     };
     return entries;

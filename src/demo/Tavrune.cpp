@@ -109,6 +109,7 @@ int Tavrune::InitClient()
             lab.AddStatus(*note);
         }
     }
+    InitEditor();
     return 0;
 }
 
@@ -165,6 +166,8 @@ int Tavrune::ResetClient()
         if (BuildCancelled())
             return 0;
     }
+    // Edits kept over a device reset were made on the finished heights, erosion included.
+    editor.RestoreHeights(*imageHeightMap);
 
     terrain = new Terrain();
     const float lightDirection[3] = {light.Direction.x, light.Direction.y, light.Direction.z};
@@ -179,6 +182,7 @@ int Tavrune::ResetClient()
         return 0;
     if (settings.erosion.Enabled() && erosionInFrames)
         StartLabErosion(settings);
+    editor.Attach(terrain, imageHeightMap);
     sunRecast.Cancel();
     imageHeightMap->CreateTexture(device, &combinedTexture);
     ShowProgress(kProgressText, kTerrainMade);
@@ -198,6 +202,7 @@ int Tavrune::ResetClient()
 
 void Tavrune::LostClient()
 {
+    editor.Keep();
     ReleaseScene();
 }
 
@@ -210,6 +215,7 @@ void Tavrune::ReleaseScene()
 {
     labErosion.reset();
     lab.SetErosionProgress(std::nullopt);
+    editor.Detach();
     SafeRelease(noiseTexture);
     SafeRelease(heightMapTexture);
     SafeRelease(combinedTexture);
@@ -236,6 +242,7 @@ void Tavrune::KeyboardClient(UINT key, bool keyDown, bool)
         OpenBrowser(key == 'S');
     if (key == 'H')
         controlsHelp.SetHeld(keyDown);
+    OnEditorKey(key, keyDown);
 }
 
 void Tavrune::GUIEventClient(UINT, int controlId, CDXUTControl*)

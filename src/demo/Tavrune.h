@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,9 @@
 #include "export/ExportJob.h"
 #include "heightsource/ExportFolderSource.h"
 #include "demo/ThumbnailLayout.h"
+#include "editor/BrushPanel.h"
+#include "editor/DiscardQuestion.h"
+#include "editor/TerrainEditor.h"
 #include "heightfield/HeightMap.h"
 #include "lab/SunRecastSchedule.h"
 #include "lab/TerrainLab.h"
@@ -41,6 +45,7 @@ public:
     void FrameMoveClient(double time, float elapsed) override;
     void GUIEventClient(UINT event, int controlId, CDXUTControl* control) override;
     LRESULT MsgProcClient(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool QuitHeldBack() override;
 
     void ReleaseScene();
     // Replaces the scene with a new world: new noise, the lab's settings and the sun kept.
@@ -120,6 +125,14 @@ public:
     // The erosion maps the lab's picture shows, to draw it again only when they change.
     std::shared_ptr<const ErosionMaps> erosionMapsShown;
 
+    // Brushes on the terrain, with undo (TavruneEditor.cpp).
+    TerrainEditor editor;
+    BrushPanel brushPanel;
+    // The ground under the cursor this frame, found through the patches; none off the terrain.
+    std::optional<D3DXVECTOR3> GroundUnderCursor() const { return groundUnderCursor; }
+    void UndoEdit();
+    void RedoEdit();
+
 private:
     // The scene's objects, held aside while a build that may be cancelled makes the next one.
     struct KeptScene {
@@ -197,4 +210,26 @@ private:
     std::string heightSourceProblem;
     std::string shownSourceSummary;
     bool controlHeld = false;
+
+    void InitEditor();
+    void OnEditorMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnEditorKey(UINT key, bool keyDown);
+    void UpdateEditor(double time, float elapsed);
+    void RenderBrushRing();
+    void QueueEditorLine();
+    void RefreshCombinedThumbnail();
+    // False, with the question shown, when a build would throw away unsaved edits unasked.
+    bool ConfirmDiscardForBuild();
+    POINT cursor{-1, -1};
+    bool leftHeld = false;
+    bool shiftHeld = false;
+    bool rotatesWithLeft = true;
+    double editorTime = 0.0;
+    std::optional<D3DXVECTOR3> groundUnderCursor;
+    DiscardQuestion buildQuestion;
+    DiscardQuestion quitQuestion;
+    // The edits a Save that is still being written holds: saved once it succeeds.
+    std::optional<std::uint64_t> savingEdits;
+    // The terrain whose grounds the brush panel's swatches show (compared, never read).
+    const Terrain* swatchesOf = nullptr;
 };

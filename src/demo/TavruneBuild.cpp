@@ -17,11 +17,17 @@ constexpr double kQuietRebuildSeconds = 0.25;
 
 void Tavrune::BuildNewWorld()
 {
+    if (!ConfirmDiscardForBuild())
+        return;
     BuildCancellably(true);
 }
 
 void Tavrune::RebuildFromLab()
 {
+    if (!ConfirmDiscardForBuild()) {
+        lab.TakeBackBuildSettings(scene.builtWith);
+        return;
+    }
     const QuietProgress quiet(kQuietRebuildSeconds);
     BuildCancellably(false);
 }
@@ -34,17 +40,20 @@ bool Tavrune::BuildCancellably(bool newNoise)
     erosionInFrames = lab.IsOpen();
     const CancellableBuild build;
     KeptScene kept = TakeSceneAside();
+    editor.SetAside();
     if (newNoise)
         scene.ForgetWorld();
     ResetClient();
     erosionInFrames = false;
     if (!build.Cancelled()) {
+        editor.DropAside();
         ReleaseKeptScene(kept);
         return true;
     }
     ReleaseScene();
     PutSceneBack(kept);
     lab.SetErosionProgress(std::nullopt);
+    editor.TakeBack(terrain, imageHeightMap);
     lab.TakeBackBuildSettings(scene.builtWith);
     LOG_INFO("Build cancelled; the terrain before it is kept");
     ShowStatus("Build cancelled");

@@ -98,8 +98,13 @@ void Tavrune::StartExport(const std::string& parentFolder)
 
 void Tavrune::TakeExportResult()
 {
-    if (const std::optional<ExportResult> result = exportJob.TakeResult())
-        ShowOutcome(result->message);
+    const std::optional<ExportResult> result = exportJob.TakeResult();
+    if (!result)
+        return;
+    ShowOutcome(result->message);
+    if (result->succeeded && savingEdits)
+        editor.MarkSaved(*savingEdits);
+    savingEdits.reset();
 }
 
 void Tavrune::FinishExport()
@@ -119,12 +124,13 @@ void Tavrune::RequestScreenshot()
     screenshotAfterFrame = framesDrawn;
 }
 
-void Tavrune::FrameMoveClient(double time, float)
+void Tavrune::FrameMoveClient(double time, float elapsed)
 {
     TakeExportResult();
     TakeBrowserChoice();
     ApplyLabRequests(time);
     KeepCameraAboveGround();
+    UpdateEditor(time, elapsed);
     // The back buffer holds the last frame presented. Waiting for a frame drawn after the key
     // keeps a progress screen shown meanwhile (a rebuild) out of the picture.
     if (screenshotAfterFrame >= 0 && framesDrawn > screenshotAfterFrame) {

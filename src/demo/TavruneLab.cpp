@@ -20,6 +20,7 @@ void Tavrune::MoveSun(bool exact)
         device->SetLight(0, &light);
     if (!terrain)
         return;
+    editor.SunMoved();
     const D3DXVECTOR3 toLight(towardsSun[0], towardsSun[1], towardsSun[2]);
     if (exact)
         terrain->RecastLightMap(toLight);
@@ -90,8 +91,9 @@ void Tavrune::TryHeightImage(const std::string& file)
     lab.SetHeightImage(file);
 }
 
-LRESULT Tavrune::MsgProcClient(HWND, UINT message, WPARAM wParam, LPARAM)
+LRESULT Tavrune::MsgProcClient(HWND, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    OnEditorMessage(message, wParam, lParam);
     if (message != WM_DROPFILES)
         return 0;
     const HDROP drop = reinterpret_cast<HDROP>(wParam);

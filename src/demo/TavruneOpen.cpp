@@ -68,6 +68,8 @@ void Tavrune::TakeFolder(const ExportFolderSource& source, const LabSettings& se
 
 bool Tavrune::OpenTerrainFolder(const std::string& folder)
 {
+    if (!ConfirmDiscardForBuild())
+        return false;
     ExportFolderSource source;
     std::string problem;
     LabSettings settings;
@@ -140,8 +142,11 @@ void Tavrune::TakeBrowserChoice()
     if (!chosen)
         return;
     LOG_INFO("File browser chose " << *chosen);
-    if (fileBrowser.ChosenMode() == FileBrowserMode::ChooseFolder)
+    if (fileBrowser.ChosenMode() == FileBrowserMode::ChooseFolder) {
+        const bool busyBefore = Exporting();
         StartExport(*chosen);
-    else
+        if (!busyBefore && Exporting())
+            savingEdits = editor.History().Position();
+    } else
         OpenPath(*chosen);
 }

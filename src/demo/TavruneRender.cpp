@@ -43,6 +43,8 @@ void Tavrune::RenderScene(double time, float elapsed)
     else
         terrain->Render(camera);
 
+    RenderBrushRing();
+    QueueEditorLine();
     frameTriangles += terrain->trianglesDrawn;
     frameVertices += terrain->verticesDrawn;
 
@@ -54,6 +56,8 @@ void Tavrune::RenderScene(double time, float elapsed)
     if (thumbnailRow)
         RenderThumbnails(*thumbnailRow);
     RenderLab(elapsed);
+    if (brushPanel.IsVisible())
+        brushPanel.Dialog().OnRender(elapsed);
 }
 
 std::optional<ThumbnailLayout> Tavrune::ThumbnailRow() const
@@ -94,6 +98,9 @@ void Tavrune::MaskGroundUnderOverlays(const std::optional<ThumbnailLayout>& thum
     RECT labInside[2];
     const int labRects = lab.Dialog().GetOpaqueRects(backBufferWidth, labInside);
     for (int k = 0; k < labRects; ++k)
+        add(labInside[k]);
+    const int brushRects = brushPanel.Dialog().GetOpaqueRects(backBufferWidth, labInside);
+    for (int k = 0; k < brushRects; ++k)
         add(labInside[k]);
     if (!covered.empty())
         device->Clear(static_cast<DWORD>(covered.size()), covered.data(), D3DCLEAR_ZBUFFER, 0, 0.0f, 0);

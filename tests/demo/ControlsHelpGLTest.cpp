@@ -81,6 +81,6 @@ TEST(ControlsHelp, ListsEveryKeyTheDemoAnswersTo)
     for (const ControlsHelp::Entry& entry : ControlsHelp::Entries())
         keys += std::string(entry.keys) + " | ";
     for (const char* key : {"W A S D", "arrows", "Page Up", "Page Down", "Q", "E", "mouse", "Home", "Space", "F1", "F2",
-                            "F3", "F4", "F5", "F12", "Alt+Enter", "H", "Esc"})
+                            "F3", "F4", "F5", "F12", "Alt+Enter", "H", "Esc", "B", "Ctrl+Z", "Ctrl+Y", "Ctrl+wheel"})
         EXPECT_NE(keys.find(key), std::string::npos) << key << " in " << keys;
 }
