@@ -70,8 +70,8 @@ TEST(EditingSession, SculptUndoPaintSaveAndReopenBringBackExactlyTheEditedMaps)
         "ready key:b drag:450,420,520,430 logs:1,Brush key:ctrl+z drag:620,330,720,360 logs:2,Brush "
         "key:F4 sleep:1 key:4 drag:500,380,650,400 logs:3,Brush "
         // Save into the working folder (Enter takes the folder shown), then one more stroke that
-        // is not saved: Escape asks once, and Escape again quits without it.
-        "key:ctrl+s sleep:2 key:Return log:Exported sleep:1 drag:300,450,360,470 logs:4,Brush "
+        // is not saved (right of the open lab): Escape asks once, and Escape again quits without it.
+        "key:ctrl+s sleep:2 key:Return log:Exported sleep:1 drag:560,470,620,490 logs:4,Brush "
         "key:Escape sleep:1 key:Escape";
     ASSERT_EQ(run.Shell(command, 400), 0) << run.ReadFile("stderr.txt");
     EXPECT_EQ(std::atoi(run.ReadFile("exit.txt").c_str()), 0);
