@@ -51,7 +51,7 @@ Tavrune::Tavrune()
         light.Direction = {-towardsSun[0], -towardsSun[1], -towardsSun[2]};
     }
     lab.Init(&dialogResourceManager, options, options.sun.value_or(SunOfLight(light.Direction)));
-    lab.SetLocation(10, 150);
+    lab.SetLocation(10, 132);
     controlsHelp.Init(&dialogResourceManager);
     for (const std::string& problem : options.problems)
         lab.AddStatus(problem);

@@ -181,7 +181,9 @@ void Tavrune::RenderBrushRing()
 
 void Tavrune::QueueEditorLine()
 {
-    if (!editor.BrushMode() && !editor.HasUnsavedEdits())
+    // With the lab open the brush panel says the same, and a longer statistics block would run
+    // into the lab's panel below it.
+    if ((!editor.BrushMode() && !editor.HasUnsavedEdits()) || brushPanel.IsVisible())
         return;
     const BrushSettings s = editor.settings.Clamped();
     std::snprintf(textBuffer, sizeof(textBuffer), "%s%s%s", editor.BrushMode() ? "Brush: " : "",

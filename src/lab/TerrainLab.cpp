@@ -49,14 +49,14 @@ constexpr int kStatusWidth = 440;
 constexpr int kTextLineHeight = 16;
 // The command line's box is never shorter than this many lines, so the status line stays clear
 // of the check boxes beside it.
-constexpr int kCommandLineMinLines = 3;
+constexpr int kCommandLineMinLines = 2;
 // Where no device gives the controls a font, a line is laid out as if each character were this
 // wide; nothing is drawn then, so only the line count depends on it.
 constexpr float kAverageCharacterWidth = 7.0f;
 constexpr int kRowTop = 22;
 // The erosion slider moves in steps of this many erosion steps.
 constexpr int kErosionSliderStep = 20;
-constexpr int kRowStep = 20;
+constexpr int kRowStep = 18;
 // The row of Rows() that sets the map size, which the source-size button sets too.
 constexpr int kMapSizeRow = 4;
 
@@ -250,9 +250,9 @@ void TerrainLab::Init(CDXUTDialogResourceManager* manager, const LabSettings& st
     // Below the buttons' row, which reaches into the minimap's column, beside the command line.
     dialog.AddCheckBox(kLevelOfDetail, L"Level of detail", kMinimapX, buttonsY + 26, kMinimapSide, 18,
                        UsesLevelOfDetail(settings));
-    dialog.AddCheckBox(kGroundCache, L"Ground cache", kMinimapX, buttonsY + 48, kMinimapSide, 18,
+    dialog.AddCheckBox(kGroundCache, L"Ground cache", kMinimapX, buttonsY + 46, kMinimapSide, 18,
                        settings.groundCache);
-    dialog.AddCheckBox(kNoise, L"Noise: multiply", kMinimapX, buttonsY + 70, kMinimapSide, 18,
+    dialog.AddCheckBox(kNoise, L"Noise: multiply", kMinimapX, buttonsY + 66, kMinimapSide, 18,
                        NoiseMultiplies(settings, fullPrecisionSource));
     ShowValues();
     LayOutText();

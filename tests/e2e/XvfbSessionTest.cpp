@@ -182,10 +182,10 @@ TEST(XvfbSession, F4OpensTheLabAndDraggingTheSunRecastsTheLightMap)
     DemoRun run;
     ASSERT_EQ(Session(run, "-seed:5 -sun:225,15 -screenshot:still.png", "ready key:F4 sleep:2 key:Escape"), 0)
         << run.ReadFile("stderr.txt");
-    // The lab stands at (10, 150); the sun azimuth slider is its seventh row, 20 pixels apart
+    // The lab stands at (10, 132); the sun azimuth slider is its seventh row, 18 pixels apart
     // from y = 22, and its track runs from x = 135 to 285 (225 degrees near x = 237).
     ASSERT_EQ(Session(run, "-seed:5 -sun:225,15 -screenshot:dragged.png",
-                      "ready key:F4 sleep:2 drag:237,301,175,301 sleep:3 key:Escape"),
+                      "ready key:F4 sleep:2 drag:237,271,175,271 sleep:3 key:Escape"),
               0)
         << run.ReadFile("stderr.txt");
 
