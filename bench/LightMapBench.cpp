@@ -98,6 +98,8 @@ void RunLightMap(benchmark::State& state, DemoScene& scene)
     std::ostringstream quiet;
     std::ostream* previous = logging::RedirectForTesting(&quiet);
     for (auto _ : state) {
+        // Every point is cast, as for a new terrain or a moved sun.
+        scene.terrain->shadowMask.Forget();
         scene.terrain->CalculateLightMap();
         benchmark::DoNotOptimize(scene.terrain->lightMap);
     }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "camera/Camera.h"
@@ -167,8 +168,9 @@ void Terrain::Init(IDirect3DDevice9* newDevice, HeightMap* newHeightMap, const f
 
 void Terrain::ReleasePatches()
 {
-    // Tiles are made from the patches and belong to them.
+    // Tiles are made from the patches and belong to them, and so does the kept shadow mask.
     groundCache.reset();
+    shadowMask.Forget();
     for (Patch* patch : patches)
         delete patch;
     patches.clear();
@@ -288,13 +290,24 @@ void Terrain::CalculateLightMap()
 
     auto* bits = static_cast<BYTE*>(locked.pBits);
     try {
-        for (int r = 0; r < height; ++r)
-            std::memset(bits + static_cast<size_t>(r) * locked.Pitch, kLitTexel, static_cast<size_t>(width));
+        // With the light where it was, only the points whose rays an edit can have changed are
+        // cast again; the others keep their answers from the last cast.
+        const std::optional<RowSpans> stale = shadowMask.StaleColumns(patches, width, height, dirToLight);
+        if (stale)
+            shadowMask.CopyTo(bits, locked.Pitch);
+        for (int r = 0; r < height; ++r) {
+            const ColumnSpan span = stale ? (*stale)[static_cast<size_t>(r)] : ColumnSpan{0, width};
+            std::memset(bits + static_cast<size_t>(r) * locked.Pitch + span.begin, kLitTexel,
+                        static_cast<size_t>(span.end - span.begin));
+        }
+        shadowMask.Forget();
         // Once the user cancels the build or asks to quit, the rays not yet cast and the
         // smoothing are skipped.
         const auto stopping = [] { return BuildCancelled() || StopForQuit(); };
         std::atomic<bool> stop{stopping()};
-        if (!stop) {
+        const bool nothingStale = stale && std::all_of(stale->begin(), stale->end(),
+                                                       [](const ColumnSpan& span) { return span.begin >= span.end; });
+        if (!stop && !nothingStale) {
             const ProgressSpan raysShare(0.0f, kRaysShare);
             const auto afterStep = [&stop, &stopping] {
                 if (!stop && stopping())
@@ -312,9 +325,10 @@ void Terrain::CalculateLightMap()
                     ShowProgress("Calculating Lightmap", static_cast<float>(row) / static_cast<float>(height));
                     afterStep();
                 },
-                stop, SharedThreadPool());
+                stop, SharedThreadPool(), stale ? &*stale : nullptr);
         }
         if (!stop) {
+            shadowMask.Keep(bits, locked.Pitch, patches, width, height, dirToLight);
             const ProgressSpan smoothingShare(kRaysShare, 1.0f);
             SmoothLightMap(bits, width, height, locked.Pitch, kSmoothingPasses, [](int pass) {
                 ShowProgress("Smoothing the Lightmap",
@@ -322,6 +336,7 @@ void Terrain::CalculateLightMap()
             });
         }
     } catch (...) {
+        shadowMask.Forget();
         LOG_ERROR("Error calculating lightmap");
     }
     lightMap->UnlockRect(0);

@@ -10,6 +10,7 @@
 
 #include "platform/gfx/D3DX9.h"
 #include "terrain/PatchLod.h"
+#include "terrain/lightmap/ShadowMaskCache.h"
 
 class Camera;
 class GroundCache;
@@ -61,6 +62,9 @@ public:
     bool useGroundCache;
     // Made at the first frame drawn with the cache on; null before and after a release.
     std::unique_ptr<GroundCache> groundCache;
+    // The last light map cast's answers: a cast with the light where it was asks again only the
+    // points whose rays pass over a patch changed since. Forget it to have the next cast whole.
+    ShadowMaskCache shadowMask;
 
     int PatchesPerSide() const { return patchesPerSide; }
 

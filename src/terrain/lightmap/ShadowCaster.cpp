@@ -278,7 +278,8 @@ void CastLightMapRays(const std::vector<Patch*>& patches, int width, int height,
 
 void CastLightMapRays(const std::vector<Patch*>& patches, int width, int height, const D3DXVECTOR3& dirToLight,
                       BYTE* surface, int pitch, const std::function<void(float)>& setupProgress,
-                      const std::function<void(int row)>& beforeRow, const std::atomic<bool>& stop, ThreadPool& pool)
+                      const std::function<void(int row)>& beforeRow, const std::atomic<bool>& stop, ThreadPool& pool,
+                      const RowSpans* onlyColumns)
 {
     const ShadowCaster caster(patches, width, height, dirToLight, pool, setupProgress);
     if (stop.load())
@@ -290,9 +291,15 @@ void CastLightMapRays(const std::vector<Patch*>& patches, int width, int height,
         [&](int r) {
             if (stop.load(std::memory_order_relaxed))
                 return;
+            ColumnSpan columns{0, width};
+            if (onlyColumns)
+                columns = static_cast<size_t>(r) < onlyColumns->size() ? (*onlyColumns)[static_cast<size_t>(r)]
+                                                                       : ColumnSpan{};
+            if (columns.begin >= columns.end)
+                return;
             ShadowCaster::RayState rays = caster.NewRayState();
             BYTE* row = surface + static_cast<size_t>(r) * pitch;
-            for (int c = 0; c < width; ++c) {
+            for (int c = std::max(columns.begin, 0); c < std::min(columns.end, width); ++c) {
                 if (caster.IsShadowed(c, r, rays))
                     row[c] = kShadowedTexel;
             }

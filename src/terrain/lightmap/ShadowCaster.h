@@ -34,6 +34,7 @@
 #include "camera/AABB.h"
 #include "platform/gfx/D3DX9.h"
 #include "platform/gfx/IntersectTriLanes.h"
+#include "terrain/lightmap/ColumnSpan.h"
 #include "terrain/lightmap/GridCells.h"
 #include "terrain/lightmap/MeshReadLock.h"
 #include "terrain/lightmap/ShadowCasterBuffers.h"
@@ -242,10 +243,12 @@ void CastLightMapRays(const std::vector<Patch*>& patches, int width, int height,
                       BYTE* surface, int pitch, const std::function<void(int row)>& beforeRow, ThreadPool& pool);
 // The same, leaving lit every row not yet started once `stop` is set (by beforeRow, for one), so
 // a build the user abandons ends within a row's time; `setupProgress` hears the caster's set-up
-// (0 .. 1) before the first row, and no row is cast when `stop` is set by then.
+// (0 .. 1) before the first row, and no row is cast when `stop` is set by then. With `onlyColumns`
+// only those columns of each row are cast, the rest of the surface left as it is.
 void CastLightMapRays(const std::vector<Patch*>& patches, int width, int height, const D3DXVECTOR3& dirToLight,
                       BYTE* surface, int pitch, const std::function<void(float)>& setupProgress,
-                      const std::function<void(int row)>& beforeRow, const std::atomic<bool>& stop, ThreadPool& pool);
+                      const std::function<void(int row)>& beforeRow, const std::atomic<bool>& stop, ThreadPool& pool,
+                      const RowSpans* onlyColumns = nullptr);
 // The same on the process's shared pool.
 void CastLightMapRays(const std::vector<Patch*>& patches, int width, int height, const D3DXVECTOR3& dirToLight,
                       BYTE* surface, int pitch, const std::function<void(int row)>& beforeRow);
