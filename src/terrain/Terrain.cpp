@@ -292,7 +292,8 @@ void Terrain::CalculateLightMap()
     try {
         // With the light where it was, only the points whose rays an edit can have changed are
         // cast again; the others keep their answers from the last cast.
-        const std::optional<RowSpans> stale = shadowMask.StaleColumns(patches, width, height, dirToLight);
+        const std::optional<CastPlan> plan = shadowMask.PlanCast(patches, width, height, dirToLight);
+        const RowSpans* stale = plan ? &plan->columns : nullptr;
         if (stale)
             shadowMask.CopyTo(bits, locked.Pitch);
         for (int r = 0; r < height; ++r) {
@@ -314,7 +315,7 @@ void Terrain::CalculateLightMap()
                     stop = true;
             };
             CastLightMapRays(
-                patches, width, height, dirToLight, bits, locked.Pitch,
+                plan ? plan->patches : patches, width, height, dirToLight, bits, locked.Pitch,
                 [&afterStep](float setUp) {
                     const ProgressSpan setUpShare(0.0f, kCasterSetUpShare);
                     ShowProgress("Calculating Lightmap", setUp);
@@ -325,7 +326,7 @@ void Terrain::CalculateLightMap()
                     ShowProgress("Calculating Lightmap", static_cast<float>(row) / static_cast<float>(height));
                     afterStep();
                 },
-                stop, SharedThreadPool(), stale ? &*stale : nullptr);
+                stop, SharedThreadPool(), stale);
         }
         if (!stop) {
             shadowMask.Keep(bits, locked.Pitch, patches, width, height, dirToLight);

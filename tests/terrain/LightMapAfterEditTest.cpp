@@ -75,14 +75,23 @@ std::vector<BYTE> WholeCastOf(Terrain& terrain)
 
 long long StalePoints(const Terrain& terrain)
 {
-    const std::optional<RowSpans> spans =
-        terrain.shadowMask.StaleColumns(terrain.patches, kSize, kSize, terrain.dirToLight);
-    if (!spans)
+    const std::optional<CastPlan> plan = terrain.shadowMask.PlanCast(terrain.patches, kSize, kSize, terrain.dirToLight);
+    if (!plan)
         return static_cast<long long>(kSize) * kSize;
     long long points = 0;
-    for (const ColumnSpan& span : *spans)
+    for (const ColumnSpan& span : plan->columns)
         points += span.end - span.begin;
     return points;
+}
+
+// How many patches the cast after the edit reads.
+size_t PatchesRead(const Terrain& terrain)
+{
+    const std::optional<CastPlan> plan = terrain.shadowMask.PlanCast(terrain.patches, kSize, kSize, terrain.dirToLight);
+    if (!plan)
+        return terrain.patches.size();
+    return static_cast<size_t>(std::count_if(plan->patches.begin(), plan->patches.end(),
+                                             [](const Patch* patch) { return patch != nullptr; }));
 }
 
 struct Edit {
@@ -124,6 +133,7 @@ TEST(LightMapAfterEdit, CastsOnlyWhereTheEditReachesAndMatchesAWholeCast)
             const long long stale = StalePoints(terrain);
             EXPECT_GT(stale, 0);
             EXPECT_LT(stale, static_cast<long long>(kSize) * kSize) << "the edit reached every point";
+            EXPECT_LT(PatchesRead(terrain), terrain.patches.size()) << "the rays can meet every patch";
             const std::vector<BYTE> again = LightMapOf(terrain);
             ASSERT_EQ(again, WholeCastOf(terrain));
             shadowsMoved = shadowsMoved || again != before;

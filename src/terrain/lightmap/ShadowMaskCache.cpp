@@ -16,13 +16,37 @@ namespace {
 // or a triangle test can reach.
 constexpr double kMargin = 2.0;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+using Square = GroundSquare;
 
-struct Square {
-    double x0 = kInfinity, z0 = kInfinity, x1 = -kInfinity, z1 = -kInfinity;
+Square Grown(Square square, double by)
+{
+    square.x0 -= by, square.z0 -= by, square.x1 += by, square.z1 += by;
+    return square;
+}
 
-    void Take(double x, double z)
+// Places across the light: points on one line along the light share theirs.
+struct Across {
+    double x, z;
+
+    void Extent(const Square& square, double& low, double& high) const
     {
-        x0 = std::min(x0, x), z0 = std::min(z0, z), x1 = std::max(x1, x), z1 = std::max(z1, z);
+        low = kInfinity, high = -kInfinity;
+        for (const double px : {square.x0, square.x1})
+            for (const double pz : {square.z0, square.z1}) {
+                const double place = px * x + pz * z;
+                low = std::min(low, place), high = std::max(high, place);
+            }
+    }
+    // Whether a line along the light meets both squares; with the light straight up or down,
+    // whether the squares overlap.
+    bool Meet(const Square& a, const Square& b) const
+    {
+        if (x == 0.0 && z == 0.0)
+            return a.x0 <= b.x1 && b.x0 <= a.x1 && a.z0 <= b.z1 && b.z0 <= a.z1;
+        double aLow, aHigh, bLow, bHigh;
+        Extent(a, aLow, aHigh);
+        Extent(b, bLow, bHigh);
+        return aLow <= bHigh && bLow <= aHigh;
     }
 };
 
@@ -84,9 +108,8 @@ std::optional<ShadowMaskCache::PatchState> ShadowMaskCache::StateOf(const Patch*
     return state;
 }
 
-std::optional<RowSpans> ShadowMaskCache::StaleColumns(const std::vector<Patch*>& patches, int gridWidth,
-                                                                     int gridHeight,
-                                                                     const D3DXVECTOR3& dirToLight) const
+std::optional<CastPlan> ShadowMaskCache::PlanCast(const std::vector<Patch*>& patches, int gridWidth, int gridHeight,
+                                                  const D3DXVECTOR3& dirToLight) const
 {
     if (mask.empty() || gridWidth != width || gridHeight != height || patches.size() != states.size() ||
         !IsFiniteDirection(dirToLight) || std::memcmp(&dirToLight, &light, sizeof(light)) != 0)
@@ -100,23 +123,33 @@ std::optional<RowSpans> ShadowMaskCache::StaleColumns(const std::vector<Patch*>&
             return std::nullopt;
         if (!now->patch || (now->content == then.content && SameBox(now->bounds, then.bounds)))
             continue;
-        // The patch's square, and its boxes before and after in case a mesh moved sideways.
-        Square square;
-        square.Take(GridToWorld(now->x0, width), GridToWorld(now->z0, height));
-        square.Take(GridToWorld(now->x1, width), GridToWorld(now->z1, height));
-        for (const AABB* box : {&now->bounds, &then.bounds}) {
-            if (!(box->min.x <= box->max.x && box->min.z <= box->max.z))
-                continue;
-            if (!std::isfinite(box->min.x) || !std::isfinite(box->max.x) || !std::isfinite(box->min.z) ||
-                !std::isfinite(box->max.z))
-                return std::nullopt;
-            square.Take(box->min.x, box->min.z);
-            square.Take(box->max.x, box->max.z);
-        }
-        square.x0 -= kMargin, square.z0 -= kMargin, square.x1 += kMargin, square.z1 += kMargin;
-        changed.push_back(square);
+        // The boxes before and after too, in case a mesh moved sideways.
+        const std::optional<Square> square = SquareOf(*now, &then.bounds);
+        if (!square)
+            return std::nullopt;
+        changed.push_back(Grown(*square, kMargin));
     }
 
+    CastPlan plan;
+    plan.columns = StaleColumns(changed, dirToLight);
+    // A stale point lies within a few steps of a line along the light through a changed square,
+    // and so does its ray.
+    const Across across{-static_cast<double>(dirToLight.z), static_cast<double>(dirToLight.x)};
+    plan.patches.assign(patches.size(), nullptr);
+    for (size_t p = 0; p < patches.size(); ++p) {
+        const std::optional<PatchState> now = StateOf(patches[p]);
+        if (!now || !now->patch)
+            continue;
+        const std::optional<Square> square = SquareOf(*now, nullptr);
+        const auto meets = [&](const Square& c) { return across.Meet(c, Grown(*square, 3.0 * kMargin)); };
+        if (!square || std::any_of(changed.begin(), changed.end(), meets))
+            plan.patches[p] = patches[p];
+    }
+    return plan;
+}
+
+RowSpans ShadowMaskCache::StaleColumns(const std::vector<GroundSquare>& changed, const D3DXVECTOR3& dirToLight) const
+{
     RowSpans spans(static_cast<size_t>(height));
     const double dx = dirToLight.x, dz = dirToLight.z;
     const double half = static_cast<double>(width) * 0.5;
@@ -136,6 +169,23 @@ std::optional<RowSpans> ShadowMaskCache::StaleColumns(const std::vector<Patch*>&
         spans[static_cast<size_t>(row)] = {static_cast<int>(first), static_cast<int>(last)};
     }
     return spans;
+}
+
+std::optional<GroundSquare> ShadowMaskCache::SquareOf(const PatchState& state, const AABB* formerBounds) const
+{
+    Square square;
+    square.Take(GridToWorld(state.x0, width), GridToWorld(state.z0, height));
+    square.Take(GridToWorld(state.x1, width), GridToWorld(state.z1, height));
+    for (const AABB* box : {&state.bounds, formerBounds}) {
+        if (!box || !(box->min.x <= box->max.x && box->min.z <= box->max.z))
+            continue;
+        if (!std::isfinite(box->min.x) || !std::isfinite(box->max.x) || !std::isfinite(box->min.z) ||
+            !std::isfinite(box->max.z))
+            return std::nullopt;
+        square.Take(box->min.x, box->min.z);
+        square.Take(box->max.x, box->max.z);
+    }
+    return square;
 }
 
 void ShadowMaskCache::CopyTo(BYTE* surface, int pitch) const

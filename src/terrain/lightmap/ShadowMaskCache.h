@@ -18,13 +18,30 @@
 
 class Patch;
 
+// A rectangle of the ground seen from above, in world x and z; empty until it takes a point.
+struct GroundSquare {
+    double x0 = 1e300, z0 = 1e300, x1 = -1e300, z1 = -1e300;
+
+    void Take(double x, double z)
+    {
+        x0 = x < x0 ? x : x0, z0 = z < z0 ? z : z0, x1 = x > x1 ? x : x1, z1 = z > z1 ? z : z1;
+    }
+};
+
+// What a cast after an edit asks: the points whose rays pass over or start on a patch that
+// changed, and the patches those rays can meet at all, which lie along the light from the
+// changed ones (the others are null, so that the caster neither reads nor weighs them).
+struct CastPlan {
+    RowSpans columns;  // per row, the columns to cast again
+    std::vector<Patch*> patches;
+};
+
 class ShadowMaskCache {
 public:
-    // Per row, the columns whose rays pass over or start on a patch that changed since the kept
-    // mask was cast; nothing when every point must be cast (no mask is kept, or the light, the
-    // grid or the patches are not the ones it was cast with).
-    std::optional<RowSpans> StaleColumns(const std::vector<Patch*>& patches, int width, int height,
-                                                        const D3DXVECTOR3& dirToLight) const;
+    // Nothing when every point must be cast: no mask is kept, or the light, the grid or the
+    // patches are not the ones it was cast with.
+    std::optional<CastPlan> PlanCast(const std::vector<Patch*>& patches, int width, int height,
+                                     const D3DXVECTOR3& dirToLight) const;
     // Writes the kept mask into a surface of the kept size.
     void CopyTo(BYTE* surface, int pitch) const;
     void Keep(const BYTE* surface, int pitch, const std::vector<Patch*>& patches, int width, int height,
@@ -40,6 +57,11 @@ private:
         AABB bounds;
     };
     static std::optional<PatchState> StateOf(const Patch* patch);
+    // The patch's square, with its box and its former box when given; nothing when a box is
+    // not finite.
+    std::optional<GroundSquare> SquareOf(const PatchState& state, const AABB* formerBounds) const;
+    // Per row, the columns whose rays towards the light pass over one of the squares.
+    RowSpans StaleColumns(const std::vector<GroundSquare>& changed, const D3DXVECTOR3& dirToLight) const;
 
     std::vector<BYTE> mask;
     int width = 0;
