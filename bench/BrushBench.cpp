@@ -5,6 +5,8 @@
 // BM_LightMap_1024); undoing a 200-step stroke puts its tiles back (compare with a frame).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "RunningDemo.h"
 #include "demo/Tavrune.h"
 
@@ -119,13 +121,16 @@ void BM_StrokeEnd_1024(benchmark::State& state)
 }
 BENCHMARK(BM_StrokeEnd_1024)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Ctrl+Z after a stroke of 200 frames, and the frame that shows the ground as it was.
+// Ctrl+Z after a stroke of 200 frames: the time is the undo's own (heights, blend maps and light
+// map put back, patches refreshed, thumbnails re-made); "shown_ms" adds the frame that shows the
+// ground as it was, which also re-makes the ground-cache tiles the stroke had re-made.
 void BM_Undo_200(benchmark::State& state)
 {
+    using Clock = std::chrono::steady_clock;
     RunningApp<Tavrune> demo(BrushArguments(256, 10));
     BrushHand hand(*demo);
+    double shownMilliseconds = 0.0;
     for (auto _ : state) {
-        state.PauseTiming();
         hand.Press();
         for (int step = 0; step < 200; ++step) {
             hand.Move();
@@ -133,13 +138,17 @@ void BM_Undo_200(benchmark::State& state)
         }
         hand.Release();
         Frame();
-        state.ResumeTiming();
+        const Clock::time_point begun = Clock::now();
         demo->UndoEdit();
+        const Clock::time_point undone = Clock::now();
         Frame();
+        state.SetIterationTime(std::chrono::duration<double>(undone - begun).count());
+        shownMilliseconds += std::chrono::duration<double, std::milli>(Clock::now() - begun).count();
     }
+    state.counters["shown_ms"] = shownMilliseconds / static_cast<double>(state.iterations());
     if (demo->editor.History().CanUndo() || !demo->editor.History().CanRedo())
         state.SkipWithError("the stroke was not undone");
 }
-BENCHMARK(BM_Undo_200)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Undo_200)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 }  // namespace
