@@ -55,10 +55,11 @@ struct Range {
     bool Empty() const { return !(low <= high); }
 };
 
-// The x of the points on the line at `z` whose half-line towards (dx, dz) meets the square.
-Range SweptRange(const Square& square, double z, double dx, double dz)
+// The x of the points on the line at `z` whose half-line towards (dx, dz) meets the square
+// before `tReach` times (dx, dz) from its start.
+Range SweptRange(const Square& square, double z, double dx, double dz, double tReach)
 {
-    double tFirst = 0.0, tLast = kInfinity;  // where the half-line lies between the square's z
+    double tFirst = 0.0, tLast = tReach;  // where the half-line lies between the square's z
     if (dz == 0.0) {
         if (z < square.z0 || z > square.z1)
             return {};
@@ -67,7 +68,7 @@ Range SweptRange(const Square& square, double z, double dx, double dz)
         if (t0 > t1)
             std::swap(t0, t1);
         tFirst = std::max(t0, 0.0);
-        tLast = t1;
+        tLast = std::min(t1, tReach);
         if (tLast < tFirst)
             return {};
     }
@@ -127,11 +128,21 @@ std::optional<CastPlan> ShadowMaskCache::PlanCast(const std::vector<Patch*>& pat
         const std::optional<Square> square = SquareOf(*now, &then.bounds);
         if (!square)
             return std::nullopt;
-        changed.push_back(Grown(*square, kMargin));
+        Square reach = Grown(*square, kMargin);
+        const auto topOf = [](const AABB& box) {
+            return box.min.y <= box.max.y && std::isfinite(box.max.y) ? static_cast<double>(box.max.y) : kInfinity;
+        };
+        reach.top = std::max(topOf(now->bounds), topOf(then.bounds)) + kMargin;
+        changed.push_back(reach);
     }
+    // No ray starts below the lowest box.
+    double lowest = kInfinity;
+    for (const Patch* patch : patches)
+        if (patch && patch->bounds.min.y <= patch->bounds.max.y)
+            lowest = std::min(lowest, static_cast<double>(patch->bounds.min.y));
 
     CastPlan plan;
-    plan.columns = StaleColumns(changed, dirToLight);
+    plan.columns = StaleColumns(changed, lowest - kMargin, dirToLight);
     // A stale point lies within a few steps of a line along the light through a changed square,
     // and so does its ray.
     const Across across{-static_cast<double>(dirToLight.z), static_cast<double>(dirToLight.x)};
@@ -148,16 +159,24 @@ std::optional<CastPlan> ShadowMaskCache::PlanCast(const std::vector<Patch*>& pat
     return plan;
 }
 
-RowSpans ShadowMaskCache::StaleColumns(const std::vector<GroundSquare>& changed, const D3DXVECTOR3& dirToLight) const
+RowSpans ShadowMaskCache::StaleColumns(const std::vector<GroundSquare>& changed, double lowest,
+                                       const D3DXVECTOR3& dirToLight) const
 {
     RowSpans spans(static_cast<size_t>(height));
-    const double dx = dirToLight.x, dz = dirToLight.z;
+    const double dx = dirToLight.x, dy = dirToLight.y, dz = dirToLight.z;
     const double half = static_cast<double>(width) * 0.5;
+    // A rising ray that has climbed above a square's top before it reaches the square passes
+    // over everything on it, before the edit and after.
+    std::vector<double> tReach;
+    for (const Square& square : changed) {
+        const double climb = std::max(square.top - lowest, 0.0) / dy;
+        tReach.push_back(dy > 0.0 && std::isfinite(climb) ? climb : kInfinity);
+    }
     for (int row = 0; row < height; ++row) {
         const double z = GridToWorld(row, height);
         Range hull;
-        for (const Square& square : changed) {
-            const Range range = SweptRange(square, z, dx, dz);
+        for (size_t k = 0; k < changed.size(); ++k) {
+            const Range range = SweptRange(changed[k], z, dx, dz, tReach[k]);
             if (!range.Empty())
                 hull = {std::min(hull.low, range.low), std::max(hull.high, range.high)};
         }

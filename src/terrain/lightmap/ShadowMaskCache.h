@@ -18,9 +18,11 @@
 
 class Patch;
 
-// A rectangle of the ground seen from above, in world x and z; empty until it takes a point.
+// A rectangle of the ground seen from above, in world x and z, empty until it takes a point,
+// and how high what stands on it may reach.
 struct GroundSquare {
     double x0 = 1e300, z0 = 1e300, x1 = -1e300, z1 = -1e300;
+    double top = 1e300;
 
     void Take(double x, double z)
     {
@@ -60,8 +62,9 @@ private:
     // The patch's square, with its box and its former box when given; nothing when a box is
     // not finite.
     std::optional<GroundSquare> SquareOf(const PatchState& state, const AABB* formerBounds) const;
-    // Per row, the columns whose rays towards the light pass over one of the squares.
-    RowSpans StaleColumns(const std::vector<GroundSquare>& changed, const D3DXVECTOR3& dirToLight) const;
+    // Per row, the columns whose rays towards the light pass over one of the squares no higher
+    // than its top, for rays that start no lower than `lowest`.
+    RowSpans StaleColumns(const std::vector<GroundSquare>& changed, double lowest, const D3DXVECTOR3& dirToLight) const;
 
     std::vector<BYTE> mask;
     int width = 0;
