@@ -25,9 +25,9 @@ constexpr UINT kWidth = 256, kHeight = 192;
 
 class OverheadCamera : public Camera {
 public:
-    OverheadCamera()
+    explicit OverheadCamera(float height = 50.0f)
     {
-        const D3DXVECTOR3 eye(3.0f, 50.0f, 2.0f), at(3.0f, 0.0f, 2.0f), up(0.0f, 0.0f, 1.0f);
+        const D3DXVECTOR3 eye(3.0f, height, 2.0f), at(3.0f, 0.0f, 2.0f), up(0.0f, 0.0f, 1.0f);
         m_vEye = eye;
         D3DXMatrixLookAtLH(&m_mView, &eye, &at, &up);
         D3DXMatrixPerspectiveFovLH(&m_mProj, 0.8f, 4.0f / 3.0f, 1.0f, 1000.0f);
@@ -70,18 +70,18 @@ protected:
         SafeRelease(direct3d);
     }
 
-    // 64 x 64 texels of 16 x 16 squares (two world units), every level filtered, two colours
+    // `side` x `side` texels of squares two world units wide, every level filtered, two colours
     // that tell the channels apart.
-    IDirect3DTexture9* Checkerboard()
+    IDirect3DTexture9* Checkerboard(UINT side = 64)
     {
         IDirect3DTexture9* texture = nullptr;
-        EXPECT_EQ(device->CreateTexture(64, 64, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+        EXPECT_EQ(device->CreateTexture(side, side, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
         for (UINT level = 0; texture && level < texture->GetLevelCount(); ++level) {
             D3DSURFACE_DESC desc{};
             texture->GetLevelDesc(level, &desc);
             D3DLOCKED_RECT locked{};
             texture->LockRect(level, &locked, nullptr, 0);
-            const UINT square = 16u >> level;
+            const UINT square = (side / 4) >> level;
             for (UINT y = 0; y < desc.Height; ++y) {
                 auto* row = reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch);
                 for (UINT x = 0; x < desc.Width; ++x)
@@ -113,9 +113,8 @@ protected:
         return texture;
     }
 
-    Picture Draw(bool patchesOnly)
+    Picture Draw(bool patchesOnly, const Camera& camera = OverheadCamera())
     {
-        const OverheadCamera camera;
         device->SetTransform(D3DTS_VIEW, camera.GetViewMatrix());
         device->SetTransform(D3DTS_PROJECTION, camera.GetProjMatrix());
         device->SetRenderState(D3DRS_LIGHTING, FALSE);
@@ -134,21 +133,21 @@ protected:
     }
 
     // The cached picture once every tile in view is made.
-    Picture DrawCached()
+    Picture DrawCached(const Camera& camera = OverheadCamera())
     {
         terrain.useGroundCache = true;
         for (int frame = 0; frame < 100; ++frame) {
-            Draw(false);
+            Draw(false, camera);
             if (terrain.groundCache && terrain.groundCache->Settled())
                 break;
         }
-        return Draw(false);
+        return Draw(false, camera);
     }
 
-    Picture DrawBlended()
+    Picture DrawBlended(const Camera& camera = OverheadCamera())
     {
         terrain.useGroundCache = false;
-        return Draw(false);
+        return Draw(false, camera);
     }
 
     // The pixels on either side of a patch edge: where the red and blue patches meet.
@@ -295,4 +294,43 @@ TEST_F(GroundCacheGL, TilesTouchedByAChangedGroundAreMadeAgain)
     };
     EXPECT_LE(distance(pixelOf(westOfEdge)), 12) << "the stale tile shows the new ground";
     EXPECT_GT(distance(pixelOf(eastOfEdge)), 100) << "a tile not marked keeps the old one";
+}
+
+TEST_F(GroundCacheGL, AGroundChangedWhileATileIsDrawnBandByBandReachesTheWholeTile)
+{
+    // Close over a fine checkerboard the patch under the eye wants a tile larger than a frame's
+    // texels: once it has one, making it again takes several frames, a band of rows each.
+    SafeRelease(terrain.splatTextures[0]);
+    terrain.splatTextures[0] = Checkerboard(256);
+    const OverheadCamera close(6.0f);
+    DrawCached(close);
+    ASSERT_NE(terrain.groundCache, nullptr);
+    const size_t underEye = 2 * 4 + 2;
+    const int size = terrain.groundCache->Book().ReadySize(underEye);
+    ASSERT_GT(static_cast<long long>(size) * size, static_cast<long long>(GroundCache::kTexelsPerFrame))
+        << "the tile is made in one frame";
+
+    // The ground changes twice, the second time while the tile is being made again for the first.
+    SafeRelease(terrain.splatTextures[0]);
+    terrain.splatTextures[0] = Solid(D3DFMT_A8R8G8B8, 0xFF00FF00);
+    terrain.groundCache->MarkStale(0, 0, 64, 64);
+    // Half the tile's bands, and the other tiles, which are small.
+    const int framesForHalf = static_cast<int>(static_cast<long long>(size) * size / 2 / GroundCache::kTexelsPerFrame);
+    for (int frame = 0; frame < framesForHalf; ++frame)
+        Draw(false, close);
+    ASSERT_FALSE(terrain.groundCache->Settled()) << "the tile is made by now";
+    SafeRelease(terrain.splatTextures[0]);
+    terrain.splatTextures[0] = Solid(D3DFMT_A8R8G8B8, 0xFF0000FF);
+    terrain.groundCache->MarkStale(0, 0, 64, 64);
+
+    const Picture cached = DrawCached(close);
+    const Picture blended = DrawBlended(close);
+    size_t differing = 0;
+    for (size_t pixel = 0; pixel < cached.size() / 4; ++pixel) {
+        int sum = 0;
+        for (size_t c = 0; c < 3; ++c)
+            sum += std::abs(static_cast<int>(cached[pixel * 4 + c]) - static_cast<int>(blended[pixel * 4 + c]));
+        differing += sum > 24;
+    }
+    EXPECT_EQ(differing, 0u) << "pixels still show the ground as it was while the tile was being made";
 }

@@ -214,6 +214,8 @@ bool GroundCache::Build(Building& building, long long& texels)
     SafeRelease(tiles[building.patch]);
     tiles[building.patch] = std::exchange(building.texture, nullptr);
     book.Made(building.patch, building.size);
+    if (building.drawnBandsStale)
+        book.MarkStale(building.patch);
     ++tilesMade;
     return true;
 }
@@ -296,8 +298,14 @@ void GroundCache::MarkStale(int x0, int z0, int x1, int z1)
             continue;
         const Patch& low = *terrain.patches[first];
         const Patch& high = *terrain.patches[last];
-        if (x0 <= high.x1 && low.x0 <= x1 && z0 <= high.z1 && low.z0 <= z1)
-            book.MarkStale(patch);
+        if (!(x0 <= high.x1 && low.x0 <= x1 && z0 <= high.z1 && low.z0 <= z1))
+            continue;
+        book.MarkStale(patch);
+        // The bands of a tile being made that are drawn already show the ground as it was: the
+        // tile is finished, as it is better than the one it replaces, and then made again.
+        // Starting it over instead would never finish under a brush that paints every frame.
+        if (construction && construction->patch == patch && construction->rowsDrawn > 0)
+            construction->drawnBandsStale = true;
     }
 }
 

@@ -61,6 +61,7 @@ private:
         int size = 0;
         IDirect3DTexture9* texture = nullptr;  // owned
         int rowsDrawn = 0;
+        bool drawnBandsStale = false;  // marked stale after some bands were drawn
     };
     // A texture for the request, smaller ones when the device cannot make it; none when the
     // device cannot draw into a texture at all (the cache is then off).
