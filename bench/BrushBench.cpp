@@ -20,11 +20,6 @@ std::vector<std::string> BrushArguments(int mapSize, int patches)
     return arguments;
 }
 
-void SendMouse(UINT message, int x, int y)
-{
-    SendMessage(DXUTGetHWND(), message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(x, y));
-}
-
 // The pointer over the middle of the view, swaying a few pixels either way.
 class BrushHand {
 public:
@@ -34,18 +29,18 @@ public:
         demo.editor.settings.mode = BrushMode::Raise;
         demo.editor.settings.radius = 10.0f;
         demo.editor.settings.strength = 0.2f;
-        SendMouse(WM_MOUSEMOVE, x, y);
+        SendLeftMouse(WM_MOUSEMOVE, x, y);
         Frame();
     }
-    void Press() { SendMouse(WM_LBUTTONDOWN, x, y); }
+    void Press() { SendLeftMouse(WM_LBUTTONDOWN, x, y); }
     void Move()
     {
         if (x + step < kWidth / 2 - 20 || x + step > kWidth / 2 + 20)
             step = -step;
         x += step;
-        SendMouse(WM_MOUSEMOVE, x, y);
+        SendLeftMouse(WM_MOUSEMOVE, x, y);
     }
-    void Release() { SendMouse(WM_LBUTTONUP, x, y); }
+    void Release() { SendLeftMouse(WM_LBUTTONUP, x, y); }
 
 private:
     int x = kWidth / 2, y = kHeight / 2 + 60, step = 1;
@@ -59,18 +54,7 @@ void BrushSteps(benchmark::State& state, int mapSize, int patches)
         state.SkipWithError("no ground under the pointer");
         return;
     }
-    hand.Press();
-    Frame();
-    const double cpuBefore = ProcessCpuMilliseconds();
-    for (auto _ : state) {
-        hand.Move();
-        Frame();
-    }
-    ReportProcessCpu(state, cpuBefore);
-    if (!demo->editor.InStroke())
-        state.SkipWithError("no stroke was made");
-    hand.Release();
-    Frame();
+    TimeHeldSteps(state, hand, [&] { return demo->editor.InStroke(); }, "no stroke was made");
 }
 
 void BM_BrushStep_256(benchmark::State& state)

@@ -117,3 +117,28 @@ void TimeRebuilds(benchmark::State& state, const std::vector<std::string>& argum
         Frame();
     }
 }
+
+// The left button as the window hears it: held during moves, none after the release.
+inline void SendLeftMouse(UINT message, int x, int y)
+{
+    SendMessage(DXUTGetHWND(), message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(x, y));
+}
+
+// Times steps of a hand with the left button held: each step moves the pointer and draws one
+// frame. `stillHeld` is asked after the last step; the button is let go in any case.
+template <typename Hand, typename StillHeld>
+void TimeHeldSteps(benchmark::State& state, Hand& hand, StillHeld&& stillHeld, const char* notHeld)
+{
+    hand.Press();
+    Frame();
+    const double cpuBefore = ProcessCpuMilliseconds();
+    for (auto _ : state) {
+        hand.Move();
+        Frame();
+    }
+    ReportProcessCpu(state, cpuBefore);
+    if (!stillHeld())
+        state.SkipWithError(notHeld);
+    hand.Release();
+    Frame();
+}

@@ -18,11 +18,6 @@ std::vector<std::string> SizedArguments(int mapSize, int patches, bool groundCac
     return arguments;
 }
 
-void SendMouse(UINT message, int x, int y)
-{
-    SendMessage(DXUTGetHWND(), message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(x, y));
-}
-
 // The mouse on the sun azimuth slider of the open lab, sweeping its track back and forth.
 class SunSliderHand {
 public:
@@ -38,15 +33,15 @@ public:
     }
 
     bool OnSlider() const { return track.right > track.left; }
-    void Press() { SendMouse(WM_LBUTTONDOWN, x, y); }
+    void Press() { SendLeftMouse(WM_LBUTTONDOWN, x, y); }
     void Move()
     {
         if (x + step <= track.left + 8 || x + step >= track.right - 8)
             step = -step;
         x += step;
-        SendMouse(WM_MOUSEMOVE, x, y);
+        SendLeftMouse(WM_MOUSEMOVE, x, y);
     }
-    void Release() { SendMouse(WM_LBUTTONUP, x, y); }
+    void Release() { SendLeftMouse(WM_LBUTTONUP, x, y); }
 
 private:
     RECT track{0, 0, 0, 0};
@@ -61,17 +56,7 @@ void Drag(benchmark::State& state, int mapSize, int patches, bool groundCache = 
         state.SkipWithError("the lab has no sun azimuth slider");
         return;
     }
-    hand.Press();
-    Frame();
-    const double cpuBefore = ProcessCpuMilliseconds();
-    for (auto _ : state) {
-        hand.Move();
-        Frame();
-    }
-    ReportProcessCpu(state, cpuBefore);
-    if (!demo->lab.SunHeld())
-        state.SkipWithError("the slider was not held");
-    hand.Release();
+    TimeHeldSteps(state, hand, [&] { return demo->lab.SunHeld(); }, "the slider was not held");
 }
 
 // The argument is -groundcache's.
