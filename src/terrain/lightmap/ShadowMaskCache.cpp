@@ -115,14 +115,24 @@ std::optional<CastPlan> ShadowMaskCache::PlanCast(const std::vector<Patch*>& pat
     if (mask.empty() || gridWidth != width || gridHeight != height || patches.size() != states.size() ||
         !IsFiniteDirection(dirToLight) || std::memcmp(&dirToLight, &light, sizeof(light)) != 0)
         return std::nullopt;
+    // Each patch's state is read once: the changed ones give the squares to sweep, every one
+    // the lowest place a ray can start from and, below, whether the rays can meet it.
+    std::vector<PatchState> current;
+    current.reserve(patches.size());
     std::vector<Square> changed;
+    double lowest = kInfinity;  // no ray starts below the lowest box
     for (size_t p = 0; p < patches.size(); ++p) {
         const std::optional<PatchState> now = StateOf(patches[p]);
         const PatchState& then = states[p];
         if (!now || now->patch != then.patch || now->x0 != then.x0 || now->z0 != then.z0 || now->x1 != then.x1 ||
             now->z1 != then.z1)
             return std::nullopt;
-        if (!now->patch || (now->content == then.content && SameBox(now->bounds, then.bounds)))
+        current.push_back(*now);
+        if (!now->patch)
+            continue;
+        if (now->bounds.min.y <= now->bounds.max.y)
+            lowest = std::min(lowest, static_cast<double>(now->bounds.min.y));
+        if (now->content == then.content && SameBox(now->bounds, then.bounds))
             continue;
         // The boxes before and after too, in case a mesh moved sideways.
         const std::optional<Square> square = SquareOf(*now, &then.bounds);
@@ -135,11 +145,6 @@ std::optional<CastPlan> ShadowMaskCache::PlanCast(const std::vector<Patch*>& pat
         reach.top = std::max(topOf(now->bounds), topOf(then.bounds)) + kMargin;
         changed.push_back(reach);
     }
-    // No ray starts below the lowest box.
-    double lowest = kInfinity;
-    for (const Patch* patch : patches)
-        if (patch && patch->bounds.min.y <= patch->bounds.max.y)
-            lowest = std::min(lowest, static_cast<double>(patch->bounds.min.y));
 
     CastPlan plan;
     plan.columns = StaleColumns(changed, lowest - kMargin, dirToLight);
@@ -148,12 +153,15 @@ std::optional<CastPlan> ShadowMaskCache::PlanCast(const std::vector<Patch*>& pat
     const Across across{-static_cast<double>(dirToLight.z), static_cast<double>(dirToLight.x)};
     plan.patches.assign(patches.size(), nullptr);
     for (size_t p = 0; p < patches.size(); ++p) {
-        const std::optional<PatchState> now = StateOf(patches[p]);
-        if (!now || !now->patch)
+        if (!current[p].patch)
             continue;
-        const std::optional<Square> square = SquareOf(*now, nullptr);
-        const auto meets = [&](const Square& c) { return across.Meet(c, Grown(*square, 3.0 * kMargin)); };
-        if (!square || std::any_of(changed.begin(), changed.end(), meets))
+        const std::optional<Square> square = SquareOf(current[p], nullptr);
+        if (!square) {
+            plan.patches[p] = patches[p];
+            continue;
+        }
+        const Square reach = Grown(*square, 3.0 * kMargin);
+        if (std::any_of(changed.begin(), changed.end(), [&](const Square& c) { return across.Meet(c, reach); }))
             plan.patches[p] = patches[p];
     }
     return plan;
