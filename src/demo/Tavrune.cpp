@@ -14,17 +14,6 @@
 
 namespace {
 
-constexpr const char* kProgressText = "Constructing terrain... ";
-// Where each step of a build ends on the progress bar, by the share of the time it takes: the
-// terrain (patches and the light map) is nearly all of it at every map size.
-constexpr float kBuildStarted = 0.0f;
-constexpr float kMapSized = 0.01f;
-constexpr float kImageLoaded = 0.03f;
-constexpr float kNoiseMade = 0.1f;
-// With erosion asked for, it takes about as long as the terrain at the demo's size.
-constexpr float kEroded = 0.5f;
-constexpr float kTerrainMade = 0.97f;
-
 SunAngles SunOfLight(const D3DVECTOR& lightDirection)
 {
     return SunAnglesOf({-lightDirection.x, -lightDirection.y, -lightDirection.z});
@@ -33,9 +22,7 @@ SunAngles SunOfLight(const D3DVECTOR& lightDirection)
 }  // namespace
 
 Tavrune::Tavrune()
-    : imageHeightMap(nullptr), randomHeightMap(nullptr), combinedTexture(nullptr), heightMapTexture(nullptr),
-      noiseTexture(nullptr), mapWidth(0), mapHeight(0), terrain(nullptr), exportTextureSize(0),
-      noiseSeed(0), framesDrawn(0), screenshotAfterFrame(-1)
+    : exportTextureSize(0), framesDrawn(0), screenshotAfterFrame(-1)
 {
     const DemoOptions options = ReadDemoOptions();
     if (options.seed)
@@ -74,16 +61,8 @@ Tavrune::~Tavrune()
     // Quitting does not wait for an export to finish; it is stopped and says so.
     exportJob.Cancel();
     FinishExport();
-    labErosion.reset();
-    delete imageHeightMap;
-    imageHeightMap = nullptr;
-    delete randomHeightMap;
-    randomHeightMap = nullptr;
-    SafeRelease(combinedTexture);
-    SafeRelease(heightMapTexture);
-    SafeRelease(noiseTexture);
-    delete terrain;
-    terrain = nullptr;
+    labErosion.Drop();
+    scene.Release();
 }
 
 int Tavrune::InitClient()
@@ -115,79 +94,59 @@ int Tavrune::InitClient()
 
 int Tavrune::ResetClient()
 {
-    const LabSettings& settings = lab.Settings();
-    ShowProgress(kProgressText, kBuildStarted);
-    mapWidth = mapHeight = settings.mapSize;
-    ShowProgress(kProgressText, kMapSized);
+    if (std::optional<Scene> built = BuildScene(false))
+        ShowScene(std::move(*built), false);
+    return 0;
+}
 
-    imageHeightMap = new HeightMap(mapWidth, mapHeight, settings.maxHeight);
-    HRESULT heightImageLoaded = LoadHeightSource(settings);
-    if (FAILED(heightImageLoaded) && settings.heightImage != LabSettings().heightImage) {
-        const std::string problem =
-            heightSourceProblem.empty()
-                ? OptionProblemLine("-heightimage:" + settings.heightImage, "expects an image file the loader reads")
-                : heightSourceProblem;
-        std::cerr << problem << '\n';
-        lab.SetStatus(problem);
-        ShowStatus(problem);
+std::optional<Scene> Tavrune::BuildScene(bool erosionInFrames)
+{
+    SceneRequest request;
+    request.settings = lab.Settings();
+    request.lightDirection = {light.Direction.x, light.Direction.y, light.Direction.z};
+    request.noiseSeed = record.noiseSeed;
+    request.erosionInFrames = erosionInFrames;
+    request.groundsFromTerrainBefore = UsesGroundsFromTerrain(record.builtWith);
+    request.loaded = record.loaded ? &*record.loaded : nullptr;
+    request.restoreEdits = [this](HeightMap& heights) { editor.RestoreHeights(heights); };
+    SceneBuildReport report;
+    std::optional<Scene> built = SceneBuilder(device).Build(request, report);
+    if (report.drawnNoiseSeed) {
+        record.noiseSeed = report.drawnNoiseSeed;
+        ++record.noiseDraws;
+    }
+    if (built)
+        record.builtWith = report.builtWith;
+    ShowBuildReport(report);
+    return built;
+}
+
+void Tavrune::ShowBuildReport(const SceneBuildReport& report)
+{
+    if (report.heightImageReset)
         lab.ResetHeightImage();
-        heightImageLoaded = LoadHeightSource(settings);
+    lab.SetSource(report.fullPrecisionSide.has_value(), report.fullPrecisionSide.value_or(0));
+    if (!report.sourceSummary.empty() && report.sourceSummary != shownSourceSummary) {
+        shownSourceSummary = report.sourceSummary;
+        lab.SetStatus(report.sourceSummary);
     }
-    if (FAILED(heightImageLoaded)) {
-        const std::string flat = "No height image (" + settings.heightImage + "): the ground is flat";
-        lab.SetStatus(flat);
-        ShowStatus(flat);
-    }
-    imageHeightMap->CreateTexture(device, &heightMapTexture);
-    ShowProgress(kProgressText, kImageLoaded);
-    if (BuildCancelled())
-        return 0;
-
-    randomHeightMap = new HeightMap(mapWidth, mapHeight, settings.maxHeight);
-    if (!scene.noiseSeed) {
-        scene.noiseSeed = std::rand() % 2000;
-        ++scene.noiseDraws;
-    }
-    noiseSeed = *scene.noiseSeed;
-    randomHeightMap->GenerateRandom(noiseSeed, settings.scale, settings.persistence, settings.octaves);
-    randomHeightMap->CreateTexture(device, &noiseTexture);
-    if (NoiseMultiplies(settings, heightsAtFullPrecision))
-        imageHeightMap->Combine(*randomHeightMap);
-    ShowProgress(kProgressText, kNoiseMade);
-    if (BuildCancelled())
-        return 0;
-    erosionMaps.reset();
-    const bool erodeNow = settings.erosion.Enabled() && !erosionInFrames;
-    if (erodeNow) {
-        {
-            const ProgressSpan erosionShare(kNoiseMade, kEroded);
-            ErodeCombinedMap(settings);
+    for (const SceneNotice& notice : report.notices) {
+        if (notice.kind == SceneNotice::Kind::Problem) {
+            lab.SetStatus(notice.text);
+            ShowStatus(notice.text);
+        } else {
+            lab.AddStatus(notice.text);
         }
-        if (BuildCancelled())
-            return 0;
     }
-    // Edits kept over a device reset were made on the finished heights, erosion included.
-    editor.RestoreHeights(*imageHeightMap);
+}
 
-    terrain = new Terrain();
-    const float lightDirection[3] = {light.Direction.x, light.Direction.y, light.Direction.z};
-    {
-        const ProgressSpan terrainShare(erodeNow ? kEroded : kNoiseMade, kTerrainMade);
-        terrain->Init(device, imageHeightMap, lightDirection, PatchesForMap(settings.patches, settings.mapSize));
-    }
-    // A folder's own blend maps go over the painted ones: they may have been painted by hand.
-    PaintGroundsFromTerrain(settings);
-    ApplyLoadedBlendMaps();
-    if (BuildCancelled())
-        return 0;
-    if (settings.erosion.Enabled() && erosionInFrames)
-        StartLabErosion(settings);
-    editor.Attach(terrain, imageHeightMap);
+void Tavrune::ShowScene(Scene built, bool erosionInFrames)
+{
+    scene = std::move(built);
+    if (erosionInFrames && record.builtWith.erosion.Enabled())
+        StartLabErosion(record.builtWith);
+    editor.Attach(scene.terrain.get(), scene.imageHeightMap.get());
     sunRecast.Cancel();
-    imageHeightMap->CreateTexture(device, &combinedTexture);
-    ShowProgress(kProgressText, kTerrainMade);
-    scene.builtWith = settings;
-
     if (!dumpMapsFolder.empty())
         DumpMaps();
     if (!exportOnBuildFolder.empty()) {
@@ -197,7 +156,6 @@ int Tavrune::ResetClient()
     // Space-bar presses made while this build blocked the loop were made before its terrain
     // could be seen; each would start yet another build.
     DXUTDiscardQueuedKeyPresses(VK_SPACE);
-    return 0;
 }
 
 void Tavrune::LostClient()
@@ -213,19 +171,10 @@ void Tavrune::DestroyClient()
 
 void Tavrune::ReleaseScene()
 {
-    labErosion.reset();
+    labErosion.Drop();
     lab.SetErosionProgress(std::nullopt);
     editor.Detach();
-    SafeRelease(noiseTexture);
-    SafeRelease(heightMapTexture);
-    SafeRelease(combinedTexture);
-    delete imageHeightMap;
-    imageHeightMap = nullptr;
-    delete randomHeightMap;
-    randomHeightMap = nullptr;
-    delete terrain;
-    terrain = nullptr;
-    erosionMaps.reset();
+    scene.Release();
 }
 
 void Tavrune::KeyboardClient(UINT key, bool keyDown, bool)

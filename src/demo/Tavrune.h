@@ -11,20 +11,19 @@
 
 #include "app/App.h"
 #include "demo/ControlsHelp.h"
-#include "demo/SceneRecord.h"
 #include "demo/StatusLine.h"
-#include "erosion/ErosionMaps.h"
-#include "erosion/ErosionRun.h"
 #include "export/ExportJob.h"
 #include "heightsource/ExportFolderSource.h"
 #include "demo/ThumbnailLayout.h"
 #include "editor/BrushPanel.h"
 #include "editor/DiscardQuestion.h"
 #include "editor/TerrainEditor.h"
-#include "heightfield/HeightMap.h"
 #include "lab/SunRecastSchedule.h"
 #include "lab/TerrainLab.h"
-#include "terrain/Terrain.h"
+#include "scene/ErosionInFrames.h"
+#include "scene/Scene.h"
+#include "scene/SceneBuilder.h"
+#include "scene/SceneRecord.h"
 
 // The controls the demo adds below the host's.
 constexpr int kShowPatches = 7;
@@ -70,22 +69,11 @@ public:
     // Shows an outcome the user waited for: at least four seconds and sixty frames.
     void ShowOutcome(const std::string& text);
 
-    HeightMap* imageHeightMap;
-    HeightMap* randomHeightMap;
-    IDirect3DTexture9* combinedTexture;
-    IDirect3DTexture9* heightMapTexture;
-    IDirect3DTexture9* noiseTexture;
-    int mapWidth;
-    int mapHeight;
-    Terrain* terrain;
-    // Where the water ran and laid soil down in the scene's erosion; null when it was not eroded.
-    std::shared_ptr<const ErosionMaps> erosionMaps;
+    // What the last build made; empty before the first build and after a device loss.
+    Scene scene;
 
     // Whether the ground under opaque overlays is left undrawn; tests compare frames both ways.
     bool masksGroundUnderOverlays = true;
-
-    // The intermediate maps in thumbnail order; null where a map does not exist.
-    std::array<IDirect3DTexture9*, 8> MapTextures() const;
 
     TerrainLab lab;
     ControlsHelp controlsHelp;
@@ -119,9 +107,7 @@ public:
     void StartLabErosion(const LabSettings& settings);
     void AdvanceLabErosion();
     void EndLabErosion();
-    std::unique_ptr<ErosionRun> labErosion;
-    // Set while a build the open lab asked for runs: its erosion is left to the frames.
-    bool erosionInFrames = false;
+    ErosionInFrames labErosion;
     // The erosion maps the lab's picture shows, to draw it again only when they change.
     std::shared_ptr<const ErosionMaps> erosionMapsShown;
 
@@ -134,35 +120,19 @@ public:
     void RedoEdit();
 
 private:
-    // The scene's objects, held aside while a build that may be cancelled makes the next one.
-    struct KeptScene {
-        HeightMap* imageHeightMap;
-        HeightMap* randomHeightMap;
-        IDirect3DTexture9* combinedTexture;
-        IDirect3DTexture9* heightMapTexture;
-        IDirect3DTexture9* noiseTexture;
-        int mapWidth;
-        int mapHeight;
-        Terrain* terrain;
-        int noiseSeed;
-        SceneRecord scene;
-        std::shared_ptr<const ErosionMaps> erosionMaps;
-    };
-    KeptScene TakeSceneAside();
-    void PutSceneBack(KeptScene& kept);
-    void ReleaseKeptScene(KeptScene& kept);
     // Builds the next scene beside the current one, with new noise or the same, as a build the
     // user can cancel; the one that is not kept is released.
     // Returns false when the build was cancelled.
     bool BuildCancellably(bool newNoise);
-    // Reads the lab's height source into imageHeightMap: 8-bit images through the grey-image
-    // loader as always, 16-bit and raw heights at full precision. Sets heightSourceProblem when
-    // it fails.
-    HRESULT LoadHeightSource(const LabSettings& settings);
+    // Builds the scene the lab's settings and the record describe, and shows what the build
+    // reported in the lab and the HUD; none when the user cancelled it.
+    std::optional<Scene> BuildScene(bool erosionInFrames);
+    void ShowBuildReport(const SceneBuildReport& report);
+    // Puts a built scene on screen: the editor, the lab's erosion and the -dumpmaps and -export
+    // asked for at start follow it.
+    void ShowScene(Scene built, bool erosionInFrames);
     // Puts the loaded folder's state in place for the next build: settings, sun, noise seed.
     void TakeFolder(const ExportFolderSource& source, const LabSettings& settings);
-    // Replaces the terrain's blend maps with the loaded folder's own.
-    void ApplyLoadedBlendMaps();
     void ShowProblem(const std::string& problem);
     // Opens or saves what the browser chose since the last frame.
     void TakeBrowserChoice();
@@ -175,13 +145,6 @@ private:
     void RenderLab(float elapsed);
     void ApplyLabRequests(double time);
     void DumpMaps() const;
-    // The build's erosion step, between the noise and the terrain: erodes the combined map as
-    // the settings ask, keeping the flow and deposition maps; a cancel or quit leaves it as it was.
-    void ErodeCombinedMap(const LabSettings& settings);
-    // Paints the terrain's blend maps from its heights (and the erosion's maps) when the
-    // settings take the grounds from the terrain; says so in the lab when that choice was made
-    // by the terrain's shape and differs from the scene before.
-    void PaintGroundsFromTerrain(const LabSettings& settings);
     void QueueStatusLine(double time);
     ExportRequest ExportRequestFor(const std::string& parentFolder) const;
     void TakeExportResult();
@@ -193,8 +156,7 @@ private:
     int exportTextureSize;
     // What rebuilds the current scene: the -seed given (for the first build) and the noise seed.
     std::optional<unsigned> startSeed;
-    SceneRecord scene;
-    int noiseSeed;
+    SceneRecord record;
     StatusLine status;
     ExportJob exportJob;
     int framesDrawn;
@@ -202,12 +164,8 @@ private:
     SunRecastSchedule sunRecast;
     std::optional<WorldPoint> startEye;
     std::optional<WorldPoint> startLookAt;
-    // Whether the scene's heights were read at full precision (the noise is then off unless
-    // asked for), what one unit of height is in the source's terms, and why the last source
-    // failed.
-    bool heightsAtFullPrecision = false;
-    std::string heightUnit;
-    std::string heightSourceProblem;
+    // The last full-precision source's summary the lab was told, so that a rebuild of the same
+    // source does not repeat it.
     std::string shownSourceSummary;
     bool controlHeld = false;
 

@@ -6,7 +6,6 @@
 #include "diagnostics/BuildCancel.h"
 #include "diagnostics/Logger.h"
 #include "diagnostics/QuietProgress.h"
-#include "diagnostics/Utilities.h"
 
 namespace {
 
@@ -25,7 +24,7 @@ void Tavrune::BuildNewWorld()
 void Tavrune::RebuildFromLab()
 {
     if (!ConfirmDiscardForBuild()) {
-        lab.TakeBackBuildSettings(scene.builtWith);
+        lab.TakeBackBuildSettings(record.builtWith);
         return;
     }
     const QuietProgress quiet(kQuietRebuildSeconds);
@@ -37,65 +36,25 @@ bool Tavrune::BuildCancellably(bool newNoise)
     // An erosion still running ends first, keeping what it did: the scene set aside is then a
     // finished one, which a cancelled build can go back to.
     EndLabErosion();
-    erosionInFrames = lab.IsOpen();
+    const bool erosionInFrames = lab.IsOpen();
     const CancellableBuild build;
-    KeptScene kept = TakeSceneAside();
+    // Released once the new scene is shown, after its own log lines, as a rebuild always was.
+    Scene kept = std::move(scene);
+    const SceneRecord recordBefore = record;
     editor.SetAside();
     if (newNoise)
-        scene.ForgetWorld();
-    ResetClient();
-    erosionInFrames = false;
-    if (!build.Cancelled()) {
+        record.ForgetWorld();
+    if (std::optional<Scene> built = BuildScene(erosionInFrames)) {
+        ShowScene(std::move(*built), erosionInFrames);
         editor.DropAside();
-        ReleaseKeptScene(kept);
         return true;
     }
-    ReleaseScene();
-    PutSceneBack(kept);
+    scene = std::move(kept);
+    record = recordBefore;
     lab.SetErosionProgress(std::nullopt);
-    editor.TakeBack(terrain, imageHeightMap);
-    lab.TakeBackBuildSettings(scene.builtWith);
+    editor.TakeBack(scene.terrain.get(), scene.imageHeightMap.get());
+    lab.TakeBackBuildSettings(record.builtWith);
     LOG_INFO("Build cancelled; the terrain before it is kept");
     ShowStatus("Build cancelled");
     return false;
-}
-
-Tavrune::KeptScene Tavrune::TakeSceneAside()
-{
-    KeptScene kept{imageHeightMap, randomHeightMap, combinedTexture, heightMapTexture, noiseTexture,
-                   mapWidth,       mapHeight,       terrain,         noiseSeed,        scene,
-                   std::move(erosionMaps)};
-    imageHeightMap = randomHeightMap = nullptr;
-    combinedTexture = heightMapTexture = noiseTexture = nullptr;
-    terrain = nullptr;
-    return kept;
-}
-
-void Tavrune::PutSceneBack(KeptScene& kept)
-{
-    imageHeightMap = std::exchange(kept.imageHeightMap, nullptr);
-    randomHeightMap = std::exchange(kept.randomHeightMap, nullptr);
-    combinedTexture = std::exchange(kept.combinedTexture, nullptr);
-    heightMapTexture = std::exchange(kept.heightMapTexture, nullptr);
-    noiseTexture = std::exchange(kept.noiseTexture, nullptr);
-    terrain = std::exchange(kept.terrain, nullptr);
-    mapWidth = kept.mapWidth;
-    mapHeight = kept.mapHeight;
-    noiseSeed = kept.noiseSeed;
-    scene = kept.scene;
-    erosionMaps = std::move(kept.erosionMaps);
-}
-
-void Tavrune::ReleaseKeptScene(KeptScene& kept)
-{
-    SafeRelease(kept.noiseTexture);
-    SafeRelease(kept.heightMapTexture);
-    SafeRelease(kept.combinedTexture);
-    delete kept.imageHeightMap;
-    kept.imageHeightMap = nullptr;
-    delete kept.randomHeightMap;
-    kept.randomHeightMap = nullptr;
-    delete kept.terrain;
-    kept.terrain = nullptr;
-    kept.erosionMaps.reset();
 }

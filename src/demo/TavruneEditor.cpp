@@ -91,7 +91,7 @@ void Tavrune::OnEditorKey(UINT key, bool keyDown)
 
 void Tavrune::UndoEdit()
 {
-    if (labErosion) {
+    if (labErosion.Running()) {
         ShowStatus(kWaitForErosion);
         return;
     }
@@ -103,7 +103,7 @@ void Tavrune::UndoEdit()
 
 void Tavrune::RedoEdit()
 {
-    if (labErosion) {
+    if (labErosion.Running()) {
         ShowStatus(kWaitForErosion);
         return;
     }
@@ -115,10 +115,7 @@ void Tavrune::RedoEdit()
 
 void Tavrune::RefreshCombinedThumbnail()
 {
-    if (!imageHeightMap || !device)
-        return;
-    SafeRelease(combinedTexture);
-    imageHeightMap->CreateTexture(device, &combinedTexture);
+    scene.RefreshCombinedTexture(device);
 }
 
 void Tavrune::UpdateEditor(double time, float elapsed)
@@ -134,11 +131,11 @@ void Tavrune::UpdateEditor(double time, float elapsed)
         camera.SetRotateButtons(rotatesWithLeft, false, !rotatesWithLeft);
     }
     brushPanel.SetVisible(lab.IsOpen());
-    if (terrain && swatchesOf != terrain) {
-        swatchesOf = terrain;
+    if (scene.terrain && swatchesOf != scene.terrain.get()) {
+        swatchesOf = scene.terrain.get();
         std::array<D3DCOLOR, 9> colours{};
         for (size_t g = 0; g < colours.size(); ++g)
-            colours[g] = MeanColour(g < terrain->splatTextures.size() ? terrain->splatTextures[g] : nullptr);
+            colours[g] = MeanColour(g < scene.terrain->splatTextures.size() ? scene.terrain->splatTextures[g] : nullptr);
         brushPanel.SetGroundColours(colours);
     }
     // Under the host's panel, at its left edge.
@@ -146,15 +143,15 @@ void Tavrune::UpdateEditor(double time, float elapsed)
     brushPanel.SetLocation(std::max(panelX, 0), 292);
 
     groundUnderCursor.reset();
-    if (terrain && cursor.x >= 0 && cursor.y >= 0) {
+    if (scene.terrain && cursor.x >= 0 && cursor.y >= 0) {
         if (const std::optional<PickRay> ray =
                 RayThroughPixel(camera, static_cast<float>(cursor.x), static_cast<float>(cursor.y),
                                 static_cast<int>(backBufferWidth), static_cast<int>(backBufferHeight)))
-            groundUnderCursor = PickGround(*terrain, *ray);
+            groundUnderCursor = PickGround(*scene.terrain, *ray);
     }
     // The lab's erosion writes the whole height map every few steps: a stroke or an undo made
     // meanwhile would be overwritten, so the brush waits until the erosion has ended.
-    const bool brushing = leftHeld && editor.BrushMode() && !labErosion;
+    const bool brushing = leftHeld && editor.BrushMode() && !labErosion.Running();
     const EditorFrame frame = editor.Update(time, elapsed, groundUnderCursor, brushing, shiftHeld);
     if (frame.heightsChanged && frame.strokeEnded)
         RefreshCombinedThumbnail();
@@ -164,7 +161,7 @@ void Tavrune::UpdateEditor(double time, float elapsed)
 
 void Tavrune::RenderBrushRing()
 {
-    if (!editor.BrushMode() || !groundUnderCursor || !line || !imageHeightMap)
+    if (!editor.BrushMode() || !groundUnderCursor || !line || !scene.imageHeightMap)
         return;
     D3DXMATRIX viewProjection;
     D3DXMatrixMultiply(&viewProjection, camera.GetViewMatrix(), camera.GetProjMatrix());
@@ -172,7 +169,7 @@ void Tavrune::RenderBrushRing()
     const D3DCOLOR colour = s.mode == BrushMode::Raise && shiftHeld ? 0xFFFF7050 : 0xFFFFFFFF;
     line->SetWidth(2.0f);
     line->Begin();
-    for (const auto& run : BrushRingOnScreen(*imageHeightMap, groundUnderCursor->x, groundUnderCursor->z, s.radius,
+    for (const auto& run : BrushRingOnScreen(*scene.imageHeightMap, groundUnderCursor->x, groundUnderCursor->z, s.radius,
                                              viewProjection, static_cast<int>(backBufferWidth),
                                              static_cast<int>(backBufferHeight)))
         line->Draw(run.data(), static_cast<DWORD>(run.size()), colour);

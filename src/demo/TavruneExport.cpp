@@ -34,7 +34,7 @@ ExportRequest Tavrune::ExportRequestFor(const std::string& parentFolder) const
     request.cancelled = QuitRequested;
     TerrainDescription& d = request.description;
     d.seed = seed.value_or(0);
-    d.noiseSeed = noiseSeed;
+    d.noiseSeed = scene.noiseSeed;
     d.noiseScale = settings.scale;
     d.persistence = settings.persistence;
     d.octaves = settings.octaves;
@@ -47,12 +47,12 @@ ExportRequest Tavrune::ExportRequestFor(const std::string& parentFolder) const
     terrainOnly.lookAt.reset();
     terrainOnly.groundClearance = LabSettings().groundClearance;
     d.commandLine = seed ? LabCommandLine(terrainOnly, seed) : "";
-    d.heightUnit = heightUnit;
-    d.erosion = scene.builtWith.erosion;
-    d.groundsFromTerrain = UsesGroundsFromTerrain(scene.builtWith);
+    d.heightUnit = scene.heightUnit;
+    d.erosion = record.builtWith.erosion;
+    d.groundsFromTerrain = UsesGroundsFromTerrain(record.builtWith);
     // A terrain opened from a folder and left as it was is described as the folder describes it.
-    if (scene.loaded && StillAsLoaded(*scene.loaded, settings)) {
-        const TerrainDescription& loaded = scene.loaded->description;
+    if (record.loaded && StillAsLoaded(*record.loaded, settings)) {
+        const TerrainDescription& loaded = record.loaded->description;
         d.seed = loaded.seed;
         d.noiseSeed = loaded.noiseSeed;
         d.noiseScale = loaded.noiseScale;
@@ -63,7 +63,7 @@ ExportRequest Tavrune::ExportRequestFor(const std::string& parentFolder) const
         d.heightUnit = loaded.heightUnit;
         d.erosion = loaded.erosion;
     }
-    request.erosionMaps = erosionMaps;
+    request.erosionMaps = scene.erosionMaps;
     return request;
 }
 
@@ -71,12 +71,12 @@ std::string Tavrune::ExportScene(const std::string& parentFolder)
 {
     // An export is of a finished terrain: an erosion still running ends here, keeping its steps.
     EndLabErosion();
-    if (!terrain || !imageHeightMap) {
+    if (!scene.terrain || !scene.imageHeightMap) {
         LOG_ERROR(kNothingToExport);
         ShowOutcome(kNothingToExport);
         return {};
     }
-    const ExportResult result = ExportTerrain(*terrain, *imageHeightMap, ExportRequestFor(parentFolder));
+    const ExportResult result = ExportTerrain(*scene.terrain, *scene.imageHeightMap, ExportRequestFor(parentFolder));
     ShowOutcome(result.message);
     return result.folder;
 }
@@ -85,12 +85,12 @@ void Tavrune::StartExport(const std::string& parentFolder)
 {
     // An export is of a finished terrain: an erosion still running ends here, keeping its steps.
     EndLabErosion();
-    if (!terrain || !imageHeightMap) {
+    if (!scene.terrain || !scene.imageHeightMap) {
         LOG_ERROR(kNothingToExport);
         ShowOutcome(kNothingToExport);
         return;
     }
-    if (const std::optional<ExportResult> refused = exportJob.Start(*terrain, *imageHeightMap, ExportRequestFor(parentFolder))) {
+    if (const std::optional<ExportResult> refused = exportJob.Start(*scene.terrain, *scene.imageHeightMap, ExportRequestFor(parentFolder))) {
         LogExportResult(*refused);
         ShowOutcome(refused->message);
     }
@@ -116,7 +116,7 @@ void Tavrune::FinishExport()
 std::optional<unsigned> Tavrune::RebuildingSeed() const
 {
     // Only the run's first noise comes from the -seed it was started with.
-    return scene.noiseDraws == 1 && startSeed ? startSeed : SeedGivingNoiseSeed(noiseSeed);
+    return record.noiseDraws == 1 && startSeed ? startSeed : SeedGivingNoiseSeed(scene.noiseSeed);
 }
 
 void Tavrune::RequestScreenshot()
@@ -138,9 +138,9 @@ void Tavrune::FrameMoveClient(double time, float elapsed)
         WriteScreenshot();
     }
     // The frame's tiles are drawn before the frame itself (Terrain::PrepareGroundCache).
-    if (terrain) {
-        terrain->useGroundCache = lab.Settings().groundCache;
-        terrain->PrepareGroundCache(camera);
+    if (scene.terrain) {
+        scene.terrain->useGroundCache = lab.Settings().groundCache;
+        scene.terrain->PrepareGroundCache(camera);
     }
 }
 

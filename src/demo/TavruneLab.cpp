@@ -18,14 +18,14 @@ void Tavrune::MoveSun(bool exact)
     light.Direction = {-towardsSun[0], -towardsSun[1], -towardsSun[2]};
     if (device)
         device->SetLight(0, &light);
-    if (!terrain)
+    if (!scene.terrain)
         return;
     editor.SunMoved();
     const D3DXVECTOR3 toLight(towardsSun[0], towardsSun[1], towardsSun[2]);
     if (exact)
-        terrain->RecastLightMap(toLight);
+        scene.terrain->RecastLightMap(toLight);
     else
-        terrain->dirToLight = toLight;
+        scene.terrain->dirToLight = toLight;
 }
 
 void Tavrune::ApplyLabRequests(double time)
@@ -48,7 +48,7 @@ void Tavrune::ApplyLabRequests(double time)
         return;
     }
     const bool moved = lab.TakeSunMove();
-    switch (sunRecast.OnFrame(time, moved, lab.SunHeld(), static_cast<long long>(mapWidth) * mapHeight)) {
+    switch (sunRecast.OnFrame(time, moved, lab.SunHeld(), static_cast<long long>(scene.mapWidth) * scene.mapHeight)) {
     case SunRecastSchedule::Action::Exact:
         MoveSun(true);
         break;
@@ -64,8 +64,8 @@ void Tavrune::KeepCameraAboveGround()
 {
     // The combined map is the one the patches were cut from; without a terrain nothing is drawn
     // to keep above.
-    if (lab.Settings().groundClearance && terrain && imageHeightMap)
-        KeepAboveGround(camera, *imageHeightMap);
+    if (lab.Settings().groundClearance && scene.terrain && scene.imageHeightMap)
+        KeepAboveGround(camera, *scene.imageHeightMap);
 }
 
 void Tavrune::TryHeightImage(const std::string& file)
@@ -81,7 +81,7 @@ void Tavrune::TryHeightImage(const std::string& file)
         lab.SetHeightImage(file);
         return;
     }
-    HeightMap probe(mapWidth > 0 ? mapWidth : 16, mapHeight > 0 ? mapHeight : 16, 1.0f);
+    HeightMap probe(scene.mapWidth > 0 ? scene.mapWidth : 16, scene.mapHeight > 0 ? scene.mapHeight : 16, 1.0f);
     if (FAILED(probe.LoadFromImage(device, file.c_str()))) {
         LOG_ERROR("Dropped file is not an image the loader reads: " << file);
         lab.SetStatus("Not an image the loader reads: " + file);
@@ -120,8 +120,8 @@ void Tavrune::RenderLab(float elapsed)
     lab.SetCommandLine(LabCommandLine(state, RebuildingSeed()));
 
     MinimapView view;
-    view.worldWidth = static_cast<float>(mapWidth);
-    view.worldDepth = static_cast<float>(mapHeight);
+    view.worldWidth = static_cast<float>(scene.mapWidth);
+    view.worldDepth = static_cast<float>(scene.mapHeight);
     view.eyeX = camera.GetEyePt()->x;
     view.eyeZ = camera.GetEyePt()->z;
     // The view matrix's columns are the camera's axes; a frustum edge leaves the eye along
@@ -133,17 +133,17 @@ void Tavrune::RenderLab(float elapsed)
     view.leftZ = v.m[2][2] - spread * v.m[2][0];
     view.rightX = v.m[0][2] + spread * v.m[0][0];
     view.rightZ = v.m[2][2] + spread * v.m[2][0];
-    if (terrain) {
-        for (const Patch* patch : terrain->patches) {
+    if (scene.terrain) {
+        for (const Patch* patch : scene.terrain->patches) {
             const AABB& box = patch->bounds;
             view.patches.push_back({box.min.x, box.min.z, box.max.x, box.max.z,
                                     patch->mesh && camera.BoxInFrustum(box.min, box.max)});
         }
     }
     lab.SetMinimap(LayOutMinimap(view, static_cast<float>(TerrainLab::kMinimapSide)));
-    if (erosionMaps != erosionMapsShown) {
-        erosionMapsShown = erosionMaps;
-        lab.SetErosionPicture(erosionMaps ? PictureOf(*erosionMaps, TerrainLab::kErosionPictureSide) : ErosionPicture());
+    if (scene.erosionMaps != erosionMapsShown) {
+        erosionMapsShown = scene.erosionMaps;
+        lab.SetErosionPicture(scene.erosionMaps ? PictureOf(*scene.erosionMaps, TerrainLab::kErosionPictureSide) : ErosionPicture());
     }
     lab.Render(elapsed);
 }

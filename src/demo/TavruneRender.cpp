@@ -30,25 +30,25 @@ void Tavrune::RenderScene(double time, float elapsed)
     std::snprintf(textBuffer, sizeof(textBuffer), "Press SPACE BAR to randomize terrain.");
     AddHudLine(textBuffer);
     QueueStatusLine(time);
-    if (!terrain)
+    if (!scene.terrain)
         return;
 
-    terrain->levelOfDetail = UsesLevelOfDetail(lab.Settings());
+    scene.terrain->levelOfDetail = UsesLevelOfDetail(lab.Settings());
     const std::optional<ThumbnailLayout> thumbnailRow = overlaysVisible ? ThumbnailRow() : std::nullopt;
     if (overlaysVisible && masksGroundUnderOverlays)
         MaskGroundUnderOverlays(thumbnailRow);
     CDXUTCheckBox* showPatches = hud.GetCheckBox(kShowPatches);
     if (showPatches && showPatches->GetChecked())
-        terrain->RenderPatches(camera);
+        scene.terrain->RenderPatches(camera);
     else
-        terrain->Render(camera);
+        scene.terrain->Render(camera);
 
     RenderBrushRing();
     QueueEditorLine();
-    frameTriangles += terrain->trianglesDrawn;
-    frameVertices += terrain->verticesDrawn;
+    frameTriangles += scene.terrain->trianglesDrawn;
+    frameVertices += scene.terrain->verticesDrawn;
 
-    std::snprintf(textBuffer, sizeof(textBuffer), "Total patch visible: %d", terrain->patchesDrawn);
+    std::snprintf(textBuffer, sizeof(textBuffer), "Total patch visible: %d", scene.terrain->patchesDrawn);
     AddHudLine(textBuffer);
 
     if (!overlaysVisible)
@@ -88,7 +88,7 @@ void Tavrune::MaskGroundUnderOverlays(const std::optional<ThumbnailLayout>& thum
             covered.push_back({r.left, r.top, r.right, r.bottom});
     };
     if (thumbnailRow) {
-        const std::array<IDirect3DTexture9*, 8> slots = MapTextures();
+        const std::array<IDirect3DTexture9*, 8> slots = scene.MapTextures();
         for (int k = 0; k < 8; ++k) {
             D3DSURFACE_DESC desc;
             if (slots[k] && SUCCEEDED(slots[k]->GetLevelDesc(0, &desc)))
@@ -108,7 +108,7 @@ void Tavrune::MaskGroundUnderOverlays(const std::optional<ThumbnailLayout>& thum
 
 void Tavrune::RenderThumbnails(const ThumbnailLayout& layout)
 {
-    DrawThumbnailRow(sprite, layout, MapTextures());
+    DrawThumbnailRow(sprite, layout, scene.MapTextures());
 
     D3DXMATRIX scale;
     D3DXMatrixScaling(&scale, layout.labelScale, layout.labelScale, 0.0f);
@@ -122,14 +122,4 @@ void Tavrune::RenderThumbnails(const ThumbnailLayout& layout)
         labels.DrawTextLine(box, DT_LEFT | DT_BOTTOM | DT_WORDBREAK, kLabels[k]);
     }
     labels.End();
-}
-
-std::array<IDirect3DTexture9*, 8> Tavrune::MapTextures() const
-{
-    auto blendMap = [this](std::size_t k) -> IDirect3DTexture9* {
-        return terrain && k < terrain->blendMaps.size() ? terrain->blendMaps[k] : nullptr;
-    };
-    return {heightMapTexture, noiseTexture,     combinedTexture,
-            blendMap(0),      blendMap(1),      blendMap(2),
-            terrain ? terrain->lightMap : nullptr, terrain ? terrain->calculatedBlendMap : nullptr};
 }

@@ -119,7 +119,7 @@ TEST_F(TavruneScene, DefaultSettingsBuildTheMapsOfTheFixedValues)
 {
     std::srand(7);
     app->ResetClient();
-    ASSERT_NE(app->imageHeightMap, nullptr);
+    ASSERT_NE(app->scene.imageHeightMap, nullptr);
 
     std::srand(7);
     HeightMap combined(256, 256, 30.0f);
@@ -127,19 +127,19 @@ TEST_F(TavruneScene, DefaultSettingsBuildTheMapsOfTheFixedValues)
     HeightMap noise(256, 256, 30.0f);
     noise.GenerateRandom(std::rand() % 2000, 1.5f, 0.6f, 7);
     combined.Combine(noise);
-    ASSERT_EQ(app->imageHeightMap->width, 256);
-    EXPECT_EQ(std::memcmp(app->imageHeightMap->heights, combined.heights, sizeof(float) * 256 * 256), 0);
-    EXPECT_EQ(std::memcmp(app->randomHeightMap->heights, noise.heights, sizeof(float) * 256 * 256), 0);
-    EXPECT_EQ(app->terrain->patches.size(), 100u);
+    ASSERT_EQ(app->scene.imageHeightMap->width, 256);
+    EXPECT_EQ(std::memcmp(app->scene.imageHeightMap->heights, combined.heights, sizeof(float) * 256 * 256), 0);
+    EXPECT_EQ(std::memcmp(app->scene.randomHeightMap->heights, noise.heights, sizeof(float) * 256 * 256), 0);
+    EXPECT_EQ(app->scene.terrain->patches.size(), 100u);
 }
 
 TEST_F(TavruneScene, ALabRebuildKeepsTheNoiseAndASpacePressChangesIt)
 {
     std::srand(7);
     app->ResetClient();
-    const std::vector<float> noise(app->randomHeightMap->heights, app->randomHeightMap->heights + 256 * 256);
+    const std::vector<float> noise(app->scene.randomHeightMap->heights, app->scene.randomHeightMap->heights + 256 * 256);
     const auto sameNoise = [&] {
-        return std::equal(noise.begin(), noise.end(), app->randomHeightMap->heights);
+        return std::equal(noise.begin(), noise.end(), app->scene.randomHeightMap->heights);
     };
     app->RebuildFromLab();
     EXPECT_TRUE(sameNoise());
@@ -153,9 +153,9 @@ TEST_F(TavruneScene, ADeviceResetBuildsTheSameWorldAndTheSpaceBarANewOne)
 {
     std::srand(7);
     app->ResetClient();
-    const std::vector<float> combined(app->imageHeightMap->heights, app->imageHeightMap->heights + 256 * 256);
+    const std::vector<float> combined(app->scene.imageHeightMap->heights, app->scene.imageHeightMap->heights + 256 * 256);
     const auto sameWorld = [&] {
-        return std::equal(combined.begin(), combined.end(), app->imageHeightMap->heights);
+        return std::equal(combined.begin(), combined.end(), app->scene.imageHeightMap->heights);
     };
     const std::optional<unsigned> seed = app->RebuildingSeed();
     ASSERT_EQ(seed, 7u);
@@ -171,27 +171,27 @@ TEST_F(TavruneScene, ADeviceResetBuildsTheSameWorldAndTheSpaceBarANewOne)
 
     app->KeyboardClient(VK_SPACE, true, false);
     EXPECT_FALSE(sameWorld());
-    const std::vector<float> next(app->imageHeightMap->heights, app->imageHeightMap->heights + 256 * 256);
+    const std::vector<float> next(app->scene.imageHeightMap->heights, app->scene.imageHeightMap->heights + 256 * 256);
     app->LostClient();
     app->ResetClient();
-    EXPECT_TRUE(std::equal(next.begin(), next.end(), app->imageHeightMap->heights)) << "the new world is kept too";
+    EXPECT_TRUE(std::equal(next.begin(), next.end(), app->scene.imageHeightMap->heights)) << "the new world is kept too";
 }
 
 TEST_F(TavruneScene, ResetBuildsAndLostReleasesEverything)
 {
     app->ResetClient();
-    EXPECT_EQ(app->mapWidth, 256);
-    EXPECT_EQ(app->mapHeight, 256);
-    ASSERT_NE(app->terrain, nullptr);
-    for (IDirect3DTexture9* texture : app->MapTextures())
+    EXPECT_EQ(app->scene.mapWidth, 256);
+    EXPECT_EQ(app->scene.mapHeight, 256);
+    ASSERT_NE(app->scene.terrain, nullptr);
+    for (IDirect3DTexture9* texture : app->scene.MapTextures())
         EXPECT_NE(texture, nullptr);
     EXPECT_EQ(Count("Terrain constructor Called."), 1);
 
     app->LostClient();
-    EXPECT_EQ(app->terrain, nullptr);
-    EXPECT_EQ(app->imageHeightMap, nullptr);
-    EXPECT_EQ(app->randomHeightMap, nullptr);
-    for (IDirect3DTexture9* texture : app->MapTextures())
+    EXPECT_EQ(app->scene.terrain, nullptr);
+    EXPECT_EQ(app->scene.imageHeightMap, nullptr);
+    EXPECT_EQ(app->scene.randomHeightMap, nullptr);
+    for (IDirect3DTexture9* texture : app->scene.MapTextures())
         EXPECT_EQ(texture, nullptr);
     EXPECT_EQ(Count("Terrain destructor Called."), 1);
 
@@ -209,7 +209,7 @@ TEST_F(TavruneScene, SpaceBarRebuildsOnKeyDownOnly)
     app->KeyboardClient(VK_SPACE, true, true);
     EXPECT_EQ(Count("Terrain destructor Called."), 1);
     EXPECT_EQ(Count("Terrain constructor Called."), 2);
-    EXPECT_NE(app->terrain, nullptr);
+    EXPECT_NE(app->scene.terrain, nullptr);
 }
 
 TEST_F(TavruneScene, AnExportRunsWhileFramesGoOnAndItsOutcomeStaysUntilSeen)
@@ -267,8 +267,8 @@ TEST_F(TavruneScene, ACancelledBuildKeepsTheSceneAndTheLabSettingsWhateverItsSte
 {
     std::srand(7);
     app->ResetClient();
-    const Terrain* before = app->terrain;
-    const std::vector<float> heights(app->imageHeightMap->heights, app->imageHeightMap->heights + 256 * 256);
+    const Terrain* before = app->scene.terrain.get();
+    const std::vector<float> heights(app->scene.imageHeightMap->heights, app->scene.imageHeightMap->heights + 256 * 256);
     const std::optional<unsigned> seed = app->RebuildingSeed();
 
     for (const char* step : {"Constructing terrain... ", "Creating patches", "Calculating Lightmap",
@@ -283,8 +283,8 @@ TEST_F(TavruneScene, ACancelledBuildKeepsTheSceneAndTheLabSettingsWhateverItsSte
         app->KeyboardClient(VK_SPACE, true, false);
         SetProgressObserverForTesting(nullptr);
 
-        EXPECT_EQ(app->terrain, before) << step;
-        EXPECT_TRUE(std::equal(heights.begin(), heights.end(), app->imageHeightMap->heights)) << step;
+        EXPECT_EQ(app->scene.terrain.get(), before) << step;
+        EXPECT_TRUE(std::equal(heights.begin(), heights.end(), app->scene.imageHeightMap->heights)) << step;
         EXPECT_EQ(app->RebuildingSeed(), seed) << step;
         EXPECT_LE(Count("Terrain constructor Called."), builds + 1) << step;
         EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end())) << "the bar never goes back: " << step;
@@ -302,13 +302,13 @@ TEST_F(TavruneScene, ACancelledBuildKeepsTheSceneAndTheLabSettingsWhateverItsSte
     });
     app->KeyboardClient(VK_SPACE, true, false);
     SetProgressObserverForTesting(nullptr);
-    EXPECT_EQ(app->terrain, before);
+    EXPECT_EQ(app->scene.terrain.get(), before);
     EXPECT_EQ(app->lab.Settings().octaves, 7);
 
     // Without a cancel the next build replaces the scene.
     app->KeyboardClient(VK_SPACE, true, false);
-    EXPECT_NE(app->terrain, nullptr);
-    EXPECT_FALSE(std::equal(heights.begin(), heights.end(), app->imageHeightMap->heights));
+    EXPECT_NE(app->scene.terrain, nullptr);
+    EXPECT_FALSE(std::equal(heights.begin(), heights.end(), app->scene.imageHeightMap->heights));
 }
 
 TEST_F(TavruneScene, WithoutASceneOnlyTheHintIsQueued)
@@ -336,8 +336,8 @@ TEST_F(TavruneScene, AHeightFileOrFolderThatCannotBeOpenedKeepsTheSceneWithOneLi
 {
     std::srand(7);
     app->ResetClient();
-    const Terrain* before = app->terrain;
-    const std::vector<float> heights(app->imageHeightMap->heights, app->imageHeightMap->heights + 256 * 256);
+    const Terrain* before = app->scene.terrain.get();
+    const std::vector<float> heights(app->scene.imageHeightMap->heights, app->scene.imageHeightMap->heights + 256 * 256);
     const std::filesystem::path scratch =
         std::filesystem::temp_directory_path() / ("tavrune-open-" + std::to_string(::getpid()));
     std::filesystem::remove_all(scratch);
@@ -359,8 +359,8 @@ TEST_F(TavruneScene, AHeightFileOrFolderThatCannotBeOpenedKeepsTheSceneWithOneLi
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         app->OpenPath(c.path);
-        EXPECT_EQ(app->terrain, before);
-        EXPECT_TRUE(std::equal(heights.begin(), heights.end(), app->imageHeightMap->heights));
+        EXPECT_EQ(app->scene.terrain.get(), before);
+        EXPECT_TRUE(std::equal(heights.begin(), heights.end(), app->scene.imageHeightMap->heights));
         EXPECT_NE(app->lab.Status().find(c.reason), std::string::npos) << app->lab.Status();
         EXPECT_NE(app->lab.Status().find(c.path), std::string::npos) << app->lab.Status();
         EXPECT_EQ(app->lab.Status().find('\n'), std::string::npos) << "one line: " << app->lab.Status();
@@ -388,7 +388,7 @@ TEST_F(TavruneScene, AnOpenedFolderGivesItsHeightsBitForBitAndACancelledOpenKeep
     other.maxHeight = 20.0f;
     app->lab.TakeLoadedSettings(other, app->lab.Sun());
     app->KeyboardClient(VK_SPACE, true, false);
-    const Terrain* before = app->terrain;
+    const Terrain* before = app->scene.terrain.get();
     const std::optional<unsigned> seed = app->RebuildingSeed();
     SetProgressObserverForTesting([](const std::string& message, float) {
         if (message == "Calculating Lightmap")
@@ -396,7 +396,7 @@ TEST_F(TavruneScene, AnOpenedFolderGivesItsHeightsBitForBitAndACancelledOpenKeep
     });
     EXPECT_FALSE(app->OpenTerrainFolder(folder));
     SetProgressObserverForTesting(nullptr);
-    EXPECT_EQ(app->terrain, before);
+    EXPECT_EQ(app->scene.terrain.get(), before);
     EXPECT_EQ(app->lab.Settings().mapSize, 32);
     EXPECT_EQ(app->lab.Settings().maxHeight, 20.0f);
     EXPECT_EQ(app->RebuildingSeed(), seed);
@@ -405,6 +405,6 @@ TEST_F(TavruneScene, AnOpenedFolderGivesItsHeightsBitForBitAndACancelledOpenKeep
     EXPECT_EQ(app->lab.Settings().mapSize, 64);
     EXPECT_EQ(app->lab.Settings().maxHeight, 47.0f);
     ASSERT_EQ(r32.size(), 64u * 64u * 4u);
-    EXPECT_EQ(std::memcmp(r32.data(), app->imageHeightMap->heights, r32.size()), 0);
+    EXPECT_EQ(std::memcmp(r32.data(), app->scene.imageHeightMap->heights, r32.size()), 0);
     std::filesystem::remove_all(scratch);
 }

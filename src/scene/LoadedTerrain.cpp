@@ -1,4 +1,4 @@
-#include "demo/LoadedTerrain.h"
+#include "scene/LoadedTerrain.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "demo/LoadedTerrain.h"
+#include "scene/LoadedTerrain.h"
 #include "lab/LabSettings.h"
 
 struct SceneRecord {

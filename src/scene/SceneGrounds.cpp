@@ -1,0 +1,80 @@
+#include "scene/SceneGrounds.h"
+
+#include "diagnostics/Logger.h"
+#include "grounds/BlendMapTextures.h"
+#include "grounds/GroundPainting.h"
+#include "platform/gfx/TextureFileProblem.h"
+#include "terrain/groundcache/GroundCache.h"
+#include "threads/ThreadPool.h"
+
+namespace {
+
+bool SameSize(IDirect3DTexture9* a, IDirect3DTexture9* b)
+{
+    D3DSURFACE_DESC da{}, db{};
+    return a && b && SUCCEEDED(a->GetLevelDesc(0, &da)) && SUCCEEDED(b->GetLevelDesc(0, &db)) &&
+           da.Width == db.Width && da.Height == db.Height;
+}
+
+}  // namespace
+
+bool PaintGroundsFromTerrain(IDirect3DDevice9* device, Scene& scene, const LabSettings& settings)
+{
+    const HeightMap* heights = scene.imageHeightMap.get();
+    Terrain* terrain = scene.terrain.get();
+    if (!UsesGroundsFromTerrain(settings) || !terrain || !heights || !heights->heights)
+        return false;
+    GroundHeights ground;
+    ground.heights = heights->heights;
+    ground.width = heights->width;
+    ground.height = heights->height;
+    ground.maxHeight = heights->maxHeight;
+    ground.directionToSun = {terrain->dirToLight.x, terrain->dirToLight.y, terrain->dirToLight.z};
+    ground.erosion = scene.erosionMaps.get();
+    if (!ReplaceBlendMaps(device, PaintBlendMaps(ground, SharedThreadPool()), terrain->blendMaps)) {
+        LOG_ERROR("Failed to paint the blend maps from the terrain; the media files' are used.");
+        return false;
+    }
+    LOG_INFO("Blend maps painted from the terrain");
+    return true;
+}
+
+std::optional<std::string> GroundsChangeNote(const LabSettings& settings, bool groundsFromTerrainBefore)
+{
+    if (settings.groundsFromTerrain || groundsFromTerrainBefore)
+        return std::nullopt;
+    return "Grounds now follow the terrain, whose shape the media blend maps were not painted for "
+           "(the Grounds button switches back)";
+}
+
+std::vector<std::string> ApplyLoadedBlendMaps(IDirect3DDevice9* device, Scene& scene, const LoadedTerrain& loaded,
+                                              const LabSettings& settings)
+{
+    std::vector<std::string> problems;
+    Terrain* terrain = scene.terrain.get();
+    if (!terrain || !UsesFolderHeights(loaded, settings))
+        return problems;
+    const auto refuse = [&problems](const std::string& problem) {
+        LOG_ERROR(problem);
+        problems.push_back(problem);
+    };
+    for (std::size_t k = 0; k < loaded.blendMaps.size() && k < terrain->blendMaps.size(); ++k) {
+        const std::string& path = loaded.blendMaps[k];
+        if (path.empty())
+            continue;
+        ComRef<IDirect3DTexture9> texture;
+        if (FAILED(D3DXCreateTextureFromFileA(device, path.c_str(), texture.Out()))) {
+            refuse(path + ": " + LastTextureFileProblem() + "; the default blend map is kept");
+            continue;
+        }
+        if (terrain->blendMaps[k] && !SameSize(texture.Get(), terrain->blendMaps[k])) {
+            refuse(path + ": not the size of the blend map it replaces; the default blend map is kept");
+            continue;
+        }
+        SafeRelease(terrain->blendMaps[k]);
+        terrain->blendMaps[k] = texture.Detach();
+    }
+    if (terrain->groundCache)
+        terrain->groundCache->MarkStale(0, 0, scene.mapWidth - 1, scene.mapHeight - 1);
+    return problems;
+}
