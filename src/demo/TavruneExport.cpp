@@ -6,6 +6,7 @@
 
 #include "demo/RebuildSeed.h"
 #include "lab/LabSettings.h"
+#include "lab/SettingsDescription.h"
 #include "demo/Tavrune.h"
 #include "diagnostics/Logger.h"
 #include "diagnostics/QuitRequest.h"
@@ -24,45 +25,17 @@ constexpr const char* kNothingToExport = "Export failed: there is no terrain to 
 
 ExportRequest Tavrune::ExportRequestFor(const std::string& parentFolder) const
 {
-    const std::optional<unsigned> seed = RebuildingSeed();
     const LabSettings& settings = lab.Settings();
+    SceneFacts facts{RebuildingSeed(), scene.noiseSeed, scene.heightUnit, record.builtWith, std::nullopt};
+    if (record.loaded && StillAsLoaded(*record.loaded, settings))
+        facts.stillAsOpened = record.loaded->description;
 
     ExportRequest request;
     request.parentFolder = parentFolder;
     request.textureSize = exportTextureSize;
     request.time = std::time(nullptr);
     request.cancelled = QuitRequested;
-    TerrainDescription& d = request.description;
-    d.seed = seed.value_or(0);
-    d.noiseSeed = scene.noiseSeed;
-    d.noiseScale = settings.scale;
-    d.persistence = settings.persistence;
-    d.octaves = settings.octaves;
-    d.patchesPerSide = PatchesForMap(settings.patches, settings.mapSize);
-    d.heightImage = settings.heightImage;
-    // The view and how the camera flies are not part of the terrain; the sun is, as its light
-    // map depends on it.
-    LabSettings terrainOnly = settings;
-    terrainOnly.eye.reset();
-    terrainOnly.lookAt.reset();
-    terrainOnly.groundClearance = LabSettings().groundClearance;
-    d.commandLine = seed ? LabCommandLine(terrainOnly, seed) : "";
-    d.heightUnit = scene.heightUnit;
-    d.erosion = record.builtWith.erosion;
-    d.groundsFromTerrain = UsesGroundsFromTerrain(record.builtWith);
-    // A terrain opened from a folder and left as it was is described as the folder describes it.
-    if (record.loaded && StillAsLoaded(*record.loaded, settings)) {
-        const TerrainDescription& loaded = record.loaded->description;
-        d.seed = loaded.seed;
-        d.noiseSeed = loaded.noiseSeed;
-        d.noiseScale = loaded.noiseScale;
-        d.persistence = loaded.persistence;
-        d.octaves = loaded.octaves;
-        d.heightImage = loaded.heightImage;
-        d.commandLine = loaded.commandLine;
-        d.heightUnit = loaded.heightUnit;
-        d.erosion = loaded.erosion;
-    }
+    request.description = DescribeTerrain(settings, facts);
     request.erosionMaps = scene.erosionMaps;
     return request;
 }

@@ -23,7 +23,8 @@ struct ExportRequest {
     std::string parentFolder;
     int textureSize = kDefaultExportTextureSize;
     std::time_t time = 0;
-    // Generator settings and command line; the grid, sun and texture fields are filled in.
+    // How the terrain was made and its command line; the grid, height, sun and texture fields are
+    // replaced by the terrain's own.
     TerrainDescription description;
     // Puts one file's bytes on the disk and says whether all of them got there; tests put a disk
     // that fills up in its place.
