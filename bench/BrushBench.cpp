@@ -25,10 +25,10 @@ class BrushHand {
 public:
     explicit BrushHand(Tavrune& demo)
     {
-        demo.editor.SetBrushMode(true);
-        demo.editor.settings.mode = BrushMode::Raise;
-        demo.editor.settings.radius = 10.0f;
-        demo.editor.settings.strength = 0.2f;
+        demo.editing.Editor().SetBrushMode(true);
+        demo.editing.Editor().settings.mode = BrushMode::Raise;
+        demo.editing.Editor().settings.radius = 10.0f;
+        demo.editing.Editor().settings.strength = 0.2f;
         SendLeftMouse(WM_MOUSEMOVE, x, y);
         Frame();
     }
@@ -50,11 +50,11 @@ void BrushSteps(benchmark::State& state, int mapSize, int patches)
 {
     RunningApp<Tavrune> demo(BrushArguments(mapSize, patches));
     BrushHand hand(*demo);
-    if (!demo->GroundUnderCursor()) {
+    if (!demo->editing.GroundUnderCursor()) {
         state.SkipWithError("no ground under the pointer");
         return;
     }
-    TimeHeldSteps(state, hand, [&] { return demo->editor.InStroke(); }, "no stroke was made");
+    TimeHeldSteps(state, hand, [&] { return demo->editing.Editor().InStroke(); }, "no stroke was made");
 }
 
 void BM_BrushStep_256(benchmark::State& state)
@@ -100,7 +100,7 @@ void BM_StrokeEnd_1024(benchmark::State& state)
         hand.Release();
         Frame();
     }
-    if (demo->editor.History().UndoDepth() == 0)
+    if (demo->editing.Editor().History().UndoDepth() == 0)
         state.SkipWithError("no stroke was filed");
 }
 BENCHMARK(BM_StrokeEnd_1024)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -123,14 +123,14 @@ void BM_Undo_200(benchmark::State& state)
         hand.Release();
         Frame();
         const Clock::time_point begun = Clock::now();
-        demo->UndoEdit();
+        demo->editing.Undo();
         const Clock::time_point undone = Clock::now();
         Frame();
         state.SetIterationTime(std::chrono::duration<double>(undone - begun).count());
         shownMilliseconds += std::chrono::duration<double, std::milli>(Clock::now() - begun).count();
     }
     state.counters["shown_ms"] = shownMilliseconds / static_cast<double>(state.iterations());
-    if (demo->editor.History().CanUndo() || !demo->editor.History().CanRedo())
+    if (demo->editing.Editor().History().CanUndo() || !demo->editing.Editor().History().CanRedo())
         state.SkipWithError("the stroke was not undone");
 }
 BENCHMARK(BM_Undo_200)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);

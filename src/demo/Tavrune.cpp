@@ -108,7 +108,7 @@ std::optional<Scene> Tavrune::BuildScene(bool erosionInFrames)
     request.erosionInFrames = erosionInFrames;
     request.groundsFromTerrainBefore = UsesGroundsFromTerrain(record.builtWith);
     request.loaded = record.loaded ? &*record.loaded : nullptr;
-    request.restoreEdits = [this](HeightMap& heights) { editor.RestoreHeights(heights); };
+    request.restoreEdits = [this](HeightMap& heights) { editing.Editor().RestoreHeights(heights); };
     SceneBuildReport report;
     std::optional<Scene> built = SceneBuilder(device).Build(request, report);
     if (report.drawnNoiseSeed) {
@@ -145,7 +145,7 @@ void Tavrune::ShowScene(Scene built, bool erosionInFrames)
     scene = std::move(built);
     if (erosionInFrames && record.builtWith.erosion.Enabled())
         StartLabErosion(record.builtWith);
-    editor.Attach(scene.terrain.get(), scene.imageHeightMap.get());
+    editing.Editor().Attach(scene.terrain.get(), scene.imageHeightMap.get());
     sunRecast.Cancel();
     if (!dumpMapsFolder.empty())
         DumpMaps();
@@ -160,7 +160,7 @@ void Tavrune::ShowScene(Scene built, bool erosionInFrames)
 
 void Tavrune::LostClient()
 {
-    editor.Keep();
+    editing.Editor().Keep();
     ReleaseScene();
 }
 
@@ -173,7 +173,7 @@ void Tavrune::ReleaseScene()
 {
     labErosion.Drop();
     lab.SetErosionProgress(std::nullopt);
-    editor.Detach();
+    editing.Editor().Detach();
     scene.Release();
 }
 
@@ -191,7 +191,7 @@ void Tavrune::KeyboardClient(UINT key, bool keyDown, bool)
         OpenBrowser(key == 'S');
     if (key == 'H')
         controlsHelp.SetHeld(keyDown);
-    OnEditorKey(key, keyDown);
+    editing.OnKey(key, keyDown, controlHeld);
 }
 
 void Tavrune::GUIEventClient(UINT, int controlId, CDXUTControl*)

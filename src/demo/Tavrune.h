@@ -15,9 +15,7 @@
 #include "export/ExportJob.h"
 #include "heightsource/ExportFolderSource.h"
 #include "demo/ThumbnailLayout.h"
-#include "editor/BrushPanel.h"
-#include "editor/DiscardQuestion.h"
-#include "editor/TerrainEditor.h"
+#include "editor/EditorController.h"
 #include "lab/SunRecastSchedule.h"
 #include "lab/TerrainLab.h"
 #include "scene/ErosionInFrames.h"
@@ -111,13 +109,8 @@ public:
     // The erosion maps the lab's picture shows, to draw it again only when they change.
     std::shared_ptr<const ErosionMaps> erosionMapsShown;
 
-    // Brushes on the terrain, with undo (TavruneEditor.cpp).
-    TerrainEditor editor;
-    BrushPanel brushPanel;
-    // The ground under the cursor this frame, found through the patches; none off the terrain.
-    std::optional<D3DXVECTOR3> GroundUnderCursor() const { return groundUnderCursor; }
-    void UndoEdit();
-    void RedoEdit();
+    // Brushes on the terrain, with undo.
+    EditorController editing;
 
 private:
     // Builds the next scene beside the current one, with new noise or the same, as a build the
@@ -170,24 +163,6 @@ private:
     bool controlHeld = false;
 
     void InitEditor();
-    void OnEditorMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    void OnEditorKey(UINT key, bool keyDown);
-    void UpdateEditor(double time, float elapsed);
-    void RenderBrushRing();
-    void QueueEditorLine();
-    void RefreshCombinedThumbnail();
-    // False, with the question shown, when a build would throw away unsaved edits unasked.
-    bool ConfirmDiscardForBuild();
-    POINT cursor{-1, -1};
-    bool leftHeld = false;
-    bool shiftHeld = false;
-    bool rotatesWithLeft = true;
-    double editorTime = 0.0;
-    std::optional<D3DXVECTOR3> groundUnderCursor;
-    DiscardQuestion buildQuestion;
-    DiscardQuestion quitQuestion;
     // The edits a Save that is still being written holds: saved once it succeeds.
     std::optional<std::uint64_t> savingEdits;
-    // The terrain whose grounds the brush panel's swatches show (compared, never read).
-    const Terrain* swatchesOf = nullptr;
 };

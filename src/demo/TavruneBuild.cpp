@@ -16,14 +16,14 @@ constexpr double kQuietRebuildSeconds = 0.25;
 
 void Tavrune::BuildNewWorld()
 {
-    if (!ConfirmDiscardForBuild())
+    if (!editing.ConfirmDiscardForBuild())
         return;
     BuildCancellably(true);
 }
 
 void Tavrune::RebuildFromLab()
 {
-    if (!ConfirmDiscardForBuild()) {
+    if (!editing.ConfirmDiscardForBuild()) {
         lab.TakeBackBuildSettings(record.builtWith);
         return;
     }
@@ -41,18 +41,18 @@ bool Tavrune::BuildCancellably(bool newNoise)
     // Released once the new scene is shown, after its own log lines, as a rebuild always was.
     Scene kept = std::move(scene);
     const SceneRecord recordBefore = record;
-    editor.SetAside();
+    editing.Editor().SetAside();
     if (newNoise)
         record.ForgetWorld();
     if (std::optional<Scene> built = BuildScene(erosionInFrames)) {
         ShowScene(std::move(*built), erosionInFrames);
-        editor.DropAside();
+        editing.Editor().DropAside();
         return true;
     }
     scene = std::move(kept);
     record = recordBefore;
     lab.SetErosionProgress(std::nullopt);
-    editor.TakeBack(scene.terrain.get(), scene.imageHeightMap.get());
+    editing.Editor().TakeBack(scene.terrain.get(), scene.imageHeightMap.get());
     lab.TakeBackBuildSettings(record.builtWith);
     LOG_INFO("Build cancelled; the terrain before it is kept");
     ShowStatus("Build cancelled");

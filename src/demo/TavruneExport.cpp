@@ -76,7 +76,7 @@ void Tavrune::TakeExportResult()
         return;
     ShowOutcome(result->message);
     if (result->succeeded && savingEdits)
-        editor.MarkSaved(*savingEdits);
+        editing.Editor().MarkSaved(*savingEdits);
     savingEdits.reset();
 }
 
@@ -103,7 +103,9 @@ void Tavrune::FrameMoveClient(double time, float elapsed)
     TakeBrowserChoice();
     ApplyLabRequests(time);
     KeepCameraAboveGround();
-    UpdateEditor(time, elapsed);
+    editing.Update({time, elapsed, scene.terrain.get(), static_cast<int>(backBufferWidth),
+                    static_cast<int>(backBufferHeight), lab.IsOpen()},
+                   camera);
     // The back buffer holds the last frame presented. Waiting for a frame drawn after the key
     // keeps a progress screen shown meanwhile (a rebuild) out of the picture.
     if (screenshotAfterFrame >= 0 && framesDrawn > screenshotAfterFrame) {

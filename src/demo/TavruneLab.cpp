@@ -20,7 +20,7 @@ void Tavrune::MoveSun(bool exact)
         device->SetLight(0, &light);
     if (!scene.terrain)
         return;
-    editor.SunMoved();
+    editing.Editor().SunMoved();
     const D3DXVECTOR3 toLight(towardsSun[0], towardsSun[1], towardsSun[2]);
     if (exact)
         scene.terrain->RecastLightMap(toLight);
@@ -93,7 +93,7 @@ void Tavrune::TryHeightImage(const std::string& file)
 
 LRESULT Tavrune::MsgProcClient(HWND, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    OnEditorMessage(message, wParam, lParam);
+    editing.OnMessage(message, wParam, lParam, controlHeld);
     if (message != WM_DROPFILES)
         return 0;
     const HDROP drop = reinterpret_cast<HDROP>(wParam);

@@ -27,7 +27,7 @@ void Tavrune::TakeFolder(const ExportFolderSource& source, const LabSettings& se
 
 bool Tavrune::OpenTerrainFolder(const std::string& folder)
 {
-    if (!ConfirmDiscardForBuild())
+    if (!editing.ConfirmDiscardForBuild())
         return false;
     ExportFolderSource source;
     std::string problem;
@@ -80,7 +80,7 @@ void Tavrune::TakeBrowserChoice()
         const bool busyBefore = Exporting();
         StartExport(*chosen);
         if (!busyBefore && Exporting())
-            savingEdits = editor.History().Position();
+            savingEdits = editing.Editor().History().Position();
     } else
         OpenPath(*chosen);
 }

@@ -43,8 +43,10 @@ void Tavrune::RenderScene(double time, float elapsed)
     else
         scene.terrain->Render(camera);
 
-    RenderBrushRing();
-    QueueEditorLine();
+    editing.RenderBrushRing(line, camera, scene.imageHeightMap.get(), static_cast<int>(backBufferWidth),
+                            static_cast<int>(backBufferHeight));
+    if (const std::optional<std::string> editorLine = editing.HudLine())
+        AddHudLine(editorLine->c_str());
     frameTriangles += scene.terrain->trianglesDrawn;
     frameVertices += scene.terrain->verticesDrawn;
 
@@ -56,8 +58,8 @@ void Tavrune::RenderScene(double time, float elapsed)
     if (thumbnailRow)
         RenderThumbnails(*thumbnailRow);
     RenderLab(elapsed);
-    if (brushPanel.IsVisible())
-        brushPanel.Dialog().OnRender(elapsed);
+    if (editing.PanelVisible())
+        editing.PanelDialog().OnRender(elapsed);
 }
 
 std::optional<ThumbnailLayout> Tavrune::ThumbnailRow() const
@@ -99,7 +101,7 @@ void Tavrune::MaskGroundUnderOverlays(const std::optional<ThumbnailLayout>& thum
     const int labRects = lab.Dialog().GetOpaqueRects(backBufferWidth, labInside);
     for (int k = 0; k < labRects; ++k)
         add(labInside[k]);
-    const int brushRects = brushPanel.Dialog().GetOpaqueRects(backBufferWidth, labInside);
+    const int brushRects = editing.PanelDialog().GetOpaqueRects(backBufferWidth, labInside);
     for (int k = 0; k < brushRects; ++k)
         add(labInside[k]);
     if (!covered.empty())
