@@ -86,7 +86,7 @@ void BM_ErosionProgressiveUpdate_256(benchmark::State& state)
             state.ResumeTiming();
         }
         run->Advance(kErosionStepsPerUpdate, pool);
-        TakeErodedGround(*map, *run);
+        CopyErodedGround(*map, *run);
         terrain.CreatePatches(10);
     }
     terrain.heightMap = nullptr;

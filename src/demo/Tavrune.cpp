@@ -48,7 +48,7 @@ Tavrune::Tavrune()
         LabSettings loadedSettings;
         if (ReadExportFolder(options.loadFolder, source, problem) &&
             SettingsForFolder(source, lab.Settings(), loadedSettings, problem)) {
-            TakeFolder(source, loadedSettings);
+            AdoptFolder(source, loadedSettings);
         } else {
             std::cerr << OptionProblemLine("-load:" + options.loadFolder, problem) << '\n';
             ShowProblem(problem);

@@ -125,10 +125,10 @@ private:
     // asked for at start follow it.
     void ShowScene(Scene built, bool erosionInFrames);
     // Puts the loaded folder's state in place for the next build: settings, sun, noise seed.
-    void TakeFolder(const ExportFolderSource& source, const LabSettings& settings);
+    void AdoptFolder(const ExportFolderSource& source, const LabSettings& settings);
     void ShowProblem(const std::string& problem);
     // Opens or saves what the browser chose since the last frame.
-    void TakeBrowserChoice();
+    void HandleBrowserChoice();
     // The frame under the controls' list: the scene, its counts and the overlays.
     void RenderScene(double time, float elapsed);
     // The thumbnail row for this back buffer; none without a height-map texture or a sprite.
@@ -140,7 +140,7 @@ private:
     void DumpMaps() const;
     void QueueStatusLine(double time);
     ExportRequest ExportRequestFor(const std::string& parentFolder) const;
-    void TakeExportResult();
+    void HandleExportResult();
     void WriteScreenshot();
     // Where -dumpmaps: writes the maps after every build; empty when not asked.
     std::string dumpMapsFolder;

@@ -24,7 +24,7 @@ void Tavrune::BuildNewWorld()
 void Tavrune::RebuildFromLab()
 {
     if (!editing.ConfirmDiscardForBuild()) {
-        lab.TakeBackBuildSettings(record.builtWith);
+        lab.RestoreBuildSettings(record.builtWith);
         return;
     }
     const QuietProgress quiet(kQuietRebuildSeconds);
@@ -52,8 +52,8 @@ bool Tavrune::BuildCancellably(bool newNoise)
     scene = std::move(kept);
     record = recordBefore;
     lab.SetErosionProgress(std::nullopt);
-    editing.Editor().TakeBack(scene.terrain.get(), scene.imageHeightMap.get());
-    lab.TakeBackBuildSettings(record.builtWith);
+    editing.Editor().RestoreAside(scene.terrain.get(), scene.imageHeightMap.get());
+    lab.RestoreBuildSettings(record.builtWith);
     LOG_INFO("Build cancelled; the terrain before it is kept");
     ShowStatus("Build cancelled");
     return false;

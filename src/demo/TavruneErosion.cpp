@@ -11,7 +11,7 @@ void Tavrune::StartLabErosion(const LabSettings& settings)
         return;
     if (!labErosion.Start(scene, settings.erosion)) {
         record.builtWith.erosion.iterations = 0;
-        lab.TakeErosionSteps(0);
+        lab.AdoptErosionSteps(0);
         return;
     }
     lab.SetErosionProgress(0.0f);
@@ -21,7 +21,7 @@ void Tavrune::AdvanceLabErosion()
 {
     if (!labErosion.Running())
         return;
-    if (lab.TakeErosionCancel() || QuitRequested() || !labErosion.Advance(scene)) {
+    if (lab.ConsumeErosionCancel() || QuitRequested() || !labErosion.Advance(scene)) {
         EndLabErosion();
         return;
     }
@@ -36,7 +36,7 @@ void Tavrune::EndLabErosion()
     lab.SetErosionProgress(std::nullopt);
     if (*steps != record.builtWith.erosion.iterations) {
         record.builtWith.erosion.iterations = *steps;
-        lab.TakeErosionSteps(*steps);
+        lab.AdoptErosionSteps(*steps);
         lab.AddStatus("Erosion stopped after " + std::to_string(*steps) + " steps; they are kept");
     }
     PaintGroundsFromTerrain(device, scene, record.builtWith);

@@ -69,7 +69,7 @@ void Tavrune::StartExport(const std::string& parentFolder)
     }
 }
 
-void Tavrune::TakeExportResult()
+void Tavrune::HandleExportResult()
 {
     const std::optional<ExportResult> result = exportJob.TakeResult();
     if (!result)
@@ -99,8 +99,8 @@ void Tavrune::RequestScreenshot()
 
 void Tavrune::FrameMoveClient(double time, float elapsed)
 {
-    TakeExportResult();
-    TakeBrowserChoice();
+    HandleExportResult();
+    HandleBrowserChoice();
     ApplyLabRequests(time);
     KeepCameraAboveGround();
     editing.Update({time, elapsed, scene.terrain.get(), static_cast<int>(backBufferWidth),

@@ -31,23 +31,23 @@ void Tavrune::MoveSun(bool exact)
 void Tavrune::ApplyLabRequests(double time)
 {
     AdvanceLabErosion();
-    if (lab.TakeExport())
+    if (lab.ConsumeExportRequest())
         StartExport(kExportFolder);
-    if (lab.TakeOpen())
+    if (lab.ConsumeOpenRequest())
         OpenBrowser(false);
-    if (lab.TakeSave())
+    if (lab.ConsumeSaveRequest())
         OpenBrowser(true);
 
-    if (lab.TakeNewSeed()) {
+    if (lab.ConsumeNewSeedRequest()) {
         BuildNewWorld();
     }
     // A rebuild casts its light map for the sun as it is, so a sun move waiting with it is done.
-    if (lab.TakeRebuild()) {
-        lab.TakeSunMove();
+    if (lab.ConsumeRebuildRequest()) {
+        lab.ConsumeSunMove();
         RebuildFromLab();
         return;
     }
-    const bool moved = lab.TakeSunMove();
+    const bool moved = lab.ConsumeSunMove();
     switch (sunRecast.OnFrame(time, moved, lab.SunHeld(), static_cast<long long>(scene.mapWidth) * scene.mapHeight)) {
     case SunRecastSchedule::Action::Exact:
         MoveSun(true);

@@ -14,11 +14,11 @@ void Tavrune::ShowProblem(const std::string& problem)
     ShowStatus(problem);
 }
 
-void Tavrune::TakeFolder(const ExportFolderSource& source, const LabSettings& settings)
+void Tavrune::AdoptFolder(const ExportFolderSource& source, const LabSettings& settings)
 {
     const std::array<float, 3> towardsSun = FolderCastTowardsSun(source);
     light.Direction = {-towardsSun[0], -towardsSun[1], -towardsSun[2]};
-    lab.TakeLoadedSettings(settings, *settings.sun);
+    lab.AdoptLoadedSettings(settings, *settings.sun);
     record.loaded = LoadedTerrain{source.folder, source.description, settings, source.blendMaps};
     record.noiseSeed = source.description.noiseSeed;
     ++record.noiseDraws;
@@ -40,13 +40,13 @@ bool Tavrune::OpenTerrainFolder(const std::string& folder)
     const LabSettings settingsBefore = lab.Settings();
     const SunAngles sunBefore = lab.Sun();
     const D3DVECTOR lightBefore = light.Direction;
-    TakeFolder(source, settings);
+    AdoptFolder(source, settings);
     if (!BuildCancellably(false)) {
         record.loaded = recordBefore.loaded;
         record.noiseSeed = recordBefore.noiseSeed;
         record.noiseDraws = recordBefore.noiseDraws;
         light.Direction = lightBefore;
-        lab.TakeLoadedSettings(settingsBefore, sunBefore);
+        lab.AdoptLoadedSettings(settingsBefore, sunBefore);
         return false;
     }
     lab.AddStatus("Opened " + source.folder);
@@ -70,9 +70,9 @@ void Tavrune::OpenBrowser(bool save)
     fileBrowser.Show(save ? SaveTerrainRequest(folder) : OpenTerrainRequest(folder));
 }
 
-void Tavrune::TakeBrowserChoice()
+void Tavrune::HandleBrowserChoice()
 {
-    const std::optional<std::string> chosen = fileBrowser.TakeChosen();
+    const std::optional<std::string> chosen = fileBrowser.ConsumeChosen();
     if (!chosen)
         return;
     LOG_INFO("File browser chose " << *chosen);

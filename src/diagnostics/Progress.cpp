@@ -107,7 +107,7 @@ void ReleaseProgressFont()
 void ShowProgress(std::string message, float fraction)
 {
     // Asked even while the frames are held, so an Escape during the first quarter second counts.
-    if (BuildCancellable() && DXUTTakeQueuedKeyPress(VK_ESCAPE))
+    if (BuildCancellable() && DXUTConsumeQueuedKeyPress(VK_ESCAPE))
         CancelBuild();
     if (ProgressFramesHeld())
         return;

@@ -32,8 +32,8 @@ public:
     void SetGroundColours(const std::array<D3DCOLOR, 9>& colours);
     // Brings the controls in line with the editor (keys and the wheel change it too).
     void ShowState();
-    bool TakeUndo() { return std::exchange(undoAsked, false); }
-    bool TakeRedo() { return std::exchange(redoAsked, false); }
+    bool ConsumeUndoRequest() { return std::exchange(undoAsked, false); }
+    bool ConsumeRedoRequest() { return std::exchange(redoAsked, false); }
 
     // The controls a hand would reach for, for tests; null before Init.
     CDXUTCheckBox* BrushModeBox() const;

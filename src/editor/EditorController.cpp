@@ -112,9 +112,9 @@ void EditorController::Redo()
 void EditorController::Update(const Frame& frame, Camera& camera)
 {
     time = frame.time;
-    if (brushPanel.TakeUndo())
+    if (brushPanel.ConsumeUndoRequest())
         Undo();
-    if (brushPanel.TakeRedo())
+    if (brushPanel.ConsumeRedoRequest())
         Redo();
     if (rotatesWithLeft == editor.BrushMode()) {
         rotatesWithLeft = !editor.BrushMode();

@@ -151,7 +151,7 @@ void TerrainEditor::DropAside()
     aside.reset();
 }
 
-void TerrainEditor::TakeBack(Terrain* oldTerrain, HeightMap* oldHeights)
+void TerrainEditor::RestoreAside(Terrain* oldTerrain, HeightMap* oldHeights)
 {
     if (aside) {
         history = std::move(aside->history);

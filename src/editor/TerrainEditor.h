@@ -48,7 +48,7 @@ public:
     // the build is kept, or taken back when it is cancelled (the old scene comes back as it was).
     void SetAside();
     void DropAside();
-    void TakeBack(Terrain* terrain, HeightMap* heights);
+    void RestoreAside(Terrain* terrain, HeightMap* heights);
 
     BrushSettings settings;
     bool BrushMode() const { return brushMode; }

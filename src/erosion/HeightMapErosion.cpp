@@ -19,7 +19,7 @@ std::optional<ErosionMaps> ErodeHeightMap(HeightMap& map, const ErosionSettings&
                 return std::nullopt;
             run.Advance(1, pool);
         }
-        TakeErodedGround(map, run);
+        CopyErodedGround(map, run);
         LOG_INFO("Terrain eroded: " << run.Steps() << " steps; soil carried over the edge: " << run.LeftOverEdge()
                                     << ". Height min: " << map.lowest << " max: " << map.highest);
         return run.Maps();
@@ -29,7 +29,7 @@ std::optional<ErosionMaps> ErodeHeightMap(HeightMap& map, const ErosionSettings&
     }
 }
 
-void TakeErodedGround(HeightMap& map, const ErosionRun& run)
+void CopyErodedGround(HeightMap& map, const ErosionRun& run)
 {
     const std::vector<float>& ground = run.Ground();
     if (!map.heights || run.Width() != map.width || run.Height() != map.height)

@@ -19,4 +19,4 @@ std::optional<ErosionMaps> ErodeHeightMap(HeightMap& map, const ErosionSettings&
                                           const std::function<bool(float)>& keepGoing);
 
 // Puts a run's ground into `map` and measures its extremes again.
-void TakeErodedGround(HeightMap& map, const ErosionRun& run);
+void CopyErodedGround(HeightMap& map, const ErosionRun& run);

@@ -38,7 +38,7 @@ void FindSlides(ErosionGrid& g, float talusDrop, int z0, int z1)
     }
 }
 
-void TakeSlides(ErosionGrid& g, int z0, int z1)
+void ApplySlides(ErosionGrid& g, int z0, int z1)
 {
     const int w = g.width;
     for (int z = z0; z < z1; ++z) {
@@ -67,5 +67,5 @@ void ThermalStep(ErosionGrid& grid, float talusDegrees, ThreadPool& pool)
     if (std::isinf(talusDrop))
         return;
     ForEachRowBand(pool, grid.height, [&](int z0, int z1) { FindSlides(grid, talusDrop, z0, z1); });
-    ForEachRowBand(pool, grid.height, [&](int z0, int z1) { TakeSlides(grid, z0, z1); });
+    ForEachRowBand(pool, grid.height, [&](int z0, int z1) { ApplySlides(grid, z0, z1); });
 }

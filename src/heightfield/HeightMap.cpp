@@ -173,7 +173,7 @@ HRESULT HeightMap::LoadFromImage(IDirect3DDevice9* device, const char* fileName)
     return result;
 }
 
-bool HeightMap::TakeElevations(const std::vector<float>& elevations)
+bool HeightMap::AdoptElevations(const std::vector<float>& elevations)
 {
     if (!heights || elevations.size() != CellCount(width, height))
         return false;

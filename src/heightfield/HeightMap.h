@@ -19,7 +19,7 @@ public:
     HRESULT LoadFromImage(IDirect3DDevice9* device, const char* fileName);
     // Takes width x height elevations as they are (a height source read at full precision);
     // false, with the map left as it was, when the count does not match.
-    bool TakeElevations(const std::vector<float>& elevations);
+    bool AdoptElevations(const std::vector<float>& elevations);
     int GenerateRandom(int seed, float scale, float persistence, int octaves);
     // The same map, its rows shared out over `pool`; GenerateRandom uses the process's pool.
     int GenerateRandom(int seed, float scale, float persistence, int octaves, ThreadPool& pool);

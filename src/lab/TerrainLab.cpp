@@ -291,7 +291,7 @@ void TerrainLab::SetSource(bool fullPrecision, int side)
     ShowValues();
 }
 
-void TerrainLab::TakeLoadedSettings(const LabSettings& loaded, const SunAngles& loadedSun)
+void TerrainLab::AdoptLoadedSettings(const LabSettings& loaded, const SunAngles& loadedSun)
 {
     settings = loaded;
     sun = loadedSun;
@@ -313,7 +313,7 @@ void TerrainLab::ResetHeightImage()
     settings.heightImage = LabSettings().heightImage;
 }
 
-void TerrainLab::TakeBackBuildSettings(const LabSettings& built)
+void TerrainLab::RestoreBuildSettings(const LabSettings& built)
 {
     LabSettings kept = built;
     kept.sun = settings.sun;
@@ -420,7 +420,7 @@ void TerrainLab::HandleEvent(int controlId)
     ShowValues();
 }
 
-bool TerrainLab::TakeRebuild()
+bool TerrainLab::ConsumeRebuildRequest()
 {
     const std::vector<SettingRow>& rows = Rows();
     for (std::size_t k = 0; k < rows.size(); ++k) {
@@ -431,27 +431,27 @@ bool TerrainLab::TakeRebuild()
     return std::exchange(rebuildAsked, false);
 }
 
-bool TerrainLab::TakeNewSeed()
+bool TerrainLab::ConsumeNewSeedRequest()
 {
     return std::exchange(newSeedAsked, false);
 }
 
-bool TerrainLab::TakeExport()
+bool TerrainLab::ConsumeExportRequest()
 {
     return std::exchange(exportAsked, false);
 }
 
-bool TerrainLab::TakeOpen()
+bool TerrainLab::ConsumeOpenRequest()
 {
     return std::exchange(openAsked, false);
 }
 
-bool TerrainLab::TakeSave()
+bool TerrainLab::ConsumeSaveRequest()
 {
     return std::exchange(saveAsked, false);
 }
 
-bool TerrainLab::TakeSunMove()
+bool TerrainLab::ConsumeSunMove()
 {
     return std::exchange(sunMoved, false);
 }
@@ -509,12 +509,12 @@ void TerrainLab::SetErosionPicture(const ErosionPicture& picture)
     paint(kDepositionPicture, picture.deposition, 0xFFD9A45B);
 }
 
-bool TerrainLab::TakeErosionCancel()
+bool TerrainLab::ConsumeErosionCancel()
 {
     return std::exchange(erosionCancelAsked, false);
 }
 
-void TerrainLab::TakeErosionSteps(int steps)
+void TerrainLab::AdoptErosionSteps(int steps)
 {
     settings.erosion.iterations = steps;
     const std::vector<SettingRow>& rows = Rows();

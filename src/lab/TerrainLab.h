@@ -35,27 +35,27 @@ public:
     void SetHeightImage(const std::string& file);
     // Puts the settings a build reads back to those of `built` (a cancelled build's scene is
     // kept), sliders included; the sun and the view stay as the user left them.
-    void TakeBackBuildSettings(const LabSettings& built);
+    void RestoreBuildSettings(const LabSettings& built);
     // Takes every setting and the sun from an opened terrain (or back from one whose build was
     // cancelled), sliders and check boxes included; asks for no rebuild.
-    void TakeLoadedSettings(const LabSettings& loaded, const SunAngles& loadedSun);
+    void AdoptLoadedSettings(const LabSettings& loaded, const SunAngles& loadedSun);
     // What the scene's height source is: the noise check box follows it until set, and a source
     // of `side` points a side offers that size (up to the largest map) as the map size.
     void SetSource(bool fullPrecision, int side);
 
     // What the user asked for since the last call; each answer is given once.
     // A rebuild waits until no slider of a rebuilding setting is held.
-    bool TakeRebuild();
-    bool TakeNewSeed();
-    bool TakeExport();
-    bool TakeOpen();
-    bool TakeSave();
-    bool TakeSunMove();
+    bool ConsumeRebuildRequest();
+    bool ConsumeNewSeedRequest();
+    bool ConsumeExportRequest();
+    bool ConsumeOpenRequest();
+    bool ConsumeSaveRequest();
+    bool ConsumeSunMove();
     // The erosion in progress: its share done (a bar and a Cancel button), none when no erosion
-    // runs. A cancel keeps what was eroded so far; TakeErosionSteps then sets the steps to those.
+    // runs. A cancel keeps what was eroded so far; AdoptErosionSteps then sets the steps to those.
     void SetErosionProgress(std::optional<float> done);
-    bool TakeErosionCancel();
-    void TakeErosionSteps(int steps);
+    bool ConsumeErosionCancel();
+    void AdoptErosionSteps(int steps);
     // Where the water ran (blue) and where it laid soil down (brown), beside each other under
     // the minimap; an empty picture hides them.
     void SetErosionPicture(const ErosionPicture& picture);

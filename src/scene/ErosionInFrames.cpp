@@ -31,7 +31,7 @@ bool ErosionInFrames::Advance(Scene& scene)
     run->Advance(kErosionStepsPerUpdate, SharedThreadPool());
     if (run->Finished())
         return false;
-    TakeErodedGround(*scene.imageHeightMap, *run);
+    CopyErodedGround(*scene.imageHeightMap, *run);
     const QuietProgress quiet(QuietProgress::kForever);
     scene.terrain->CreatePatches(scene.terrain->PatchesPerSide());
     return true;
@@ -44,7 +44,7 @@ std::optional<int> ErosionInFrames::End(IDirect3DDevice9* device, Scene& scene)
     const std::unique_ptr<ErosionRun> ended = std::move(run);
     ended->StopHere();
     HeightMap& heights = *scene.imageHeightMap;
-    TakeErodedGround(heights, *ended);
+    CopyErodedGround(heights, *ended);
     LOG_INFO("Terrain eroded: " << ended->Steps() << " steps; soil carried over the edge: " << ended->LeftOverEdge()
                                 << ". Height min: " << heights.lowest << " max: " << heights.highest);
     if (ended->Steps() > 0)

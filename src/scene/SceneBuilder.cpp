@@ -125,7 +125,7 @@ HRESULT SceneBuilder::LoadHeightSource(Scene& scene, const LabSettings& settings
         LOG_ERROR("Failed to load height source: " << problem);
         return E_FAIL;
     }
-    if (!scene.imageHeightMap->TakeElevations(HeightsForMap(source, scene.imageHeightMap->width, settings.maxHeight)))
+    if (!scene.imageHeightMap->AdoptElevations(HeightsForMap(source, scene.imageHeightMap->width, settings.maxHeight)))
         return E_FAIL;
     scene.heightsAtFullPrecision = true;
     scene.heightUnit = HeightUnitText(source, settings.maxHeight);

@@ -294,7 +294,7 @@ TEST_F(TavruneScene, ACancelledBuildKeepsTheSceneAndTheLabSettingsWhateverItsSte
     // A cancelled build puts the lab's settings back to those of the scene kept.
     LabSettings asked = app->lab.Settings();
     asked.octaves = 3;
-    app->lab.TakeBackBuildSettings(asked);  // as if the user had moved the slider
+    app->lab.RestoreBuildSettings(asked);  // as if the user had moved the slider
     ASSERT_EQ(app->lab.Settings().octaves, 3);
     SetProgressObserverForTesting([](const std::string& message, float) {
         if (message == "Calculating Lightmap")
@@ -365,7 +365,7 @@ TEST_F(TavruneScene, AHeightFileOrFolderThatCannotBeOpenedKeepsTheSceneWithOneLi
         EXPECT_NE(app->lab.Status().find(c.path), std::string::npos) << app->lab.Status();
         EXPECT_EQ(app->lab.Status().find('\n'), std::string::npos) << "one line: " << app->lab.Status();
         EXPECT_EQ(Count("*****ERROR***** Cannot open " + c.path), 1);
-        EXPECT_FALSE(app->lab.TakeRebuild());
+        EXPECT_FALSE(app->lab.ConsumeRebuildRequest());
     }
     std::filesystem::remove_all(scratch);
 }
@@ -386,7 +386,7 @@ TEST_F(TavruneScene, AnOpenedFolderGivesItsHeightsBitForBitAndACancelledOpenKeep
     LabSettings other = app->lab.Settings();
     other.mapSize = 32;
     other.maxHeight = 20.0f;
-    app->lab.TakeLoadedSettings(other, app->lab.Sun());
+    app->lab.AdoptLoadedSettings(other, app->lab.Sun());
     app->KeyboardClient(VK_SPACE, true, false);
     const Terrain* before = app->scene.terrain.get();
     const std::optional<unsigned> seed = app->RebuildingSeed();

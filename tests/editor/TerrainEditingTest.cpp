@@ -255,7 +255,7 @@ TEST_F(Editing, ARebuildMidStrokeFilesTheStrokeAndADeviceResetKeepsTheEdits)
     editor.SetAside();
     EXPECT_FALSE(editor.History().CanUndo());
     EXPECT_FALSE(editor.HasUnsavedEdits());
-    editor.TakeBack(&again, rebuilt.get());
+    editor.RestoreAside(&again, rebuilt.get());
     EXPECT_EQ(editor.History().UndoDepth(), 2u);
     editor.SetAside();
     editor.DropAside();

@@ -23,7 +23,7 @@ TEST(HeightSourceControls, TheNoiseBoxFollowsTheSourceUntilSet)
 
     noise->OnHotkey();
     EXPECT_EQ(lab.Settings().noiseMultiply, std::optional<bool>(true));
-    EXPECT_TRUE(lab.TakeRebuild());
+    EXPECT_TRUE(lab.ConsumeRebuildRequest());
     lab.SetSource(false, 0);
     lab.SetSource(true, 64);
     EXPECT_TRUE(noise->GetChecked()) << "once set, the box keeps what the user chose";
@@ -44,7 +44,7 @@ TEST(HeightSourceControls, TheSourcesOwnSizeIsOfferedUpToTheLargestMap)
         EXPECT_TRUE(button->GetVisible());
         button->OnHotkey();
         EXPECT_EQ(lab.Settings().mapSize, offered);
-        EXPECT_TRUE(lab.TakeRebuild());
+        EXPECT_TRUE(lab.ConsumeRebuildRequest());
         EXPECT_FALSE(button->GetVisible()) << "the map has the offered size now";
     }
 }
@@ -54,15 +54,15 @@ TEST(HeightSourceControls, OpenAndSaveAreOneRequestEach)
     CDXUTDialogResourceManager manager;
     TerrainLab lab;
     lab.Init(&manager, LabSettings(), SunAngles{225.0, 35.0});
-    EXPECT_FALSE(lab.TakeOpen());
-    EXPECT_FALSE(lab.TakeSave());
+    EXPECT_FALSE(lab.ConsumeOpenRequest());
+    EXPECT_FALSE(lab.ConsumeSaveRequest());
     lab.OpenButton()->OnHotkey();
-    EXPECT_TRUE(lab.TakeOpen());
-    EXPECT_FALSE(lab.TakeOpen());
-    EXPECT_FALSE(lab.TakeSave());
+    EXPECT_TRUE(lab.ConsumeOpenRequest());
+    EXPECT_FALSE(lab.ConsumeOpenRequest());
+    EXPECT_FALSE(lab.ConsumeSaveRequest());
     lab.SaveButton()->OnHotkey();
-    EXPECT_TRUE(lab.TakeSave());
-    EXPECT_FALSE(lab.TakeRebuild());
+    EXPECT_TRUE(lab.ConsumeSaveRequest());
+    EXPECT_FALSE(lab.ConsumeRebuildRequest());
 }
 
 TEST(HeightSourceControls, AnOpenedTerrainsSettingsReachTheSlidersWithoutARebuild)
@@ -76,13 +76,13 @@ TEST(HeightSourceControls, AnOpenedTerrainsSettingsReachTheSlidersWithoutARebuil
     opened.mapSize = 128;
     opened.heightImage = "folder/height.r32";
     opened.sun = SunAngles{100.0, 20.0};
-    lab.TakeLoadedSettings(opened, *opened.sun);
+    lab.AdoptLoadedSettings(opened, *opened.sun);
     EXPECT_EQ(lab.Settings().octaves, 5);
     EXPECT_EQ(lab.Settings().heightImage, "folder/height.r32");
     EXPECT_EQ(lab.Sun().azimuth, 100.0);
     EXPECT_EQ(lab.SunAzimuthSlider()->GetValue(), 100);
-    EXPECT_FALSE(lab.TakeRebuild());
-    EXPECT_FALSE(lab.TakeSunMove());
+    EXPECT_FALSE(lab.ConsumeRebuildRequest());
+    EXPECT_FALSE(lab.ConsumeSunMove());
 }
 
 }  // namespace

@@ -21,11 +21,11 @@ TEST(TerrainLab, TheExportButtonAsksForOneExport)
     TerrainLab lab;
     lab.Init(&manager, LabSettings(), SunAngles{225.0, 35.0});
     ASSERT_NE(lab.ExportButton(), nullptr);
-    EXPECT_FALSE(lab.TakeExport()) << "nothing is asked before a press";
+    EXPECT_FALSE(lab.ConsumeExportRequest()) << "nothing is asked before a press";
     lab.ExportButton()->OnHotkey();
-    EXPECT_TRUE(lab.TakeExport());
-    EXPECT_FALSE(lab.TakeExport()) << "one press, one export";
-    EXPECT_FALSE(lab.TakeRebuild()) << "exporting rebuilds nothing";
+    EXPECT_TRUE(lab.ConsumeExportRequest());
+    EXPECT_FALSE(lab.ConsumeExportRequest()) << "one press, one export";
+    EXPECT_FALSE(lab.ConsumeRebuildRequest()) << "exporting rebuilds nothing";
 }
 
 TEST(TerrainLab, TheGroundClearanceBoxSwitchesTheSetting)
@@ -48,7 +48,7 @@ TEST(TerrainLab, TheGroundClearanceBoxSwitchesTheSetting)
         EXPECT_EQ(lab.Settings().groundClearance, !c.startsOn);
         box->OnHotkey();
         EXPECT_EQ(lab.Settings().groundClearance, c.startsOn);
-        EXPECT_FALSE(lab.TakeRebuild()) << "the terrain stays as it is";
+        EXPECT_FALSE(lab.ConsumeRebuildRequest()) << "the terrain stays as it is";
     }
 }
 
@@ -80,7 +80,7 @@ TEST(TerrainLab, ASunMovedOnASliderIsTakenAsShownAndItsCommandLineRebuildsIt)
     lab.Dialog().SetVisible(true);
     ASSERT_NE(lab.SunAzimuthSlider(), nullptr);
     WheelOver(lab, *lab.SunAzimuthSlider());
-    ASSERT_TRUE(lab.TakeSunMove());
+    ASSERT_TRUE(lab.ConsumeSunMove());
     ASSERT_TRUE(lab.Settings().sun);
     EXPECT_EQ(lab.Settings().sun->azimuth, 226.0);
     EXPECT_EQ(lab.Settings().sun->elevation, 35.3);

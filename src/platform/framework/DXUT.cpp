@@ -584,7 +584,7 @@ void DXUTDiscardQueuedKeyPresses(UINT nVirtualKey)
         &nVirtualKey);
 }
 
-bool DXUTTakeQueuedKeyPress(UINT nVirtualKey)
+bool DXUTConsumeQueuedKeyPress(UINT nVirtualKey)
 {
     if (!Framework().windowCreated)
         return false;

@@ -136,7 +136,7 @@ bool DXUTShowHelpIfAsked();
 void DXUTDiscardQueuedKeyPresses(UINT nVirtualKey);
 // Takes the presses of one key out of the window's queue and says whether there were any: how a
 // long task that blocks the loop hears a key meant for it (Escape to cancel a build).
-bool DXUTTakeQueuedKeyPress(UINT nVirtualKey);
+bool DXUTConsumeQueuedKeyPress(UINT nVirtualKey);
 // Whether the user asked the program to end (SIGTERM, Ctrl+C, the window's close button), for a
 // long task to ask between its steps, on any thread (on the window's thread it also looks at what
 // arrived since the last frame). The request stays queued, so the main loop ends the program as

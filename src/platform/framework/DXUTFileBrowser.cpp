@@ -54,7 +54,7 @@ void CDXUTFileBrowser::Choose(const std::optional<std::string>& path)
     Close();
 }
 
-std::optional<std::string> CDXUTFileBrowser::TakeChosen()
+std::optional<std::string> CDXUTFileBrowser::ConsumeChosen()
 {
     return std::exchange(m_chosen, std::nullopt);
 }

@@ -27,7 +27,7 @@ public:
     static bool TakesMessage(UINT uMsg);
 
     // The path chosen since the last call, once; the panel closes when one is chosen.
-    std::optional<std::string> TakeChosen();
+    std::optional<std::string> ConsumeChosen();
     // The mode of the request the last choice answered.
     FileBrowserMode ChosenMode() const { return m_model.Request().mode; }
 

@@ -36,8 +36,8 @@ TEST(FileBrowserKeys, EnterChoosesEscapeClosesAndEveryInputIsTakenWhileShown)
     EXPECT_EQ(browser.GetModel().Selected(), 2);
     browser.MsgProc(nullptr, WM_KEYDOWN, VK_RETURN, 0);
     EXPECT_FALSE(browser.IsActive());
-    EXPECT_EQ(browser.TakeChosen(), (root / "b.raw").string());
-    EXPECT_EQ(browser.TakeChosen(), std::nullopt) << "a choice is given once";
+    EXPECT_EQ(browser.ConsumeChosen(), (root / "b.raw").string());
+    EXPECT_EQ(browser.ConsumeChosen(), std::nullopt) << "a choice is given once";
 
     browser.Show(request);
     browser.MsgProc(nullptr, WM_KEYDOWN, VK_RETURN, 0);  // into sub/
@@ -47,6 +47,6 @@ TEST(FileBrowserKeys, EnterChoosesEscapeClosesAndEveryInputIsTakenWhileShown)
     EXPECT_EQ(browser.GetModel().Folder(), root.string());
     browser.MsgProc(nullptr, WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_FALSE(browser.IsActive());
-    EXPECT_EQ(browser.TakeChosen(), std::nullopt);
+    EXPECT_EQ(browser.ConsumeChosen(), std::nullopt);
     fs::remove_all(root);
 }
