@@ -14,7 +14,6 @@
 #include "demo/StatusLine.h"
 #include "export/ExportJob.h"
 #include "heightsource/ExportFolderSource.h"
-#include "demo/ThumbnailLayout.h"
 #include "editor/EditorController.h"
 #include "lab/SunRecastSchedule.h"
 #include "lab/TerrainLab.h"
@@ -131,10 +130,6 @@ private:
     void HandleBrowserChoice();
     // The frame under the controls' list: the scene, its counts and the overlays.
     void RenderScene(double time, float elapsed);
-    // The thumbnail row for this back buffer; none without a height-map texture or a sprite.
-    std::optional<ThumbnailLayout> ThumbnailRow() const;
-    void MaskGroundUnderOverlays(const std::optional<ThumbnailLayout>& thumbnailRow);
-    void RenderThumbnails(const ThumbnailLayout& layout);
     void RenderLab(float elapsed);
     void ApplyLabRequests(double time);
     void DumpMaps() const;

@@ -5,14 +5,13 @@
 #include <ctime>
 
 #include "demo/RebuildSeed.h"
+#include "demo/Screenshot.h"
 #include "lab/LabSettings.h"
 #include "lab/SettingsDescription.h"
 #include "demo/Tavrune.h"
 #include "diagnostics/Logger.h"
 #include "diagnostics/QuitRequest.h"
-#include "export/ExportNames.h"
 #include "export/TerrainExport.h"
-#include "platform/gfx/FrameCapture.h"
 
 namespace {
 
@@ -121,14 +120,12 @@ void Tavrune::FrameMoveClient(double time, float elapsed)
 
 void Tavrune::WriteScreenshot()
 {
-    const std::string path = FirstFreePath(".", "tavrune-" + TimeStamp(std::time(nullptr)), ".png").filename().string();
-    if (FAILED(SaveBackBufferToPNG(device, path.c_str()))) {
-        LOG_ERROR("Screenshot failed: cannot write " << path);
-        ShowStatus("Screenshot failed: cannot write " + path);
-        return;
-    }
-    LOG_INFO("Screenshot saved as " << path);
-    ShowStatus("Screenshot saved as " + path);
+    const ScreenshotOutcome outcome = SaveScreenshot(device);
+    if (outcome.saved)
+        LOG_INFO(outcome.line);
+    else
+        LOG_ERROR(outcome.line);
+    ShowStatus(outcome.line);
 }
 
 void Tavrune::ShowStatus(const std::string& text)

@@ -7,10 +7,9 @@
 #include "demo/Tavrune.h"
 #include "diagnostics/Logger.h"
 #include "heightsource/HeightSource.h"
+#include "lab/CameraMinimapView.h"
 #include "lab/GroundClearance.h"
-#include "lab/Minimap.h"
 #include "platform/system/DroppedFiles.h"
-#include "terrain/Patch.h"
 
 void Tavrune::MoveSun(bool exact)
 {
@@ -119,28 +118,8 @@ void Tavrune::RenderLab(float elapsed)
     state.lookAt = shown.lookAt;
     lab.SetCommandLine(LabCommandLine(state, RebuildingSeed()));
 
-    MinimapView view;
-    view.worldWidth = static_cast<float>(scene.mapWidth);
-    view.worldDepth = static_cast<float>(scene.mapHeight);
-    view.eyeX = camera.GetEyePt()->x;
-    view.eyeZ = camera.GetEyePt()->z;
-    // The view matrix's columns are the camera's axes; a frustum edge leaves the eye along
-    // look +- right / xScale, where xScale is the projection's first element.
-    const D3DXMATRIX& v = *camera.GetViewMatrix();
-    const float xScale = camera.GetProjMatrix()->m[0][0];
-    const float spread = xScale != 0.0f ? 1.0f / xScale : 1.0f;
-    view.leftX = v.m[0][2] - spread * v.m[0][0];
-    view.leftZ = v.m[2][2] - spread * v.m[2][0];
-    view.rightX = v.m[0][2] + spread * v.m[0][0];
-    view.rightZ = v.m[2][2] + spread * v.m[2][0];
-    if (scene.terrain) {
-        for (const Patch* patch : scene.terrain->patches) {
-            const AABB& box = patch->bounds;
-            view.patches.push_back({box.min.x, box.min.z, box.max.x, box.max.z,
-                                    patch->mesh && camera.BoxInFrustum(box.min, box.max)});
-        }
-    }
-    lab.SetMinimap(LayOutMinimap(view, static_cast<float>(TerrainLab::kMinimapSide)));
+    lab.SetMinimap(LayOutMinimap(MinimapViewOf(camera, scene.terrain.get(), scene.mapWidth, scene.mapHeight),
+                                 static_cast<float>(TerrainLab::kMinimapSide)));
     if (scene.erosionMaps != erosionMapsShown) {
         erosionMapsShown = scene.erosionMaps;
         lab.SetErosionPicture(scene.erosionMaps ? PictureOf(*scene.erosionMaps, TerrainLab::kErosionPictureSide) : ErosionPicture());
