@@ -3,13 +3,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <algorithm>
-
-#include "threads/ThreadPool.h"
-
 namespace {
 
-// Frames come first: the export's threads (the pool's workers inherit it) yield to the window's.
+// Frames come first: the export's thread yields to the window's.
 constexpr int kExportNiceness = 5;
 
 }  // namespace
@@ -44,14 +40,10 @@ std::optional<ExportResult> ExportJob::Start(const Terrain& terrain, const Heigh
 void ExportJob::Run(TerrainSnapshot snapshot, ExportRequest request)
 {
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kExportNiceness);
-    ThreadPool pool(std::max(1u, std::thread::hardware_concurrency()));
-    BakeControl control;
-    control.pool = &pool;
-    control.progress = [this](float done) { progress.store(done); };
     request.cancelled = [this, quitting = std::move(request.cancelled)] {
         return cancelled.load() || (quitting && quitting());
     };
-    result = WriteExport(snapshot, request, control);
+    result = WriteExport(snapshot, request, [this](float done) { progress.store(done); });
     if (!result.succeeded && cancelled.load())
         result.message = "Export cancelled";
     ended.store(true);

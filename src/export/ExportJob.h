@@ -1,7 +1,8 @@
 // An export that runs off the frame loop, so the window keeps drawing while it works: the
-// snapshot is taken on the caller's (the device's) thread, then the bake and the files are done
-// on a thread of the job's own, at a lower priority than the frames, with a pool for the bake.
-// One export at a time; whoever owns the job polls it for progress and its result.
+// snapshot is taken and the ground baked on the caller's (the device's) thread, as drawing
+// needs the device, then the files are encoded and written on a thread of the job's own, at a
+// lower priority than the frames. One export at a time; whoever owns the job polls it for
+// progress and its result.
 #pragma once
 
 #include <atomic>

@@ -417,17 +417,22 @@ void Terrain::DrawThroughEffect()
 
 void Terrain::SetEffectParameters(const Camera& camera)
 {
-    D3DXMATRIX world;
-    D3DXMatrixIdentity(&world);
-    effect->SetMatrix("matWorld", &world);
     D3DXMATRIX viewProjection;
     D3DXMatrixMultiply(&viewProjection, camera.GetViewMatrix(), camera.GetProjMatrix());
     effect->SetMatrix("matVP", &viewProjection);
-    const D3DXVECTOR4 toLight(dirToLight.x, dirToLight.y, dirToLight.z, 1.0f);
-    effect->SetVector("dirToLight", &toLight);
     const D3DXVECTOR3* eye = camera.GetEyePt();
     const D3DXVECTOR4 eyePosition(eye->x, eye->y, eye->z, 1.0f);
     effect->SetVector("eyePos", &eyePosition);
+    SetGroundParameters();
+}
+
+void Terrain::SetGroundParameters() const
+{
+    D3DXMATRIX world;
+    D3DXMatrixIdentity(&world);
+    effect->SetMatrix("matWorld", &world);
+    const D3DXVECTOR4 toLight(dirToLight.x, dirToLight.y, dirToLight.z, 1.0f);
+    effect->SetVector("dirToLight", &toLight);
     for (size_t k = 0; k < 3; ++k)
         effect->SetTexture(kBlendMapParameters[k], TextureAt(blendMaps, k));
     for (size_t k = 0; k < std::size(kSplatParameters); ++k)

@@ -38,6 +38,9 @@ public:
     // makes them itself when this was not called.
     void PrepareGroundCache(const Camera& camera);
     void Render(const Camera& camera);
+    // Sets on the effect what the ground looks like from anywhere: the textures, the light and
+    // the world matrix (the export's bake draws with these and no camera).
+    void SetGroundParameters() const;
     void RenderPatches(const Camera& camera);
 
     std::vector<Patch*> patches;        // row-major: patch (row j, column a) at j * n + a
