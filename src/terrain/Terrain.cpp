@@ -419,20 +419,27 @@ void Terrain::SetEffectParameters(const Camera& camera)
 {
     D3DXMATRIX viewProjection;
     D3DXMatrixMultiply(&viewProjection, camera.GetViewMatrix(), camera.GetProjMatrix());
-    effect->SetMatrix("matVP", &viewProjection);
     const D3DXVECTOR3* eye = camera.GetEyePt();
     const D3DXVECTOR4 eyePosition(eye->x, eye->y, eye->z, 1.0f);
-    effect->SetVector("eyePos", &eyePosition);
-    SetGroundParameters();
+    SetEffectParameters(&viewProjection, &eyePosition);
 }
 
 void Terrain::SetGroundParameters() const
 {
+    SetEffectParameters(nullptr, nullptr);
+}
+
+void Terrain::SetEffectParameters(const D3DXMATRIX* viewProjection, const D3DXVECTOR4* eyePosition) const
+{
     D3DXMATRIX world;
     D3DXMatrixIdentity(&world);
     effect->SetMatrix("matWorld", &world);
+    if (viewProjection)
+        effect->SetMatrix("matVP", viewProjection);
     const D3DXVECTOR4 toLight(dirToLight.x, dirToLight.y, dirToLight.z, 1.0f);
     effect->SetVector("dirToLight", &toLight);
+    if (eyePosition)
+        effect->SetVector("eyePos", eyePosition);
     for (size_t k = 0; k < 3; ++k)
         effect->SetTexture(kBlendMapParameters[k], TextureAt(blendMaps, k));
     for (size_t k = 0; k < std::size(kSplatParameters); ++k)

@@ -77,6 +77,8 @@ private:
     void SortVisiblePatches(const Camera& camera);
     void DrawPatch(size_t index);
     void SetEffectParameters(const Camera& camera);
+    // Every parameter in the order a frame sets them; a null view or eye is left as it is.
+    void SetEffectParameters(const D3DXMATRIX* viewProjection, const D3DXVECTOR4* eyePosition) const;
     void UpdateGroundCache(const Camera& camera);
     void DrawVisiblePatches(const Camera& camera);
     // Draws drawOrder through the effect: each patch with a tile through the cached technique,

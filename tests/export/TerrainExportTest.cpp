@@ -266,11 +266,11 @@ std::vector<unsigned char> DrawnFromAbove(IDirect3DDevice9* device, Terrain& ter
 {
     D3DXMATRIX flat;
     D3DXMatrixIdentity(&flat);
-    flat._11 = 2.0f / kSize;
-    flat._22 = 0.0f;
-    flat._32 = 2.0f / kSize;
-    flat._33 = 0.0f;
-    flat._43 = 0.5f;
+    flat.m[0][0] = 2.0f / kSize;
+    flat.m[1][1] = 0.0f;
+    flat.m[2][1] = 2.0f / kSize;
+    flat.m[2][2] = 0.0f;
+    flat.m[3][2] = 0.5f;
     terrain.SetGroundParameters();
     terrain.effect->SetMatrix("matVP", &flat);
     terrain.effect->SetVector("eyePos", &eye);
