@@ -142,6 +142,9 @@ bool WriteFiles(const ExportFolder& folder, const TerrainSnapshot& snapshot, con
         return false;
     report(kMapsWritten);
 
+    // The ground was baked with the snapshot, on the thread where the device may draw.
+    // Encoding its image is the longest step left here, so a quit is heard before it starts
+    // rather than after.
     std::vector<unsigned char> baseColour, glb;
     if (files.Cancelled(error) || !EncodePng(snapshot.bakedGround, baseColour, error))
         return false;
