@@ -1,6 +1,6 @@
 // The export's steps in order: snapshot the terrain and bake its ground, open a temporary
-// folder, write each file and flush it to the disk, flush the folder, rename. The first failure stops the export
-// and removes the temporary folder.
+// folder, write each file and flush it to the disk, flush the folder, rename. The first
+// failure stops the export and removes the temporary folder.
 #define TAVRUNE_LOG_SOURCE "Export"
 #include "export/TerrainExport.h"
 
@@ -95,8 +95,8 @@ private:
 
 // Shares of the written files' time each step ends at, as measured at the default texture size:
 // the PNG encoding of the baked ground is most of it.
-constexpr float kMapsWritten = 0.1f;
-constexpr float kBaseColourEncoded = 0.95f;
+constexpr float kMapsWritten = 0.05f;
+constexpr float kBaseColourEncoded = 0.96f;
 
 bool WriteErosionMaps(const FileWriter& files, const TerrainSnapshot& snapshot, const ExportRequest& request,
                       std::string& error)
