@@ -1,4 +1,4 @@
-// The export's steps in order: snapshot the terrain and bake its ground, open a temporary
+// The export's steps in order: snapshot the terrain, bake its ground, open a temporary
 // folder, write each file and flush it to the disk, flush the folder, rename. The first
 // failure stops the export and removes the temporary folder.
 #define TAVRUNE_LOG_SOURCE "Export"
@@ -94,7 +94,8 @@ private:
 };
 
 // Shares of the written files' time each step ends at, as measured at the default texture size:
-// the PNG encoding of the baked ground is most of it.
+// the PNG encoding of the baked ground is most of it. The bake itself, drawn before the files,
+// is the export job's to weigh.
 constexpr float kMapsWritten = 0.05f;
 constexpr float kBaseColourEncoded = 0.96f;
 
@@ -142,7 +143,7 @@ bool WriteFiles(const ExportFolder& folder, const TerrainSnapshot& snapshot, con
         return false;
     report(kMapsWritten);
 
-    // The ground was baked with the snapshot, on the thread where the device may draw.
+    // The ground was baked on the thread where the device may draw, before the files.
     // Encoding its image is the longest step left here, so a quit is heard before it starts
     // rather than after.
     std::vector<unsigned char> baseColour, glb;
@@ -166,8 +167,7 @@ bool TakeExportSnapshot(const Terrain& terrain, const HeightMap& heightMap, cons
         message = "Export failed: the texture size must be at least 1";
         return false;
     }
-    if (!TakeSnapshot(terrain, heightMap, snapshot, error) ||
-        !BakeBaseColour(terrain, heightMap, request.textureSize, snapshot.bakedGround, error)) {
+    if (!TakeSnapshot(terrain, heightMap, snapshot, error)) {
         message = "Export failed: " + error;
         return false;
     }
@@ -209,8 +209,13 @@ ExportResult ExportTerrain(const Terrain& terrain, const HeightMap& heightMap, c
 {
     ExportResult result;
     TerrainSnapshot snapshot;
-    if (TakeExportSnapshot(terrain, heightMap, request, snapshot, result.message))
-        result = WriteExport(snapshot, request);
+    std::string error;
+    if (TakeExportSnapshot(terrain, heightMap, request, snapshot, result.message)) {
+        if (BakeBaseColour(terrain, snapshot, request.textureSize, snapshot.bakedGround, error))
+            result = WriteExport(snapshot, request);
+        else
+            result.message = "Export failed: " + error;
+    }
     LogExportResult(result);
     return result;
 }

@@ -43,9 +43,9 @@ struct ExportResult {
 // Writes nothing under a final name unless every file was written; logs the outcome.
 ExportResult ExportTerrain(const Terrain& terrain, const HeightMap& heightMap, const ExportRequest& request);
 
-// The export in two halves, for running the second off the frame loop. The snapshot reads the
-// device's textures and the ground is baked by drawing it, so both happen on the device's
-// thread; false with the failure's message.
+// The export in three steps, for running the last off the frame loop. The snapshot reads the
+// device's textures and the ground is baked by drawing it (GroundBake.h, into the snapshot's
+// bakedGround), so both happen on the device's thread; false with the failure's message.
 bool TakeExportSnapshot(const Terrain& terrain, const HeightMap& heightMap, const ExportRequest& request,
                         TerrainSnapshot& snapshot, std::string& message);
 // Writes the files from a snapshot alone, on any thread; logs nothing. `progress` hears how much

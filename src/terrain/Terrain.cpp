@@ -22,6 +22,7 @@
 #include "terrain/lightmap/LightMapSmoothing.h"
 #include "terrain/Patch.h"
 #include "terrain/groundcache/GroundCache.h"
+#include "terrain/groundcache/TerrainEffectNames.h"
 #include "terrain/lightmap/ShadowCaster.h"
 #include "threads/ThreadPool.h"
 
@@ -32,8 +33,7 @@ constexpr const char* kBlendMapPaths[] = {"media/terrain/blendmap1.png", "media/
                                           "media/terrain/blendmap3.png"};
 constexpr const wchar_t* kEffectPath = L"Terrain.fx";
 constexpr const char* kTechnique = "TerrainTech";
-constexpr const char* kBlendMapParameters[] = {"a", "a2", "a3"};
-constexpr const char* kSplatParameters[] = {"t1", "t2", "t3", "t4", "t5", "t6", "t7", "t8", "t9"};
+// The textures' parameter names live beside the ground cache: the export's bake sets them too.
 
 // Height bands of the calculated blend map, both ends included: blue, green, red.
 // The light map's rays take nearly all of its time; three smoothing passes the rest. Of the rays',
@@ -417,34 +417,22 @@ void Terrain::DrawThroughEffect()
 
 void Terrain::SetEffectParameters(const Camera& camera)
 {
-    D3DXMATRIX viewProjection;
-    D3DXMatrixMultiply(&viewProjection, camera.GetViewMatrix(), camera.GetProjMatrix());
-    const D3DXVECTOR3* eye = camera.GetEyePt();
-    const D3DXVECTOR4 eyePosition(eye->x, eye->y, eye->z, 1.0f);
-    SetEffectParameters(&viewProjection, &eyePosition);
-}
-
-void Terrain::SetGroundParameters() const
-{
-    SetEffectParameters(nullptr, nullptr);
-}
-
-void Terrain::SetEffectParameters(const D3DXMATRIX* viewProjection, const D3DXVECTOR4* eyePosition) const
-{
     D3DXMATRIX world;
     D3DXMatrixIdentity(&world);
     effect->SetMatrix("matWorld", &world);
-    if (viewProjection)
-        effect->SetMatrix("matVP", viewProjection);
+    D3DXMATRIX viewProjection;
+    D3DXMatrixMultiply(&viewProjection, camera.GetViewMatrix(), camera.GetProjMatrix());
+    effect->SetMatrix("matVP", &viewProjection);
     const D3DXVECTOR4 toLight(dirToLight.x, dirToLight.y, dirToLight.z, 1.0f);
     effect->SetVector("dirToLight", &toLight);
-    if (eyePosition)
-        effect->SetVector("eyePos", eyePosition);
+    const D3DXVECTOR3* eye = camera.GetEyePt();
+    const D3DXVECTOR4 eyePosition(eye->x, eye->y, eye->z, 1.0f);
+    effect->SetVector("eyePos", &eyePosition);
     for (size_t k = 0; k < 3; ++k)
         effect->SetTexture(kBlendMapParameters[k], TextureAt(blendMaps, k));
     for (size_t k = 0; k < std::size(kSplatParameters); ++k)
         effect->SetTexture(kSplatParameters[k], TextureAt(splatTextures, k));
-    effect->SetTexture("l", lightMap);
+    effect->SetTexture(kLightMapParameter, lightMap);
 }
 
 void Terrain::UpdateGroundCache(const Camera& camera)

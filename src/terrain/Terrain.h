@@ -38,9 +38,6 @@ public:
     // makes them itself when this was not called.
     void PrepareGroundCache(const Camera& camera);
     void Render(const Camera& camera);
-    // Sets on the effect what the ground looks like from anywhere: the textures, the light and
-    // the world matrix (the export's bake draws with these and no camera).
-    void SetGroundParameters() const;
     void RenderPatches(const Camera& camera);
 
     std::vector<Patch*> patches;        // row-major: patch (row j, column a) at j * n + a
@@ -77,8 +74,6 @@ private:
     void SortVisiblePatches(const Camera& camera);
     void DrawPatch(size_t index);
     void SetEffectParameters(const Camera& camera);
-    // Every parameter in the order a frame sets them; a null view or eye is left as it is.
-    void SetEffectParameters(const D3DXMATRIX* viewProjection, const D3DXVECTOR4* eyePosition) const;
     void UpdateGroundCache(const Camera& camera);
     void DrawVisiblePatches(const Camera& camera);
     // Draws drawOrder through the effect: each patch with a tile through the cached technique,

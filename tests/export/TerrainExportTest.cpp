@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 #include <tiny_gltf.h>
@@ -27,6 +29,7 @@
 #include "support/PresentParameters.h"
 #include "terrain/Patch.h"
 #include "terrain/Terrain.h"
+#include "terrain/groundcache/TerrainEffectNames.h"
 
 namespace fs = std::filesystem;
 using namespace export_test;
@@ -83,6 +86,31 @@ protected:
     ExportResult Export(int textureSize, std::time_t time = 1765958400, ExportRequest request = {})
     {
         return ExportTerrain(terrain, *map, Request(textureSize, time, std::move(request)));
+    }
+
+    // The ground baked at once from a fresh snapshot.
+    Image8 Baked(int size)
+    {
+        TerrainSnapshot snapshot;
+        Image8 baked;
+        std::string error;
+        EXPECT_TRUE(TakeExportSnapshot(terrain, *map, Request(size), snapshot, error)) << error;
+        EXPECT_TRUE(BakeBaseColour(terrain, snapshot, size, baked, error)) << error;
+        return baked;
+    }
+
+    // Polls the job once a frame, as the demo does, until it gives its result.
+    ExportResult PollUntilEnded(ExportJob& job, int& frames)
+    {
+        frames = 0;
+        for (;;) {
+            ++frames;
+            if (std::optional<ExportResult> result = job.TakeResult())
+                return *result;
+            if (!job.Busy())
+                return {};
+            std::this_thread::yield();
+        }
     }
 
     std::size_t PatchVertices()
@@ -271,7 +299,16 @@ std::vector<unsigned char> DrawnFromAbove(IDirect3DDevice9* device, Terrain& ter
     flat.m[2][1] = 2.0f / kSize;
     flat.m[2][2] = 0.0f;
     flat.m[3][2] = 0.5f;
-    terrain.SetGroundParameters();
+    D3DXMATRIX world;
+    D3DXMatrixIdentity(&world);
+    terrain.effect->SetMatrix("matWorld", &world);
+    const D3DXVECTOR4 toLight(terrain.dirToLight.x, terrain.dirToLight.y, terrain.dirToLight.z, 1.0f);
+    terrain.effect->SetVector("dirToLight", &toLight);
+    for (std::size_t k = 0; k < terrain.blendMaps.size(); ++k)
+        terrain.effect->SetTexture(kBlendMapParameters[k], terrain.blendMaps[k]);
+    for (std::size_t k = 0; k < terrain.splatTextures.size(); ++k)
+        terrain.effect->SetTexture(kSplatParameters[k], terrain.splatTextures[k]);
+    terrain.effect->SetTexture(kLightMapParameter, terrain.lightMap);
     terrain.effect->SetMatrix("matVP", &flat);
     terrain.effect->SetVector("eyePos", &eye);
     terrain.effect->SetTechnique("TerrainTech");
@@ -297,9 +334,7 @@ TEST_F(TerrainExport, TheBakedGroundIsTheTerrainAsDrawnWithoutTheHaze)
     // Seen from this far away the frame's ground would be hazed all over: the bake's must not.
     const D3DXVECTOR4 farAway(0.0f, 500.0f, 0.0f, 1.0f);
     terrain.effect->SetVector("eyePos", &farAway);
-    Image8 baked;
-    std::string error;
-    ASSERT_TRUE(BakeBaseColour(terrain, *map, kPictureSize, baked, error)) << error;
+    const Image8 baked = Baked(kPictureSize);
     ASSERT_EQ(baked.width, kPictureSize);
     ASSERT_EQ(baked.channels, 3);
     const std::vector<unsigned char> drawn = DrawnFromAbove(device, terrain, D3DXVECTOR4(0.0f, 15.0f, 0.0f, 1.0f));
@@ -333,9 +368,8 @@ TEST_F(TerrainExport, TheBakedGroundIsTheTerrainAsDrawnWithoutTheHaze)
 
 TEST_F(TerrainExport, TheBakedGroundPastTheLastGridLineMirrorsTheGroundBeforeIt)
 {
-    Image8 baked;
-    std::string error;
-    ASSERT_TRUE(BakeBaseColour(terrain, *map, kPictureSize, baked, error)) << error;
+    const Image8 baked = Baked(kPictureSize);
+    ASSERT_EQ(baked.width, kPictureSize);
     // Grid line kSize - 1 lies at texel edge 252 of 256: texel 252 + k mirrors 251 - k.
     constexpr int kEdge = kPictureSize * (kSize - 1) / kSize;
     int worst = 0;
@@ -401,6 +435,28 @@ TEST_F(TerrainExport, AJobWritesWhatTheExportWritesRefusesASecondOneAndCancelsCl
 
     ASSERT_FALSE(job.Start(terrain, *map, Request(2048)).has_value());
     // Destroying a job with an export running stops it the same way.
+}
+
+TEST_F(TerrainExport, AJobBakesABandAFrameFromWhatTheTerrainWasWhenItStarted)
+{
+    constexpr int kTexture = 1024;
+    ExportJob job;
+    ASSERT_FALSE(job.Start(terrain, *map, Request(kTexture)).has_value());
+    int frames = 0;
+    const ExportResult untouched = PollUntilEnded(job, frames);
+    ASSERT_TRUE(untouched.succeeded) << untouched.message;
+    EXPECT_GE(frames, 8) << "a bake of a million texels is spread over frames";
+
+    ASSERT_FALSE(job.Start(terrain, *map, Request(kTexture, 1765958401)).has_value());
+    ASSERT_FALSE(job.TakeResult().has_value());
+    const float afterOneFrame = job.Progress();
+    EXPECT_GT(afterOneFrame, 0.0f);
+    EXPECT_LT(afterOneFrame, 0.2f);
+    // The terrain is built anew while the bake goes on: the bake draws from its own copies.
+    terrain.Release();
+    const ExportResult rebuilt = PollUntilEnded(job, frames);
+    ASSERT_TRUE(rebuilt.succeeded) << rebuilt.message;
+    EXPECT_TRUE(ReadBytes(rebuilt.folder + "/terrain.glb") == ReadBytes(untouched.folder + "/terrain.glb"));
 }
 
 TEST_F(TerrainExport, EveryFileGoesThroughTheCheckedWriter)
