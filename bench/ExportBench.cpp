@@ -32,8 +32,8 @@ void BM_Export_256(benchmark::State& state)
 }
 BENCHMARK(BM_Export_256)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The window's own share of an export, the one frame it holds up: the terrain's snapshot and
-// the ground's bake.
+// What starting an export holds the window up for, in one frame: the terrain's snapshot (and
+// the copies the ground's bake draws from, band by band in the frames after).
 void BM_ExportStart_256(benchmark::State& state)
 {
     RunningApp<Tavrune> demo(DemoArguments());

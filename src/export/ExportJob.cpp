@@ -10,11 +10,13 @@ namespace {
 
 // Frames come first: the export's thread yields to the window's.
 constexpr int kExportNiceness = 5;
-// Bake texels drawn a frame: as many as the ground cache draws into its tiles at most, a few
-// milliseconds of the software rasterizer's.
-constexpr long long kBakeTexelsPerFrame = 64 * 1024;
-// The bake's share of the whole export's time, as measured at the default texture size with the
-// start view's frames going on; the files take the rest.
+// Bake texels drawn a frame. A frame that draws into the bake's large texture pays the software
+// rasterizer a price of its own besides the texels: at the default size, sixteen bands of 128
+// rows held the start view's frames up no more than the export did before the bake moved to the
+// device, and 64 bands of 32 rows a third more.
+constexpr long long kBakeTexelsPerFrame = 256 * 1024;
+// The bake's share of the whole export's time at the default texture size: sixteen frames of
+// bands against about two seconds of files, with the start view's frames going on.
 constexpr float kBakeShare = 0.4f;
 
 }  // namespace

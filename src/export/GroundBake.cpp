@@ -83,6 +83,7 @@ bool GroundBake::Start(const Terrain& terrain, const TerrainSnapshot& snapshot, 
         return false;
     }
     device = terrain.device;
+    device->AddRef();
     effect = terrain.effect;
     effect->AddRef();
     size = size_;
@@ -141,7 +142,7 @@ void GroundBake::Release()
     inputs.Release();
     SafeRelease(target);
     SafeRelease(effect);
-    device = nullptr;
+    SafeRelease(device);
     size = 0;
     rowsDrawn = 0;
 }

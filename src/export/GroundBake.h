@@ -43,8 +43,10 @@ public:
 
 private:
     BakeInputs inputs;
-    ID3DXEffect* effect = nullptr;        // the terrain's, held
-    IDirect3DDevice9* device = nullptr;   // not owned
+    // The terrain's, held: a device made anew meanwhile (new settings) leaves this one to
+    // finish the bake on.
+    ID3DXEffect* effect = nullptr;
+    IDirect3DDevice9* device = nullptr;
     IDirect3DTexture9* target = nullptr;  // owned
     int size = 0;
     int rowsDrawn = 0;

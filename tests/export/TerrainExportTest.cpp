@@ -393,8 +393,9 @@ TEST_F(TerrainExport, AnEffectFileWithoutTheBakeFailsTheExportAndLeavesNothing)
                             "pixel { vec4 PS() { return vec4(1.0); } }\n"
                             "technique TerrainTech { pass P0 { VertexShader = VS; PixelShader = PS; } }\n";
     ID3DXEffect* effect = nullptr;
-    ASSERT_EQ(D3DXCreateEffectFromFileW(device, older.wstring().c_str(), nullptr, nullptr, 0, nullptr, &effect, nullptr),
-              D3D_OK);
+    ASSERT_EQ(
+        D3DXCreateEffectFromFileW(device, older.wstring().c_str(), nullptr, nullptr, 0, nullptr, &effect, nullptr),
+        D3D_OK);
     SafeRelease(terrain.effect);
     terrain.effect = effect;
     fs::remove(older);
@@ -439,13 +440,13 @@ TEST_F(TerrainExport, AJobWritesWhatTheExportWritesRefusesASecondOneAndCancelsCl
 
 TEST_F(TerrainExport, AJobBakesABandAFrameFromWhatTheTerrainWasWhenItStarted)
 {
-    constexpr int kTexture = 1024;
+    constexpr int kTexture = kDefaultExportTextureSize;
     ExportJob job;
     ASSERT_FALSE(job.Start(terrain, *map, Request(kTexture)).has_value());
     int frames = 0;
     const ExportResult untouched = PollUntilEnded(job, frames);
     ASSERT_TRUE(untouched.succeeded) << untouched.message;
-    EXPECT_GE(frames, 8) << "a bake of a million texels is spread over frames";
+    EXPECT_GE(frames, 8) << "a bake of four million texels is spread over frames";
 
     ASSERT_FALSE(job.Start(terrain, *map, Request(kTexture, 1765958401)).has_value());
     ASSERT_FALSE(job.TakeResult().has_value());

@@ -1,7 +1,7 @@
 // Reading the picture a device shows, for screenshots and render tests, and what it drew into a
-// render-target texture, which cannot be locked. The GL device's back
-// buffer keeps the frame it last presented until the next clear or draw, so reading right
-// after Present returns exactly what went to the window. The null device has no picture.
+// render-target texture, which cannot be locked. The GL device's back buffer keeps the frame it
+// last presented until the next clear or draw, so reading right after Present returns exactly
+// what went to the window. The null device has no picture.
 #pragma once
 
 #include <vector>

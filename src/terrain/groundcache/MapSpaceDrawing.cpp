@@ -29,7 +29,8 @@ RenderTargetKeeper::~RenderTargetKeeper()
 bool DrawInto(IDirect3DDevice9* device, IDirect3DTexture9* texture)
 {
     IDirect3DSurface9* surface = nullptr;
-    const bool bound = SUCCEEDED(texture->GetSurfaceLevel(0, &surface)) && SUCCEEDED(device->SetRenderTarget(0, surface));
+    const bool bound =
+        SUCCEEDED(texture->GetSurfaceLevel(0, &surface)) && SUCCEEDED(device->SetRenderTarget(0, surface));
     SafeRelease(surface);
     return bound;
 }

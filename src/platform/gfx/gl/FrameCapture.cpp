@@ -1,5 +1,5 @@
-// Back-buffer and render-target read-back, and the back buffer's PNG file through the image encoder
-// the texture saver uses.
+// Back-buffer and render-target read-back, and the back buffer's PNG file through the image
+// encoder the texture saver uses.
 #include "platform/gfx/FrameCapture.h"
 
 #include <cstdio>
