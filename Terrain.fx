@@ -1,14 +1,27 @@
 // The terrain's look: nine ground textures mixed by three blend maps, lit by the sun with the
-// cast shadows of the light map and a sky term, and hazed with distance from the eye.
-// Which ground shows where is decided by the blend maps (docs/media.md), not here.
+// cast shadows of the light map and a sky term, and hazed with distance from the eye. The
+// export's baked ground (GroundBakeTech) is this same look without the haze, so it is defined
+// here alone. Which ground shows where is decided by the blend maps (docs/media.md), not here.
+//
+// The parameters keep the short names older copies of this file and the program set them by:
+//   matWorld    world matrix; identity, as the patches' vertices are already in world space
+//   matVP       the camera's view matrix times its projection
+//   dirToLight  xyz: from the ground towards the sun (not normalised); w: 1
+//   eyePos      xyz: the camera's eye in world space, for the haze
+//   a, a2, a3   blend maps 1..3 (media/terrain/blendmap1..3.png): each one's red, green and blue
+//               weigh three ground textures, a: t1..t3, a2: t4..t6, a3: t7..t9
+//   l           the light map: 255 where the sun reaches, 128 in cast shadow, smoothed
+//   t1 .. t9    ground textures 0..8 (media/terrain/splatting0..8.png); t2 is the grass shown
+//               where no blend map gives any weight
+//   groundTile, tileFromMap, tileFootprint
+//               the ground cache's and the bake's: see below
 
 float4x4 matWorld;
 float4x4 matVP;
 float4   dirToLight = {-0.577, 0.577, -0.577, 1};
 float4   eyePos;
 
-// Blend maps: blendmap1 (a) R, G, B weigh t1, t2, t3; blendmap2 (a2) weighs t4, t5, t6;
-// blendmap3 (a3) weighs t7, t8, t9. They and the light map span the terrain once.
+// The blend maps and the light map span the terrain once.
 texture a  { Filter = Linear; Address = Clamp; }
 texture a2 { Filter = Linear; Address = Clamp; }
 texture a3 { Filter = Linear; Address = Clamp; }
@@ -17,6 +30,7 @@ texture l  { Filter = Linear; Address = Clamp; }
 // The ground cache: a patch's ground, blended once into a tile of its own (GroundTileTech) and
 // read back by CachedTerrainTech. A tile's texture coordinates are mapUV * xy + zw; every
 // texel of a tile spans the same stretch of ground, 2^tileFootprint ground-texture widths.
+// The export's bake draws the whole terrain into one such texture (GroundBakeTech).
 texture groundTile { Filter = Linear; Address = Clamp; }
 float4 tileFromMap;
 float tileFootprint;
@@ -50,7 +64,7 @@ vertex {
         return world * matVP;
     }
 
-    // The patch laid flat over its tile: map space onto the tile, top row first.
+    // The patch laid flat over its tile (or the bake's texture): map space onto it, top row first.
     vec4 GroundTileVS()
     {
         worldPos = (vec4(POSITION, 1.0) * matWorld).xyz;
@@ -120,7 +134,8 @@ pixel {
                w3.r * Ground(t7, footprint) + w3.g * Ground(t8, footprint) + w3.b * Ground(t9, footprint);
     }
 
-    vec4 LitTerrain(vec3 ground)
+    // The ground under the sun, the sky and the light map's shadows, as seen from anywhere.
+    vec3 LitGround(vec3 ground)
     {
         vec3 n = normalize(normal);
         vec3 toLight = normalize(dirToLight.xyz);
@@ -131,8 +146,12 @@ pixel {
         vec3 sky = mix(kBounceColour, kSkyColour, n.y * 0.5 + 0.5);
         vec3 light = 0.5 * sky + 0.9 * kSunColour * lambert * mix(0.2, 1.0, sunlit);
 
-        vec3 colour = ground * light * 1.15;
+        return ground * light * 1.15;
+    }
 
+    vec4 LitTerrain(vec3 ground)
+    {
+        vec3 colour = LitGround(ground);
         float eyeDistance = length(worldPos - eyePos.xyz);
         float haze = clamp(1.0 - exp(-max(eyeDistance - 30.0, 0.0) * 0.0035), 0.0, 0.55);
         return vec4(mix(colour, kHazeColour, haze), 1.0);
@@ -148,6 +167,12 @@ pixel {
     vec4 GroundTilePS()
     {
         return vec4(SplattedGround(tileFootprint), 1.0);
+    }
+
+    // What the export's terrain.glb shows: the haze belongs to the demo's camera, not the ground.
+    vec4 BakedGroundPS()
+    {
+        return vec4(LitGround(SplattedGround(tileFootprint)), 1.0);
     }
 
     // The tile's levels are blended as the hardware chooses them: unlike the grounds' nearest
@@ -186,6 +211,18 @@ technique GroundTileTech {
     pass P0 {
         VertexShader = GroundTileVS;
         PixelShader  = GroundTilePS;
+        CullMode         = None;
+        ZEnable          = False;
+        ZWriteEnable     = False;
+        AlphaBlendEnable = False;
+    }
+}
+
+// The bake draws the terrain flat like a tile, mirrored copies past its far edges included.
+technique GroundBakeTech {
+    pass P0 {
+        VertexShader = GroundTileVS;
+        PixelShader  = BakedGroundPS;
         CullMode         = None;
         ZEnable          = False;
         ZWriteEnable     = False;

@@ -32,6 +32,23 @@ void BM_Export_256(benchmark::State& state)
 }
 BENCHMARK(BM_Export_256)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// What starting an export holds the window up for, in one frame: the terrain's snapshot (and
+// the copies the ground's bake draws from, band by band in the frames after).
+void BM_ExportStart_256(benchmark::State& state)
+{
+    RunningApp<Tavrune> demo(DemoArguments());
+    Frame();
+    const std::string parent = ExportParent();
+    for (auto _ : state) {
+        demo->StartExport(parent);
+        state.PauseTiming();
+        demo->FinishExport();
+        std::filesystem::remove_all(parent);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ExportStart_256)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // Start-view frames with an export always running; compare with BM_Frame_StartView/1.
 void BM_Frame_StartView_Exporting(benchmark::State& state)
 {

@@ -1,6 +1,6 @@
-// The export's steps in order: snapshot the terrain, open a temporary folder, write each
-// file and flush it to the disk, flush the folder, rename. The first failure stops the export
-// and removes the temporary folder.
+// The export's steps in order: snapshot the terrain, bake its ground, open a temporary
+// folder, write each file and flush it to the disk, flush the folder, rename. The first
+// failure stops the export and removes the temporary folder.
 #define TAVRUNE_LOG_SOURCE "Export"
 #include "export/TerrainExport.h"
 
@@ -93,10 +93,11 @@ private:
     const ExportRequest& request;
 };
 
-// Shares of the whole export's time each step ends at, as measured at the default texture size:
-// the bake is most of it, the PNG encoding of its image most of the rest.
-constexpr float kMapsWritten = 0.1f;
-constexpr float kBaked = 0.75f;
+// Shares of the written files' time each step ends at, as measured at the default texture size:
+// the PNG encoding of the baked ground is most of it. The bake itself, drawn before the files,
+// is the export job's to weigh.
+constexpr float kMapsWritten = 0.05f;
+constexpr float kBaseColourEncoded = 0.96f;
 
 bool WriteErosionMaps(const FileWriter& files, const TerrainSnapshot& snapshot, const ExportRequest& request,
                       std::string& error)
@@ -117,11 +118,11 @@ bool WriteErosionMaps(const FileWriter& files, const TerrainSnapshot& snapshot, 
 }
 
 bool WriteFiles(const ExportFolder& folder, const TerrainSnapshot& snapshot, const ExportRequest& request,
-                const BakeControl& control, std::string& error)
+                const std::function<void(float)>& progress, std::string& error)
 {
-    const auto report = [&control](float done) {
-        if (control.progress)
-            control.progress(done);
+    const auto report = [&progress](float done) {
+        if (progress)
+            progress(done);
     };
     const FileWriter files(folder, request);
     std::vector<unsigned char> heightPng;
@@ -142,15 +143,13 @@ bool WriteFiles(const ExportFolder& folder, const TerrainSnapshot& snapshot, con
         return false;
     report(kMapsWritten);
 
-    BakeControl bake = control;
-    bake.progress = [&report](float done) { report(kMapsWritten + (kBaked - kMapsWritten) * done); };
-    bool bakeStopped = false;
-    bake.cancelled = [&files, &bakeStopped, &error] { return bakeStopped = files.Cancelled(error); };
-    const Image8 baked = BakeBaseColour(snapshot, request.textureSize, bake);
+    // The ground was baked on the thread where the device may draw, before the files.
+    // Encoding its image is the longest step left here, so a quit is heard before it starts
+    // rather than after.
     std::vector<unsigned char> baseColour, glb;
-    if (bakeStopped || !EncodePng(baked, baseColour, error))
+    if (files.Cancelled(error) || !EncodePng(snapshot.bakedGround, baseColour, error))
         return false;
-    report(0.95f);
+    report(kBaseColourEncoded);
     if (!EncodeTerrainGlb(snapshot.patches, baseColour, glb, error) || !files.Write("terrain.glb", glb, error) ||
         !folder.Sync(error))
         return false;
@@ -175,7 +174,8 @@ bool TakeExportSnapshot(const Terrain& terrain, const HeightMap& heightMap, cons
     return true;
 }
 
-ExportResult WriteExport(const TerrainSnapshot& snapshot, const ExportRequest& request, const BakeControl& control)
+ExportResult WriteExport(const TerrainSnapshot& snapshot, const ExportRequest& request,
+                         const std::function<void(float)>& progress)
 {
     ExportResult result;
     std::string error;
@@ -186,7 +186,7 @@ ExportResult WriteExport(const TerrainSnapshot& snapshot, const ExportRequest& r
     const std::string stem = "seed" + std::to_string(request.description.seed) + "-" + std::to_string(snapshot.width) +
                              "-" + TimeStamp(request.time);
     ExportFolder folder;
-    if (!folder.Create(request.parentFolder, stem, error) || !WriteFiles(folder, snapshot, request, control, error) ||
+    if (!folder.Create(request.parentFolder, stem, error) || !WriteFiles(folder, snapshot, request, progress, error) ||
         !folder.Commit(error)) {
         result.message = "Export failed: " + error;
         return result;
@@ -209,8 +209,13 @@ ExportResult ExportTerrain(const Terrain& terrain, const HeightMap& heightMap, c
 {
     ExportResult result;
     TerrainSnapshot snapshot;
-    if (TakeExportSnapshot(terrain, heightMap, request, snapshot, result.message))
-        result = WriteExport(snapshot, request, {});
+    std::string error;
+    if (TakeExportSnapshot(terrain, heightMap, request, snapshot, result.message)) {
+        if (BakeBaseColour(terrain, snapshot, request.textureSize, snapshot.bakedGround, error))
+            result = WriteExport(snapshot, request);
+        else
+            result.message = "Export failed: " + error;
+    }
     LogExportResult(result);
     return result;
 }

@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "export/GroundBake.h"
 #include "erosion/ErosionMaps.h"
 #include "export/TerrainDescription.h"
 #include "export/TerrainSnapshot.h"
@@ -45,11 +44,13 @@ struct ExportResult {
 // Writes nothing under a final name unless every file was written; logs the outcome.
 ExportResult ExportTerrain(const Terrain& terrain, const HeightMap& heightMap, const ExportRequest& request);
 
-// The export in two halves, for running the second off the frame loop. The snapshot reads the
-// device's textures, so it is taken on the device's thread; false with the failure's message.
+// The export in three steps, for running the last off the frame loop. The snapshot reads the
+// device's textures and the ground is baked by drawing it (GroundBake.h, into the snapshot's
+// bakedGround), so both happen on the device's thread; false with the failure's message.
 bool TakeExportSnapshot(const Terrain& terrain, const HeightMap& heightMap, const ExportRequest& request,
                         TerrainSnapshot& snapshot, std::string& message);
-// Writes the files from a snapshot alone, on any thread; logs nothing. `control` shares out the
-// bake and hears the progress (0 .. 1); the request's `cancelled` stops it, the bake included.
-ExportResult WriteExport(const TerrainSnapshot& snapshot, const ExportRequest& request, const BakeControl& control);
+// Writes the files from a snapshot alone, on any thread; logs nothing. `progress` hears how much
+// is done (0 .. 1); the request's `cancelled` stops it between steps.
+ExportResult WriteExport(const TerrainSnapshot& snapshot, const ExportRequest& request,
+                         const std::function<void(float)>& progress = {});
 void LogExportResult(const ExportResult& result);

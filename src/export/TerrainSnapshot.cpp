@@ -3,8 +3,6 @@
 // A8R8G8B8) are turned into plain grey, RGB or RGBA images.
 #include "export/TerrainSnapshot.h"
 
-#include <cstring>
-
 #include "heightfield/HeightMap.h"
 #include "terrain/Patch.h"
 #include "terrain/Terrain.h"
@@ -49,27 +47,12 @@ bool ReadLevel(IDirect3DTexture9* texture, UINT level, bool keepAlpha, Image8& i
     return true;
 }
 
-std::vector<Image8> ReadMipChain(IDirect3DTexture9* texture)
-{
-    std::vector<Image8> levels;
-    if (!texture)
-        return levels;
-    const DWORD count = texture->GetLevelCount();
-    for (DWORD level = 0; level < count; ++level) {
-        Image8 image;
-        if (!ReadLevel(texture, level, false, image))
-            break;
-        levels.push_back(std::move(image));
-    }
-    return levels;
-}
-
 IDirect3DTexture9* Entry(const std::vector<IDirect3DTexture9*>& textures, std::size_t k)
 {
     return k < textures.size() ? textures[k] : nullptr;
 }
 
-void CopyPatch(Patch& patch, int width, std::vector<float>& gridNormals, MeshPatch& out)
+void CopyPatch(Patch& patch, MeshPatch& out)
 {
     ID3DXMesh* mesh = patch.mesh;
     const DWORD vertexCount = mesh->GetNumVertices();
@@ -78,16 +61,12 @@ void CopyPatch(Patch& patch, int width, std::vector<float>& gridNormals, MeshPat
     if (FAILED(mesh->LockVertexBuffer(D3DLOCK_READONLY, &vertexData)) || !vertexData)
         return;
     const auto* vertices = static_cast<const TerrainVertex*>(vertexData);
-    const int columns = patch.x1 - patch.x0 + 1;
     for (DWORD i = 0; i < vertexCount; ++i) {
         const TerrainVertex& v = vertices[i];
         out.positions.insert(out.positions.end(), {v.position.x, v.position.y, v.position.z});
         out.normals.insert(out.normals.end(), {v.normal.x, v.normal.y, v.normal.z});
         out.terrainUV.insert(out.terrainUV.end(), {v.terrainUV.x, v.terrainUV.y});
         out.detailUV.insert(out.detailUV.end(), {v.detailUV.x, v.detailUV.y});
-        const int x = patch.x0 + static_cast<int>(i) % columns;
-        const int z = patch.z0 + static_cast<int>(i) / columns;
-        std::memcpy(&gridNormals[(static_cast<std::size_t>(z) * width + x) * 3], &v.normal, 3 * sizeof(float));
     }
     mesh->UnlockVertexBuffer();
 
@@ -113,15 +92,12 @@ bool TakeSnapshot(const Terrain& terrain, const HeightMap& heightMap, TerrainSna
     snapshot.maxHeight = heightMap.maxHeight;
     const std::size_t points = static_cast<std::size_t>(heightMap.width) * heightMap.height;
     snapshot.heights.assign(heightMap.heights, heightMap.heights + points);
-    snapshot.gridNormals.assign(points * 3, 0.0f);
-    for (std::size_t i = 0; i < points; ++i)
-        snapshot.gridNormals[i * 3 + 1] = 1.0f;
 
     for (Patch* patch : terrain.patches) {
         if (!patch || !patch->mesh)
             continue;
         MeshPatch copy;
-        CopyPatch(*patch, heightMap.width, snapshot.gridNormals, copy);
+        CopyPatch(*patch, copy);
         if (!copy.indices.empty())
             snapshot.patches.push_back(std::move(copy));
     }
@@ -135,7 +111,5 @@ bool TakeSnapshot(const Terrain& terrain, const HeightMap& heightMap, TerrainSna
     ReadLevel(terrain.calculatedBlendMap, 0, true, snapshot.calculatedBlendMap);
     for (std::size_t k = 0; k < snapshot.blendMaps.size(); ++k)
         ReadLevel(Entry(terrain.blendMaps, k), 0, false, snapshot.blendMaps[k]);
-    for (std::size_t k = 0; k < snapshot.splatLevels.size(); ++k)
-        snapshot.splatLevels[k] = ReadMipChain(Entry(terrain.splatTextures, k));
     return true;
 }

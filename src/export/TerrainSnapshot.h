@@ -1,6 +1,6 @@
 // A read-only copy of everything the export needs from a built terrain: heights, the patch
-// meshes as drawn, the maps and the ground textures with their mip levels. Taking it only
-// reads (locks are read-only), so exporting never changes a map.
+// meshes as drawn, the maps and the baked ground. Taking it only reads (locks are read-only),
+// so exporting never changes a map.
 #pragma once
 
 #include <array>
@@ -27,14 +27,14 @@ struct TerrainSnapshot {
     int height = 0;
     float maxHeight = 0.0f;
     std::vector<float> heights;      // width x height, row z at z * width
-    std::vector<float> gridNormals;  // x, y, z per grid point, from the patch meshes
     std::vector<MeshPatch> patches;
     std::array<float, 3> directionToLight{};  // the effect's "dirToLight", not normalised
     Image8 lightMap;                 // grey
     Image8 calculatedBlendMap;       // RGBA, alpha as stored (0)
-    std::array<Image8, 3> blendMaps;                 // RGB; empty where the file was missing
-    std::array<std::vector<Image8>, 9> splatLevels;  // RGB mip chains; empty where missing
+    std::array<Image8, 3> blendMaps;  // RGB; empty where the file was missing
+    Image8 bakedGround;               // RGB, terrain.glb's base colour (GroundBake.h)
 };
 
-// False with a reason when the terrain has no heights or no patches to export.
+// False with a reason when the terrain has no heights or no patches to export. Leaves the
+// baked ground to the export, which knows its size.
 bool TakeSnapshot(const Terrain& terrain, const HeightMap& heightMap, TerrainSnapshot& snapshot, std::string& error);

@@ -22,6 +22,7 @@
 #include "terrain/lightmap/LightMapSmoothing.h"
 #include "terrain/Patch.h"
 #include "terrain/groundcache/GroundCache.h"
+#include "terrain/groundcache/TerrainEffectNames.h"
 #include "terrain/lightmap/ShadowCaster.h"
 #include "threads/ThreadPool.h"
 
@@ -32,8 +33,7 @@ constexpr const char* kBlendMapPaths[] = {"media/terrain/blendmap1.png", "media/
                                           "media/terrain/blendmap3.png"};
 constexpr const wchar_t* kEffectPath = L"Terrain.fx";
 constexpr const char* kTechnique = "TerrainTech";
-constexpr const char* kBlendMapParameters[] = {"a", "a2", "a3"};
-constexpr const char* kSplatParameters[] = {"t1", "t2", "t3", "t4", "t5", "t6", "t7", "t8", "t9"};
+// The textures' parameter names live beside the ground cache: the export's bake sets them too.
 
 // Height bands of the calculated blend map, both ends included: blue, green, red.
 // The light map's rays take nearly all of its time; three smoothing passes the rest. Of the rays',
@@ -432,7 +432,7 @@ void Terrain::SetEffectParameters(const Camera& camera)
         effect->SetTexture(kBlendMapParameters[k], TextureAt(blendMaps, k));
     for (size_t k = 0; k < std::size(kSplatParameters); ++k)
         effect->SetTexture(kSplatParameters[k], TextureAt(splatTextures, k));
-    effect->SetTexture("l", lightMap);
+    effect->SetTexture(kLightMapParameter, lightMap);
 }
 
 void Terrain::UpdateGroundCache(const Camera& camera)

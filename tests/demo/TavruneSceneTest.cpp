@@ -19,6 +19,7 @@
 #include "diagnostics/Logger.h"
 #include "diagnostics/ProgressObserver.h"
 #include "platform/gfx/NullDevice.h"
+#include "support/PresentParameters.h"
 
 namespace {
 
@@ -55,15 +56,20 @@ protected:
         delete app;
         app = nullptr;
         SafeRelease(device);
+        SafeRelease(direct3d);
     }
 
-    // Starts the demo again as if run with `arguments`.
-    void Restart(const std::vector<std::string>& arguments)
+    // Starts the demo again as if run with `arguments`; `drawing` gives it a device that draws,
+    // as an export needs (it bakes the ground by drawing it), else one that draws nothing.
+    void Restart(const std::vector<std::string>& arguments, bool drawing = false)
     {
         CloseApp();
         DXUTSetCommandLineForTesting(arguments);
         app = new Tavrune();
-        app->device = CreateNullDevice();
+        if (drawing)
+            ASSERT_EQ(CreateWindowedTestDevice(800, 600, &direct3d, &app->device), D3D_OK);
+        else
+            app->device = CreateNullDevice();
         app->OneTimeInit();
         app->InitClient();
     }
@@ -87,6 +93,7 @@ protected:
     }
 
     Tavrune* app = nullptr;
+    IDirect3D9* direct3d = nullptr;
     std::ostringstream log;
     std::ostream* previousLog = nullptr;
     std::filesystem::path previousFolder;
@@ -217,7 +224,7 @@ TEST_F(TavruneScene, AnExportRunsWhileFramesGoOnAndItsOutcomeStaysUntilSeen)
     const std::filesystem::path parent =
         std::filesystem::temp_directory_path() / ("tavrune-scene-export-" + std::to_string(::getpid()));
     std::filesystem::remove_all(parent);
-    Restart({"-exporttexture:256"});
+    Restart({"-exporttexture:256"}, true);
     app->ResetClient();
     const auto frame = [this](double time) {
         app->FrameMoveClient(time, 0.0f);
@@ -372,7 +379,7 @@ TEST_F(TavruneScene, AHeightFileOrFolderThatCannotBeOpenedKeepsTheSceneWithOneLi
 
 TEST_F(TavruneScene, AnOpenedFolderGivesItsHeightsBitForBitAndACancelledOpenKeepsTheScene)
 {
-    Restart({"-seed:3", "-mapsize:64", "-maxheight:47", "-exporttexture:16"});
+    Restart({"-seed:3", "-mapsize:64", "-maxheight:47", "-exporttexture:16"}, true);
     app->ResetClient();
     const std::filesystem::path scratch =
         std::filesystem::temp_directory_path() / ("tavrune-reopen-" + std::to_string(::getpid()));

@@ -1,5 +1,5 @@
-// A terrain built from the real media on the CPU-only device, exported, and every file read
-// back with the library that wrote it.
+// A terrain built from the real media on the offscreen device, exported, and every file read
+// back with the library that wrote it; the baked ground compared with the terrain as drawn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 #include <tiny_gltf.h>
@@ -23,10 +25,11 @@
 #include "export/TerrainExport.h"
 #include "platform/system/DurableFile.h"
 #include "heightfield/HeightMap.h"
-#include "platform/gfx/NullDevice.h"
+#include "platform/gfx/FrameCapture.h"
+#include "support/PresentParameters.h"
 #include "terrain/Patch.h"
 #include "terrain/Terrain.h"
-#include "threads/ThreadPool.h"
+#include "terrain/groundcache/TerrainEffectNames.h"
 
 namespace fs = std::filesystem;
 using namespace export_test;
@@ -35,6 +38,8 @@ namespace {
 
 constexpr int kSize = 64;
 constexpr float kMaxHeight = 30.0f;
+// The back buffer the baked ground is compared against, one pixel to a texel of the bake.
+constexpr int kPictureSize = 256;
 
 class TerrainExport : public ::testing::Test {
 protected:
@@ -46,7 +51,7 @@ protected:
         output = fs::temp_directory_path() / ("tavrune-export-test-" + std::to_string(::getpid()) + "-" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(output);
-        device = CreateNullDevice();
+        ASSERT_EQ(CreateWindowedTestDevice(kPictureSize, kPictureSize, &direct3d, &device), D3D_OK);
         map = std::make_unique<HeightMap>(kSize, kSize, kMaxHeight);
         for (int z = 0; z < kSize; ++z)
             for (int x = 0; x < kSize; ++x)
@@ -62,8 +67,8 @@ protected:
     void TearDown() override
     {
         terrain.Release();
-        if (device)
-            device->Release();
+        SafeRelease(device);
+        SafeRelease(direct3d);
         fs::current_path(previousFolder);
         fs::remove_all(output);
     }
@@ -83,6 +88,31 @@ protected:
         return ExportTerrain(terrain, *map, Request(textureSize, time, std::move(request)));
     }
 
+    // The ground baked at once from a fresh snapshot.
+    Image8 Baked(int size)
+    {
+        TerrainSnapshot snapshot;
+        Image8 baked;
+        std::string error;
+        EXPECT_TRUE(TakeExportSnapshot(terrain, *map, Request(size), snapshot, error)) << error;
+        EXPECT_TRUE(BakeBaseColour(terrain, snapshot, size, baked, error)) << error;
+        return baked;
+    }
+
+    // Polls the job once a frame, as the demo does, until it gives its result.
+    ExportResult PollUntilEnded(ExportJob& job, int& frames)
+    {
+        frames = 0;
+        for (;;) {
+            ++frames;
+            if (std::optional<ExportResult> result = job.TakeResult())
+                return *result;
+            if (!job.Busy())
+                return {};
+            std::this_thread::yield();
+        }
+    }
+
     std::size_t PatchVertices()
     {
         std::size_t count = 0;
@@ -93,6 +123,7 @@ protected:
 
     fs::path previousFolder;
     fs::path output;
+    IDirect3D9* direct3d = nullptr;
     IDirect3DDevice9* device = nullptr;
     std::unique_ptr<HeightMap> map;
     Terrain terrain;
@@ -256,27 +287,124 @@ TEST_F(TerrainExport, AFolderThatCannotBeMadeFailsCleanly)
     EXPECT_EQ(std::distance(fs::directory_iterator(output), fs::directory_iterator()), 1);
 }
 
-TEST_F(TerrainExport, TheBakeIsTheSameSharedOverThreadsAndStopsWhenCancelled)
+// The terrain drawn through TerrainTech straight from above, one pixel to a bake texel: the
+// frame's row r is the bake's row kPictureSize - 1 - r (seen from above, z grows upwards). Pixels
+// within 30 units of `eye` show no haze.
+std::vector<unsigned char> DrawnFromAbove(IDirect3DDevice9* device, Terrain& terrain, const D3DXVECTOR4& eye)
 {
-    TerrainSnapshot snapshot;
-    std::string error;
-    ASSERT_TRUE(TakeExportSnapshot(terrain, *map, Request(100), snapshot, error)) << error;
-    const Image8 alone = BakeBaseColour(snapshot, 100);
-    ASSERT_FALSE(alone.Empty());
+    D3DXMATRIX flat;
+    D3DXMatrixIdentity(&flat);
+    flat.m[0][0] = 2.0f / kSize;
+    flat.m[1][1] = 0.0f;
+    flat.m[2][1] = 2.0f / kSize;
+    flat.m[2][2] = 0.0f;
+    flat.m[3][2] = 0.5f;
+    D3DXMATRIX world;
+    D3DXMatrixIdentity(&world);
+    terrain.effect->SetMatrix("matWorld", &world);
+    const D3DXVECTOR4 toLight(terrain.dirToLight.x, terrain.dirToLight.y, terrain.dirToLight.z, 1.0f);
+    terrain.effect->SetVector("dirToLight", &toLight);
+    for (std::size_t k = 0; k < terrain.blendMaps.size(); ++k)
+        terrain.effect->SetTexture(kBlendMapParameters[k], terrain.blendMaps[k]);
+    for (std::size_t k = 0; k < terrain.splatTextures.size(); ++k)
+        terrain.effect->SetTexture(kSplatParameters[k], terrain.splatTextures[k]);
+    terrain.effect->SetTexture(kLightMapParameter, terrain.lightMap);
+    terrain.effect->SetMatrix("matVP", &flat);
+    terrain.effect->SetVector("eyePos", &eye);
+    terrain.effect->SetTechnique("TerrainTech");
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    device->BeginScene();
+    UINT passes = 0;
+    terrain.effect->Begin(&passes, 0);
+    terrain.effect->BeginPass(0);
+    for (Patch* patch : terrain.patches)
+        patch->Draw();
+    terrain.effect->EndPass();
+    terrain.effect->End();
+    device->EndScene();
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+    std::vector<unsigned char> rgba;
+    UINT width = 0, height = 0;
+    EXPECT_EQ(CaptureBackBuffer(device, rgba, width, height), D3D_OK);
+    return rgba;
+}
 
-    ThreadPool pool(3);
-    std::vector<float> reports;
-    BakeControl control;
-    control.pool = &pool;
-    control.progress = [&reports](float done) { reports.push_back(done); };
-    EXPECT_TRUE(BakeBaseColour(snapshot, 100, control).pixels == alone.pixels);
-    ASSERT_GT(reports.size(), 2u) << "progress is reported as the rows are done";
-    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
-    EXPECT_GT(reports.back(), 0.8f);
+TEST_F(TerrainExport, TheBakedGroundIsTheTerrainAsDrawnWithoutTheHaze)
+{
+    // Seen from this far away the frame's ground would be hazed all over: the bake's must not.
+    const D3DXVECTOR4 farAway(0.0f, 500.0f, 0.0f, 1.0f);
+    terrain.effect->SetVector("eyePos", &farAway);
+    const Image8 baked = Baked(kPictureSize);
+    ASSERT_EQ(baked.width, kPictureSize);
+    ASSERT_EQ(baked.channels, 3);
+    const std::vector<unsigned char> drawn = DrawnFromAbove(device, terrain, D3DXVECTOR4(0.0f, 15.0f, 0.0f, 1.0f));
+    ASSERT_EQ(drawn.size(), static_cast<std::size_t>(kPictureSize) * kPictureSize * 4);
 
-    int asked = 0;
-    control.cancelled = [&asked] { return ++asked > 2; };
-    EXPECT_TRUE(BakeBaseColour(snapshot, 100, control).Empty());
+    int compared = 0, worst = 0;
+    double squaredError = 0.0;
+    for (int row = 0; row < kPictureSize; ++row) {
+        for (int column = 0; column < kPictureSize; ++column) {
+            // Grid units from the middle of the terrain, below the eye: within 20, whatever the
+            // height, the ground is closer than the 30 units where the haze begins.
+            const float x = (column + 0.5f) * kSize / kPictureSize - kSize / 2;
+            const float z = (kPictureSize - 1 - row + 0.5f) * kSize / kPictureSize - kSize / 2;
+            if (x * x + z * z >= 20.0f * 20.0f)
+                continue;
+            ++compared;
+            const unsigned char* texel = baked.At(column, kPictureSize - 1 - row);
+            const unsigned char* pixel = &drawn[(static_cast<std::size_t>(row) * kPictureSize + column) * 4];
+            for (int c = 0; c < 3; ++c) {
+                const int difference = std::abs(texel[c] - pixel[c]);
+                worst = std::max(worst, difference);
+                squaredError += difference * difference;
+            }
+        }
+    }
+    ASSERT_GT(compared, 10000);
+    const double psnr = 10.0 * std::log10(255.0 * 255.0 / std::max(squaredError / (3.0 * compared), 1e-9));
+    EXPECT_GE(psnr, 45.0) << "the bake differs from the terrain as drawn, worst by " << worst;
+    EXPECT_LE(worst, 8);
+}
+
+TEST_F(TerrainExport, TheBakedGroundPastTheLastGridLineMirrorsTheGroundBeforeIt)
+{
+    const Image8 baked = Baked(kPictureSize);
+    ASSERT_EQ(baked.width, kPictureSize);
+    // Grid line kSize - 1 lies at texel edge 252 of 256: texel 252 + k mirrors 251 - k.
+    constexpr int kEdge = kPictureSize * (kSize - 1) / kSize;
+    int worst = 0;
+    for (int along = 0; along < kPictureSize; ++along) {
+        for (int k = 0; kEdge + k < kPictureSize; ++k) {
+            for (int c = 0; c < 3; ++c) {
+                worst = std::max(worst, std::abs(baked.At(kEdge + k, along)[c] - baked.At(kEdge - 1 - k, along)[c]));
+                worst = std::max(worst, std::abs(baked.At(along, kEdge + k)[c] - baked.At(along, kEdge - 1 - k)[c]));
+            }
+        }
+    }
+    EXPECT_LE(worst, 2);
+}
+
+TEST_F(TerrainExport, AnEffectFileWithoutTheBakeFailsTheExportAndLeavesNothing)
+{
+    const fs::path older = output / "Older.fx";
+    fs::create_directories(output);
+    std::ofstream(older) << "float4x4 matWorld;\nfloat4x4 matVP;\n"
+                            "vertex { vec4 VS() { return vec4(POSITION, 1.0) * matWorld * matVP; } }\n"
+                            "pixel { vec4 PS() { return vec4(1.0); } }\n"
+                            "technique TerrainTech { pass P0 { VertexShader = VS; PixelShader = PS; } }\n";
+    ID3DXEffect* effect = nullptr;
+    ASSERT_EQ(
+        D3DXCreateEffectFromFileW(device, older.wstring().c_str(), nullptr, nullptr, 0, nullptr, &effect, nullptr),
+        D3D_OK);
+    SafeRelease(terrain.effect);
+    terrain.effect = effect;
+    fs::remove(older);
+
+    const ExportResult result = Export(16);
+    EXPECT_FALSE(result.succeeded);
+    EXPECT_EQ(result.message,
+              "Export failed: the terrain effect file has no \"GroundBakeTech\" technique to bake the ground with");
+    EXPECT_TRUE(fs::is_empty(output));
 }
 
 TEST_F(TerrainExport, AJobWritesWhatTheExportWritesRefusesASecondOneAndCancelsCleanly)
@@ -308,6 +436,28 @@ TEST_F(TerrainExport, AJobWritesWhatTheExportWritesRefusesASecondOneAndCancelsCl
 
     ASSERT_FALSE(job.Start(terrain, *map, Request(2048)).has_value());
     // Destroying a job with an export running stops it the same way.
+}
+
+TEST_F(TerrainExport, AJobBakesABandAFrameFromWhatTheTerrainWasWhenItStarted)
+{
+    constexpr int kTexture = kDefaultExportTextureSize;
+    ExportJob job;
+    ASSERT_FALSE(job.Start(terrain, *map, Request(kTexture)).has_value());
+    int frames = 0;
+    const ExportResult untouched = PollUntilEnded(job, frames);
+    ASSERT_TRUE(untouched.succeeded) << untouched.message;
+    EXPECT_GE(frames, 8) << "a bake of four million texels is spread over frames";
+
+    ASSERT_FALSE(job.Start(terrain, *map, Request(kTexture, 1765958401)).has_value());
+    ASSERT_FALSE(job.TakeResult().has_value());
+    const float afterOneFrame = job.Progress();
+    EXPECT_GT(afterOneFrame, 0.0f);
+    EXPECT_LT(afterOneFrame, 0.2f);
+    // The terrain is built anew while the bake goes on: the bake draws from its own copies.
+    terrain.Release();
+    const ExportResult rebuilt = PollUntilEnded(job, frames);
+    ASSERT_TRUE(rebuilt.succeeded) << rebuilt.message;
+    EXPECT_TRUE(ReadBytes(rebuilt.folder + "/terrain.glb") == ReadBytes(untouched.folder + "/terrain.glb"));
 }
 
 TEST_F(TerrainExport, EveryFileGoesThroughTheCheckedWriter)

@@ -14,12 +14,10 @@
 #include "terrain/Patch.h"
 #include "terrain/Terrain.h"
 #include "terrain/TerrainVertex.h"
+#include "terrain/groundcache/MapSpaceDrawing.h"
 
 namespace {
 
-// What the border shows where a tile's drawing leaves a gap (it never should): the grounds'
-// middle grey rather than black.
-constexpr D3DCOLOR kTileClearColour = 0xFF606060;
 constexpr float kFallbackGroundSize = 256.0f;
 // The neighbours in a tile's border are drawn with every 4th grid step.
 constexpr int kNeighbourLevel = 2;
@@ -131,10 +129,8 @@ void GroundCache::Update(const Camera& camera, const std::vector<std::pair<float
         return;
     settled = false;
 
-    IDirect3DSurface9* previousTarget = nullptr;
-    D3DVIEWPORT9 previousViewport{};
-    device->GetViewport(&previousViewport);
-    if (FAILED(device->GetRenderTarget(0, &previousTarget)))
+    const RenderTargetKeeper frameTarget(device);
+    if (!frameTarget.Kept())
         return;
     long long texels = static_cast<long long>(kTexelsPerFrame);
     for (const TileRequest& request : plan.make) {
@@ -159,9 +155,6 @@ void GroundCache::Update(const Camera& camera, const std::vector<std::pair<float
             book.Constructing({building->patch, building->size});
         }
     }
-    device->SetRenderTarget(0, previousTarget);
-    device->SetViewport(&previousViewport);
-    SafeRelease(previousTarget);
 }
 
 std::optional<GroundCache::Building> GroundCache::StartBuilding(const TileRequest& request)
@@ -193,11 +186,7 @@ bool GroundCache::Build(Building& building, long long& texels)
     constexpr int kFewestRows = 16;
     const int rowsLeft = building.size - building.rowsDrawn;
     const int rows = std::min(rowsLeft, std::max(kFewestRows, static_cast<int>(texels / building.size)));
-    IDirect3DSurface9* surface = nullptr;
-    const bool bound = SUCCEEDED(building.texture->GetSurfaceLevel(0, &surface)) &&
-                       SUCCEEDED(device->SetRenderTarget(0, surface));
-    SafeRelease(surface);
-    if (!bound) {
+    if (!DrawInto(device, building.texture)) {
         // Giving up ends the construction, which may be `building` itself: nothing of it is
         // touched after.
         SafeRelease(building.texture);
@@ -222,11 +211,6 @@ bool GroundCache::Build(Building& building, long long& texels)
 
 void GroundCache::DrawTileContents(size_t patch, int size, int firstRow, int rows)
 {
-    // The viewport holds the band: v in tile texels maps onto it as (v - firstRow) / rows.
-    const D3DVIEWPORT9 band{0, static_cast<DWORD>(firstRow), static_cast<DWORD>(size), static_cast<DWORD>(rows), 0.0f,
-                            1.0f};
-    device->SetViewport(&band);
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, kTileClearColour, 1.0f, 0);
     const long long n = terrain.PatchesPerSide();
     const long long row = static_cast<long long>(patch) / n;
     const long long column = static_cast<long long>(patch) % n;
@@ -242,11 +226,8 @@ void GroundCache::DrawTileContents(size_t patch, int size, int firstRow, int row
     const double cellsPerTexel = 1.0 / LayoutOf(patch, size).texelsPerCell;
     const double spanU = kGroundRepeats * cellsPerTexel / terrain.heightMap->width;
     const double spanV = kGroundRepeats * cellsPerTexel / terrain.heightMap->height;
-    effect->SetFloat("tileFootprint", static_cast<float>(std::log2(std::max(spanU, spanV))));
-    effect->SetTechnique(kGroundTileTechnique);
-    UINT passes = 0;
-    effect->Begin(&passes, 0);
-    effect->BeginPass(0);
+    MapSpaceBand band(device, effect, kGroundTileTechnique, size, firstRow, rows,
+                      static_cast<float>(std::log2(std::max(spanU, spanV))));
     for (int dz = -1; dz <= 1; ++dz) {
         for (int dx = -1; dx <= 1; ++dx) {
             const bool mirrorU = column + dx < 0 || column + dx >= n;
@@ -254,21 +235,8 @@ void GroundCache::DrawTileContents(size_t patch, int size, int firstRow, int row
             const size_t source = static_cast<size_t>((row + (mirrorV ? 0 : dz)) * n + column + (mirrorU ? 0 : dx));
             if (source >= terrain.patches.size() || !terrain.patches[source]->mesh)
                 continue;
-            // Mirroring across the edge e: m becomes 2e - m, so m * s + o becomes m * -s + (2es + o).
-            D3DXVECTOR4 transform = own;
-            if (mirrorU) {
-                transform.x = -own.x;
-                transform.z = 2.0f * edgeU[dx > 0] * own.x + own.z;
-            }
-            if (mirrorV) {
-                transform.y = -own.y;
-                transform.w = 2.0f * edgeV[dz > 0] * own.y + own.w;
-            }
-            const float bandScale = static_cast<float>(size) / static_cast<float>(rows);
-            transform.y *= bandScale;
-            transform.w = transform.w * bandScale - static_cast<float>(firstRow) / static_cast<float>(rows);
-            effect->SetVector("tileFromMap", &transform);
-            effect->CommitChanges();
+            const D3DXVECTOR4 placement = mirrorU ? MirroredAcrossU(own, edgeU[dx > 0]) : own;
+            band.Place(mirrorV ? MirroredAcrossV(placement, edgeV[dz > 0]) : placement);
             Patch& drawn = *terrain.patches[source];
             if (dx == 0 && dz == 0) {
                 drawn.Draw();
@@ -281,8 +249,6 @@ void GroundCache::DrawTileContents(size_t patch, int size, int firstRow, int row
             }
         }
     }
-    effect->EndPass();
-    effect->End();
 }
 
 void GroundCache::MarkStale(int x0, int z0, int x1, int z1)

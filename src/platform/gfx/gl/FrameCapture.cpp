@@ -1,10 +1,12 @@
-// Back-buffer read-back and its PNG file, through the image encoder the texture saver uses.
+// Back-buffer and render-target read-back, and the back buffer's PNG file through the image
+// encoder the texture saver uses.
 #include "platform/gfx/FrameCapture.h"
 
 #include <cstdio>
 #include <string>
 
 #include "platform/gfx/ImageCodec.h"
+#include "platform/gfx/Texture.h"
 #include "platform/gfx/gl/GLDevice.h"
 #include "platform/system/DurableFile.h"
 
@@ -14,6 +16,15 @@ HRESULT CaptureBackBuffer(IDirect3DDevice9* device, std::vector<unsigned char>& 
     if (!glDevice)
         return D3DERR_INVALIDCALL;
     return glDevice->ReadBackBuffer(rgba, width, height);
+}
+
+HRESULT CaptureRenderTarget(IDirect3DDevice9* device, IDirect3DTexture9* texture, UINT level,
+                            std::vector<unsigned char>& rgba, UINT& width, UINT& height)
+{
+    gl::GLDevice* glDevice = gl::AsGLDevice(device);
+    if (!glDevice || !texture)
+        return D3DERR_INVALIDCALL;
+    return glDevice->ReadRenderTarget(*AsTexture(texture), level, rgba, width, height);
 }
 
 HRESULT SaveBackBufferToPNG(IDirect3DDevice9* device, const char* path)

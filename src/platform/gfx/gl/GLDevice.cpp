@@ -752,4 +752,34 @@ HRESULT GLDevice::ReadBackBuffer(std::vector<unsigned char>& rgba, UINT& width, 
     return D3D_OK;
 }
 
+HRESULT GLDevice::ReadRenderTarget(Texture& texture, UINT level, std::vector<unsigned char>& rgba, UINT& width,
+                                   UINT& height)
+{
+    if (!texture.IsRenderTarget() || level >= texture.LevelCount())
+        return D3DERR_INVALIDCALL;
+    if (!MakeTokenCurrent(token))
+        return D3DERR_DEVICELOST;
+    width = texture.LevelAt(level).width;
+    height = texture.LevelAt(level).height;
+    // A framebuffer of its own, so that whatever is being drawn into stays bound for drawing.
+    const Framebuffer reader = MakeFramebuffer();
+    GLint boundForReading = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &boundForReading);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, reader.Name());
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, RenderTargetName(texture),
+                           static_cast<GLint>(level));
+    HRESULT result = D3DERR_NOTAVAILABLE;
+    if (glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        // Textures are drawn into only with their rows stored top first (RendersToTextures).
+        rgba.resize(static_cast<size_t>(width) * height * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE,
+                     rgba.data());
+        result = D3D_OK;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(boundForReading));
+    return result;
+}
+
 }  // namespace gl

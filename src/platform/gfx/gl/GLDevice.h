@@ -62,6 +62,8 @@ public:
     UINT PacedPresents() const { return pacedPresents; }
     // The back buffer's pixels, rows top to bottom, RGBA8.
     HRESULT ReadBackBuffer(std::vector<unsigned char>& rgba, UINT& width, UINT& height);
+    // A level of a render-target texture as drawn, rows top to bottom, RGBA8.
+    HRESULT ReadRenderTarget(Texture& texture, UINT level, std::vector<unsigned char>& rgba, UINT& width, UINT& height);
 
 protected:
     HRESULT ClearRects(const std::vector<D3DRECT>& rects, DWORD flags, D3DCOLOR color, float z,
