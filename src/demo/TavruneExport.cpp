@@ -70,7 +70,7 @@ void Tavrune::StartExport(const std::string& parentFolder)
 
 void Tavrune::HandleExportResult()
 {
-    const std::optional<ExportResult> result = exportJob.TakeResult();
+    const std::optional<ExportResult> result = exportJob.ConsumeResult();
     if (!result)
         return;
     ShowOutcome(result->message);

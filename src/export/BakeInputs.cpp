@@ -15,15 +15,16 @@ IDirect3DTexture9* Entry(const std::vector<IDirect3DTexture9*>& textures, std::s
     return k < textures.size() ? textures[k] : nullptr;
 }
 
-// Every level of `source` in a texture of the bake's own; null for a null source. False when
-// the device cannot make or fill it.
-bool CopyTexture(IDirect3DDevice9* device, IDirect3DTexture9* source, IDirect3DTexture9*& copy)
+// The levels of `source` (all of them, or only the finest) in a texture of the bake's own; null
+// for a null source. False when the device cannot make or fill it.
+enum class Levels { All, Finest };
+bool CopyTexture(IDirect3DDevice9* device, IDirect3DTexture9* source, IDirect3DTexture9*& copy, Levels wanted)
 {
     copy = nullptr;
     if (!source)
         return true;
     D3DSURFACE_DESC desc{};
-    const DWORD levels = source->GetLevelCount();
+    const DWORD levels = wanted == Levels::All ? source->GetLevelCount() : 1;
     if (FAILED(source->GetLevelDesc(0, &desc)) ||
         FAILED(device->CreateTexture(desc.Width, desc.Height, levels, 0, desc.Format, D3DPOOL_MANAGED, &copy, nullptr)))
         return false;
@@ -93,11 +94,14 @@ bool BakeInputs::Copy(const Terrain& terrain, const TerrainSnapshot& snapshot, s
 {
     Release();
     IDirect3DDevice9* device = terrain.device;
-    bool copied = CopyTexture(device, terrain.lightMap, lightMap);
+    // The maps are read at their finest level whatever the bake's size: their coarser levels
+    // depend on how they were made (painted here, or read from an opened folder's files), and
+    // the same terrain must bake to the same bytes either way.
+    bool copied = CopyTexture(device, terrain.lightMap, lightMap, Levels::Finest);
     for (std::size_t k = 0; k < blendMaps.size(); ++k)
-        copied = copied && CopyTexture(device, Entry(terrain.blendMaps, k), blendMaps[k]);
+        copied = copied && CopyTexture(device, Entry(terrain.blendMaps, k), blendMaps[k], Levels::Finest);
     for (std::size_t k = 0; k < grounds.size(); ++k)
-        copied = copied && CopyTexture(device, Entry(terrain.splatTextures, k), grounds[k]);
+        copied = copied && CopyTexture(device, Entry(terrain.splatTextures, k), grounds[k], Levels::All);
     for (const MeshPatch& patch : snapshot.patches) {
         meshes.emplace_back();
         copied = copied && CopyMesh(device, patch, meshes.back());

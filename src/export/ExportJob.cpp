@@ -37,7 +37,7 @@ std::optional<ExportResult> ExportJob::Start(const Terrain& terrain, const Heigh
         return refused;
     }
     std::string error;
-    const bool snapshotTaken = TakeExportSnapshot(terrain, heightMap, newRequest, snapshot, refused.message);
+    const bool snapshotTaken = CaptureExportSnapshot(terrain, heightMap, newRequest, snapshot, refused.message);
     if (!snapshotTaken || !bake.Start(terrain, snapshot, newRequest.textureSize, error)) {
         snapshot = TerrainSnapshot();
         if (snapshotTaken)
@@ -64,7 +64,7 @@ void ExportJob::AdvanceBake(long long texels)
         progress.store(kBakeShare * bake.Progress());
         if (!bake.Drawn())
             return;
-        if (!bake.TakeImage(snapshot.bakedGround, error))
+        if (!bake.ReadBackImage(snapshot.bakedGround, error))
             return EndEarly("Export failed: " + error);
     }
     // A stopped export goes on to the files all the same: they end it at their first step,
@@ -93,7 +93,7 @@ void ExportJob::Run()
     ended.store(true);
 }
 
-std::optional<ExportResult> ExportJob::TakeResult()
+std::optional<ExportResult> ExportJob::ConsumeResult()
 {
     if (baking)
         AdvanceBake(kBakeTexelsPerFrame);

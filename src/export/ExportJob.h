@@ -30,7 +30,7 @@ public:
     float Progress() const { return progress.load(); }
     // On the device's thread, once a frame: draws the next band of the bake; then the result of
     // an export that has ended, once; logs it.
-    std::optional<ExportResult> TakeResult();
+    std::optional<ExportResult> ConsumeResult();
     // Waits for the running export to end (drawing what is left of the bake at once) and takes
     // its result.
     std::optional<ExportResult> Finish();

@@ -118,7 +118,7 @@ bool GroundBake::Advance(long long texels, std::string& error)
     return true;
 }
 
-bool GroundBake::TakeImage(Image8& baked, std::string& error)
+bool GroundBake::ReadBackImage(Image8& baked, std::string& error)
 {
     baked = Image8();
     std::vector<unsigned char> rgba;
@@ -152,5 +152,5 @@ bool BakeBaseColour(const Terrain& terrain, const TerrainSnapshot& snapshot, int
 {
     GroundBake bake;
     return bake.Start(terrain, snapshot, size, error) &&
-           bake.Advance(std::numeric_limits<long long>::max(), error) && bake.TakeImage(baked, error);
+           bake.Advance(std::numeric_limits<long long>::max(), error) && bake.ReadBackImage(baked, error);
 }

@@ -38,7 +38,7 @@ public:
     float Progress() const { return size > 0 ? static_cast<float>(rowsDrawn) / static_cast<float>(size) : 0.0f; }
     // The picture, once Drawn; then the bake lets go of everything it held. False with the
     // reason when the device cannot read it back.
-    bool TakeImage(Image8& baked, std::string& error);
+    bool ReadBackImage(Image8& baked, std::string& error);
     void Release();
 
 private:

@@ -159,7 +159,7 @@ bool WriteFiles(const ExportFolder& folder, const TerrainSnapshot& snapshot, con
 
 }  // namespace
 
-bool TakeExportSnapshot(const Terrain& terrain, const HeightMap& heightMap, const ExportRequest& request,
+bool CaptureExportSnapshot(const Terrain& terrain, const HeightMap& heightMap, const ExportRequest& request,
                         TerrainSnapshot& snapshot, std::string& message)
 {
     std::string error;
@@ -167,7 +167,7 @@ bool TakeExportSnapshot(const Terrain& terrain, const HeightMap& heightMap, cons
         message = "Export failed: the texture size must be at least 1";
         return false;
     }
-    if (!TakeSnapshot(terrain, heightMap, snapshot, error)) {
+    if (!CaptureSnapshot(terrain, heightMap, snapshot, error)) {
         message = "Export failed: " + error;
         return false;
     }
@@ -210,7 +210,7 @@ ExportResult ExportTerrain(const Terrain& terrain, const HeightMap& heightMap, c
     ExportResult result;
     TerrainSnapshot snapshot;
     std::string error;
-    if (TakeExportSnapshot(terrain, heightMap, request, snapshot, result.message)) {
+    if (CaptureExportSnapshot(terrain, heightMap, request, snapshot, result.message)) {
         if (BakeBaseColour(terrain, snapshot, request.textureSize, snapshot.bakedGround, error))
             result = WriteExport(snapshot, request);
         else

@@ -47,7 +47,7 @@ ExportResult ExportTerrain(const Terrain& terrain, const HeightMap& heightMap, c
 // The export in three steps, for running the last off the frame loop. The snapshot reads the
 // device's textures and the ground is baked by drawing it (GroundBake.h, into the snapshot's
 // bakedGround), so both happen on the device's thread; false with the failure's message.
-bool TakeExportSnapshot(const Terrain& terrain, const HeightMap& heightMap, const ExportRequest& request,
+bool CaptureExportSnapshot(const Terrain& terrain, const HeightMap& heightMap, const ExportRequest& request,
                         TerrainSnapshot& snapshot, std::string& message);
 // Writes the files from a snapshot alone, on any thread; logs nothing. `progress` hears how much
 // is done (0 .. 1); the request's `cancelled` stops it between steps.

@@ -80,7 +80,7 @@ void CopyPatch(Patch& patch, MeshPatch& out)
 
 }  // namespace
 
-bool TakeSnapshot(const Terrain& terrain, const HeightMap& heightMap, TerrainSnapshot& snapshot, std::string& error)
+bool CaptureSnapshot(const Terrain& terrain, const HeightMap& heightMap, TerrainSnapshot& snapshot, std::string& error)
 {
     snapshot = TerrainSnapshot();
     if (!heightMap.heights || heightMap.width < 2 || heightMap.height < 2) {

@@ -37,4 +37,4 @@ struct TerrainSnapshot {
 
 // False with a reason when the terrain has no heights or no patches to export. Leaves the
 // baked ground to the export, which knows its size.
-bool TakeSnapshot(const Terrain& terrain, const HeightMap& heightMap, TerrainSnapshot& snapshot, std::string& error);
+bool CaptureSnapshot(const Terrain& terrain, const HeightMap& heightMap, TerrainSnapshot& snapshot, std::string& error);

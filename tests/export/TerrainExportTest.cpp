@@ -94,7 +94,7 @@ protected:
         TerrainSnapshot snapshot;
         Image8 baked;
         std::string error;
-        EXPECT_TRUE(TakeExportSnapshot(terrain, *map, Request(size), snapshot, error)) << error;
+        EXPECT_TRUE(CaptureExportSnapshot(terrain, *map, Request(size), snapshot, error)) << error;
         EXPECT_TRUE(BakeBaseColour(terrain, snapshot, size, baked, error)) << error;
         return baked;
     }
@@ -105,7 +105,7 @@ protected:
         frames = 0;
         for (;;) {
             ++frames;
-            if (std::optional<ExportResult> result = job.TakeResult())
+            if (std::optional<ExportResult> result = job.ConsumeResult())
                 return *result;
             if (!job.Busy())
                 return {};
@@ -449,7 +449,7 @@ TEST_F(TerrainExport, AJobBakesABandAFrameFromWhatTheTerrainWasWhenItStarted)
     EXPECT_GE(frames, 8) << "a bake of four million texels is spread over frames";
 
     ASSERT_FALSE(job.Start(terrain, *map, Request(kTexture, 1765958401)).has_value());
-    ASSERT_FALSE(job.TakeResult().has_value());
+    ASSERT_FALSE(job.ConsumeResult().has_value());
     const float afterOneFrame = job.Progress();
     EXPECT_GT(afterOneFrame, 0.0f);
     EXPECT_LT(afterOneFrame, 0.2f);
