@@ -87,26 +87,24 @@ void EditorController::OnKey(UINT key, bool keyDown, bool controlHeld)
 
 void EditorController::Undo()
 {
-    if (host.heightsBusy()) {
-        host.showStatus(kWaitForErosion);
-        return;
-    }
-    const bool undone = editor.Undo();
-    if (undone)
-        host.heightsChanged();
-    host.showStatus(undone ? "Undone" : "Nothing to undo");
+    StepHistory([this] { return editor.Undo(); }, "Undone", "Nothing to undo");
 }
 
 void EditorController::Redo()
+{
+    StepHistory([this] { return editor.Redo(); }, "Redone", "Nothing to redo");
+}
+
+void EditorController::StepHistory(const std::function<bool()>& step, const char* done, const char* nothing)
 {
     if (host.heightsBusy()) {
         host.showStatus(kWaitForErosion);
         return;
     }
-    const bool redone = editor.Redo();
-    if (redone)
+    const bool stepped = step();
+    if (stepped)
         host.heightsChanged();
-    host.showStatus(redone ? "Redone" : "Nothing to redo");
+    host.showStatus(stepped ? done : nothing);
 }
 
 void EditorController::Update(const Frame& frame, Camera& camera)

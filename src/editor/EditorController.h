@@ -64,6 +64,9 @@ public:
     const TerrainEditor& Editor() const { return editor; }
 
 private:
+    // An undo or a redo, unless the heights are busy; says in the HUD what it did.
+    void StepHistory(const std::function<bool()>& step, const char* done, const char* nothing);
+
     TerrainEditor editor;
     BrushPanel brushPanel;
     Host host;
