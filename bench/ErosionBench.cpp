@@ -74,9 +74,7 @@ void BM_ErosionProgressiveUpdate_256(benchmark::State& state)
     IDirect3DDevice9* device = CreateNullDevice();
     const std::unique_ptr<HeightMap> map = Seed7Map(device, 256);
     Terrain terrain;
-    terrain.device = device;
-    terrain.heightMap = map.get();
-    terrain.dirToLight = demo_terrain::DirToLight();
+    terrain.Attach(device, map.get(), demo_terrain::DirToLight());
     ThreadPool pool(static_cast<unsigned>(state.range(0)));
     auto run = std::make_unique<ErosionRun>(map->heights, 256, 256, LabDefaults());
     for (auto _ : state) {
@@ -89,7 +87,7 @@ void BM_ErosionProgressiveUpdate_256(benchmark::State& state)
         CopyErodedGround(*map, *run);
         terrain.CreatePatches(10);
     }
-    terrain.heightMap = nullptr;
+    terrain.Attach(device, nullptr, terrain.DirToLight());
     terrain.Release();
     device->Release();
     logging::RedirectForTesting(previous);

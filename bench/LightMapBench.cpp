@@ -40,9 +40,7 @@ struct DemoScene {
         noise.GenerateRandom(noiseSeed, 1.5f, 0.6f, 7);
         map->Combine(noise);
         terrain = std::make_unique<Terrain>();
-        terrain->device = device;
-        terrain->heightMap = map.get();
-        terrain->dirToLight = demo_terrain::DirToLight();
+        terrain->Attach(device, map.get(), demo_terrain::DirToLight());
         terrain->CreatePatches(patchesPerSide);
         logging::RedirectForTesting(previous);
     }
@@ -99,9 +97,9 @@ void RunLightMap(benchmark::State& state, DemoScene& scene)
     std::ostream* previous = logging::RedirectForTesting(&quiet);
     for (auto _ : state) {
         // Every point is cast, as for a new terrain or a moved sun.
-        scene.terrain->shadowMask.Forget();
+        scene.terrain->ShadowMask().Forget();
         scene.terrain->CalculateLightMap();
-        benchmark::DoNotOptimize(scene.terrain->lightMap);
+        benchmark::DoNotOptimize(scene.terrain->LightMap());
     }
     logging::RedirectForTesting(previous);
     state.SetLabel(scene.fromImage ? "hm.bmp x noise" : "stand-in x noise");

@@ -6,11 +6,9 @@
 #include <iostream>
 
 #include "demo/DemoOptions.h"
-#include "diagnostics/BuildCancel.h"
 #include "diagnostics/Logger.h"
-#include "diagnostics/ProgressSpan.h"
-#include "diagnostics/Utilities.h"
 #include "lab/StartView.h"
+#include "platform/system/DroppedFiles.h"
 
 namespace {
 
@@ -21,34 +19,27 @@ SunAngles SunOfLight(const D3DVECTOR& lightDirection)
 
 }  // namespace
 
-Tavrune::Tavrune()
-    : exportTextureSize(0), framesDrawn(0), screenshotAfterFrame(-1)
+Tavrune::Tavrune() : Tavrune(ReadDemoOptions()) {}
+
+Tavrune::Tavrune(const DemoOptions& options)
+    : dumpMapsFolder(options.dumpMapsFolder), exportOnBuildFolder(options.exportFolder),
+      exports(options.exportTextureSize), startEye(options.eye), startLookAt(options.lookAt)
 {
-    const DemoOptions options = ReadDemoOptions();
     if (options.seed)
         std::srand(*options.seed);
-    dumpMapsFolder = options.dumpMapsFolder;
-    exportOnBuildFolder = options.exportFolder;
-    exportTextureSize = options.exportTextureSize;
-    startSeed = options.seed;
-    startEye = options.eye;
-    startLookAt = options.lookAt;
-    if (options.sun) {
-        const std::array<float, 3> towardsSun = DirectionToSun(*options.sun);
-        light.Direction = {-towardsSun[0], -towardsSun[1], -towardsSun[2]};
-    }
+    record.startSeed = options.seed;
+    if (options.sun)
+        LightFrom(DirectionToSun(*options.sun));
     lab.Init(&dialogResourceManager, options, options.sun.value_or(SunOfLight(light.Direction)));
     lab.SetLocation(10, 132);
     controlsHelp.Init(&dialogResourceManager);
     for (const std::string& problem : options.problems)
         lab.AddStatus(problem);
     if (!options.loadFolder.empty()) {
-        ExportFolderSource source;
+        FolderToOpen folder;
         std::string problem;
-        LabSettings loadedSettings;
-        if (ReadExportFolder(options.loadFolder, source, problem) &&
-            SettingsForFolder(source, lab.Settings(), loadedSettings, problem)) {
-            AdoptFolder(source, loadedSettings);
+        if (ReadFolderToOpen(options.loadFolder, lab.Settings(), folder, problem)) {
+            AdoptFolder(folder);
         } else {
             std::cerr << OptionProblemLine("-load:" + options.loadFolder, problem) << '\n';
             ShowProblem(problem);
@@ -56,10 +47,15 @@ Tavrune::Tavrune()
     }
 }
 
+void Tavrune::LightFrom(const std::array<float, 3>& towardsSun)
+{
+    light.Direction = {-towardsSun[0], -towardsSun[1], -towardsSun[2]};
+}
+
 Tavrune::~Tavrune()
 {
     // Quitting does not wait for an export to finish; it is stopped and says so.
-    exportJob.Cancel();
+    exports.Cancel();
     FinishExport();
     labErosion.Drop();
     scene.Release();
@@ -75,18 +71,9 @@ int Tavrune::InitClient()
     hud.AddButton(kControlsButton, L"Controls (hold H)", 25, nextControlY, 125, 22);
     clientDialogs.push_back(&lab.Dialog());
 
-    if (startEye || startLookAt) {
-        const D3DXVECTOR3* eye = camera.GetEyePt();
-        const D3DXVECTOR3* lookAt = camera.GetLookAtPt();
-        const WorldPoint e = startEye.value_or(WorldPoint{eye->x, eye->y, eye->z});
-        const WorldPoint l = startLookAt.value_or(WorldPoint{lookAt->x, lookAt->y, lookAt->z});
-        D3DXVECTOR3 newEye(e[0], e[1], e[2]);
-        D3DXVECTOR3 newLookAt(l[0], l[1], l[2]);
-        camera.SetViewParams(&newEye, &newLookAt);
-        if (const std::optional<std::string> note = PitchLimitNote(e, l, Camera::kMinPitch, Camera::kMaxPitch)) {
-            LOG_INFO(*note);
-            lab.AddStatus(*note);
-        }
+    if (const std::optional<std::string> note = ApplyStartView(camera, startEye, startLookAt)) {
+        LOG_INFO(*note);
+        lab.AddStatus(*note);
     }
     InitEditor();
     return 0;
@@ -192,6 +179,42 @@ void Tavrune::KeyboardClient(UINT key, bool keyDown, bool)
     if (key == 'H')
         controlsHelp.SetHeld(keyDown);
     editing.OnKey(key, keyDown, controlHeld);
+}
+
+void Tavrune::FrameMoveClient(double time, float elapsed)
+{
+    if (const std::optional<ExportResult> result = exports.ConsumeResult())
+        ShowOutcome(result->message);
+    HandleBrowserChoice();
+    ApplyLabRequests(time);
+    KeepCameraAboveGround();
+    editing.Update({time, elapsed, scene.terrain.get(), static_cast<int>(backBufferWidth),
+                    static_cast<int>(backBufferHeight), lab.IsOpen()},
+                   camera);
+    if (screenshotAfterFrame >= 0 && framesDrawn > screenshotAfterFrame) {
+        screenshotAfterFrame = -1;
+        WriteScreenshot();
+    }
+    // The frame's tiles are drawn before the frame itself (Terrain::PrepareGroundCache).
+    if (scene.terrain) {
+        scene.terrain->UseGroundCache(lab.Settings().groundCache);
+        scene.terrain->PrepareGroundCache(camera);
+    }
+}
+
+LRESULT Tavrune::MsgProcClient(HWND, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    editing.OnMessage(message, wParam, lParam, controlHeld);
+    if (message != WM_DROPFILES)
+        return 0;
+    const HDROP drop = reinterpret_cast<HDROP>(wParam);
+    const UINT length = DragQueryFileA(drop, 0, nullptr, 0);
+    if (length == 0)
+        return 0;
+    std::string file(length, '\0');
+    DragQueryFileA(drop, 0, file.data(), length + 1);
+    OpenPath(file);
+    return 0;
 }
 
 void Tavrune::GUIEventClient(UINT, int controlId, CDXUTControl*)

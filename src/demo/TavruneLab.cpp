@@ -1,20 +1,13 @@
-// The demo's side of the terrain lab: rebuilding from its settings without progress frames when
-// quick, moving the sun with the light map re-cast under it, height images dropped on the
-// window, the camera's ground clearance, and the panel's per-frame contents (seed, command
-// line, culling minimap).
-#include <cmath>
-
+// The demo's side of the terrain lab: what it asked for since the last frame, the sun moved
+// with the light map re-cast under it, the camera's ground clearance, and what the open panel
+// shows of the frame.
 #include "demo/Tavrune.h"
-#include "diagnostics/Logger.h"
-#include "heightsource/HeightSource.h"
-#include "lab/CameraMinimapView.h"
 #include "lab/GroundClearance.h"
-#include "platform/system/DroppedFiles.h"
 
 void Tavrune::MoveSun(bool exact)
 {
     const std::array<float, 3> towardsSun = DirectionToSun(lab.Sun());
-    light.Direction = {-towardsSun[0], -towardsSun[1], -towardsSun[2]};
+    LightFrom(towardsSun);
     if (device)
         device->SetLight(0, &light);
     if (!scene.terrain)
@@ -24,7 +17,7 @@ void Tavrune::MoveSun(bool exact)
     if (exact)
         scene.terrain->RecastLightMap(toLight);
     else
-        scene.terrain->dirToLight = toLight;
+        scene.terrain->ShadeTowards(toLight);
 }
 
 void Tavrune::ApplyLabRequests(double time)
@@ -36,10 +29,8 @@ void Tavrune::ApplyLabRequests(double time)
         OpenBrowser(false);
     if (lab.ConsumeSaveRequest())
         OpenBrowser(true);
-
-    if (lab.ConsumeNewSeedRequest()) {
+    if (lab.ConsumeNewSeedRequest())
         BuildNewWorld();
-    }
     // A rebuild casts its light map for the sun as it is, so a sun move waiting with it is done.
     if (lab.ConsumeRebuildRequest()) {
         lab.ConsumeSunMove();
@@ -67,62 +58,10 @@ void Tavrune::KeepCameraAboveGround()
         KeepAboveGround(camera, *scene.imageHeightMap);
 }
 
-void Tavrune::TryHeightImage(const std::string& file)
-{
-    if (IsFullPrecisionSource(file)) {
-        HeightSource source;
-        std::string problem;
-        if (!ReadHeightSource(file, source, problem)) {
-            ShowProblem("Cannot open " + problem);
-            return;
-        }
-        lab.SetStatus("Height source: " + file);
-        lab.SetHeightImage(file);
-        return;
-    }
-    HeightMap probe(scene.mapWidth > 0 ? scene.mapWidth : 16, scene.mapHeight > 0 ? scene.mapHeight : 16, 1.0f);
-    if (FAILED(probe.LoadFromImage(device, file.c_str()))) {
-        LOG_ERROR("Dropped file is not an image the loader reads: " << file);
-        lab.SetStatus("Not an image the loader reads: " + file);
-        return;
-    }
-    lab.SetStatus("Height image: " + file);
-    lab.SetHeightImage(file);
-}
-
-LRESULT Tavrune::MsgProcClient(HWND, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    editing.OnMessage(message, wParam, lParam, controlHeld);
-    if (message != WM_DROPFILES)
-        return 0;
-    const HDROP drop = reinterpret_cast<HDROP>(wParam);
-    const UINT length = DragQueryFileA(drop, 0, nullptr, 0);
-    if (length == 0)
-        return 0;
-    std::string file(length, '\0');
-    DragQueryFileA(drop, 0, file.data(), length + 1);
-    OpenPath(file);
-    return 0;
-}
-
 void Tavrune::RenderLab(float elapsed)
 {
     if (!lab.IsOpen())
         return;
-    lab.SetSeed(RebuildingSeed());
-    LabSettings state = lab.Settings();
-    const D3DXVECTOR3& eye = *camera.GetEyePt();
-    const D3DXVECTOR3 ahead = *camera.GetLookAtPt() - eye;
-    const CommandLineView shown = ViewForCommandLine({eye.x, eye.y, eye.z}, {ahead.x, ahead.y, ahead.z});
-    state.eye = shown.eye;
-    state.lookAt = shown.lookAt;
-    lab.SetCommandLine(LabCommandLine(state, RebuildingSeed()));
-
-    lab.SetMinimap(LayOutMinimap(MinimapViewOf(camera, scene.terrain.get(), scene.mapWidth, scene.mapHeight),
-                                 static_cast<float>(TerrainLab::kMinimapSide)));
-    if (scene.erosionMaps != erosionMapsShown) {
-        erosionMapsShown = scene.erosionMaps;
-        lab.SetErosionPicture(scene.erosionMaps ? PictureOf(*scene.erosionMaps, TerrainLab::kErosionPictureSide) : ErosionPicture());
-    }
+    labFrame.Show(lab, {RebuildingSeed(), camera, scene.terrain.get(), scene.mapWidth, scene.mapHeight, scene.erosionMaps});
     lab.Render(elapsed);
 }

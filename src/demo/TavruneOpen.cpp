@@ -1,10 +1,9 @@
 // The demo's ways in: export folders opened again (-load, the lab's Open, the file browser),
 // height files and images, and what the file browser chose.
-#include <iostream>
-
 #include "browser/TerrainBrowser.h"
 #include "demo/Tavrune.h"
 #include "diagnostics/Logger.h"
+#include "heightsource/HeightFileCheck.h"
 #include "heightsource/SourceFile.h"
 
 void Tavrune::ShowProblem(const std::string& problem)
@@ -14,25 +13,21 @@ void Tavrune::ShowProblem(const std::string& problem)
     ShowStatus(problem);
 }
 
-void Tavrune::AdoptFolder(const ExportFolderSource& source, const LabSettings& settings)
+void Tavrune::AdoptFolder(const FolderToOpen& folder)
 {
-    const std::array<float, 3> towardsSun = FolderCastTowardsSun(source);
-    light.Direction = {-towardsSun[0], -towardsSun[1], -towardsSun[2]};
-    lab.AdoptLoadedSettings(settings, *settings.sun);
-    record.loaded = LoadedTerrain{source.folder, source.description, settings, source.blendMaps};
-    record.noiseSeed = source.description.noiseSeed;
-    ++record.noiseDraws;
-    LOG_INFO("Opening " << source.folder);
+    LightFrom(folder.CastTowardsSun());
+    lab.AdoptLoadedSettings(folder.settings, *folder.settings.sun);
+    record.AdoptFolder(folder);
+    LOG_INFO("Opening " << folder.source.folder);
 }
 
-bool Tavrune::OpenTerrainFolder(const std::string& folder)
+bool Tavrune::OpenTerrainFolder(const std::string& path)
 {
     if (!editing.ConfirmDiscardForBuild())
         return false;
-    ExportFolderSource source;
+    FolderToOpen folder;
     std::string problem;
-    LabSettings settings;
-    if (!ReadExportFolder(folder, source, problem) || !SettingsForFolder(source, lab.Settings(), settings, problem)) {
+    if (!ReadFolderToOpen(path, lab.Settings(), folder, problem)) {
         ShowProblem("Cannot open " + problem);
         return false;
     }
@@ -40,17 +35,15 @@ bool Tavrune::OpenTerrainFolder(const std::string& folder)
     const LabSettings settingsBefore = lab.Settings();
     const SunAngles sunBefore = lab.Sun();
     const D3DVECTOR lightBefore = light.Direction;
-    AdoptFolder(source, settings);
+    AdoptFolder(folder);
     if (!BuildCancellably(false)) {
-        record.loaded = recordBefore.loaded;
-        record.noiseSeed = recordBefore.noiseSeed;
-        record.noiseDraws = recordBefore.noiseDraws;
+        record = recordBefore;
         light.Direction = lightBefore;
         lab.AdoptLoadedSettings(settingsBefore, sunBefore);
         return false;
     }
-    lab.AddStatus("Opened " + source.folder);
-    ShowStatus("Opened " + source.folder);
+    lab.AddStatus("Opened " + folder.source.folder);
+    ShowStatus("Opened " + folder.source.folder);
     return true;
 }
 
@@ -60,6 +53,16 @@ void Tavrune::OpenPath(const std::string& path)
         OpenTerrainFolder(path);
     else
         TryHeightImage(path);
+}
+
+void Tavrune::TryHeightImage(const std::string& file)
+{
+    const HeightFileVerdict verdict = CheckHeightFile(device, file, scene.mapWidth, scene.mapHeight);
+    lab.SetStatus(verdict.labLine);
+    if (verdict.hudLine)
+        ShowStatus(*verdict.hudLine);
+    if (verdict.usable)
+        lab.SetHeightImage(file);
 }
 
 void Tavrune::OpenBrowser(bool save)
@@ -76,11 +79,11 @@ void Tavrune::HandleBrowserChoice()
     if (!chosen)
         return;
     LOG_INFO("File browser chose " << *chosen);
-    if (fileBrowser.ChosenMode() == FileBrowserMode::ChooseFolder) {
-        const bool busyBefore = Exporting();
-        StartExport(*chosen);
-        if (!busyBefore && Exporting())
-            savingEdits = editing.Editor().History().Position();
-    } else
+    if (fileBrowser.ChosenMode() != FileBrowserMode::ChooseFolder) {
         OpenPath(*chosen);
+        return;
+    }
+    // A save marks the edits it holds as saved once it has written every file.
+    const std::uint64_t edits = editing.Editor().History().Position();
+    StartExport(*chosen, [this, edits] { editing.Editor().MarkSaved(edits); });
 }

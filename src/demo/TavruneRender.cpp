@@ -23,7 +23,7 @@ void Tavrune::RenderScene(double time, float elapsed)
     if (!scene.terrain)
         return;
 
-    scene.terrain->levelOfDetail = UsesLevelOfDetail(lab.Settings());
+    scene.terrain->SetLevelOfDetail(UsesLevelOfDetail(lab.Settings()));
     const std::optional<ThumbnailLayout> thumbnailRow =
         overlaysVisible ? ThumbnailRowFor(sprite, font, backBufferWidth, backBufferHeight) : std::nullopt;
     if (overlaysVisible && masksGroundUnderOverlays)
@@ -39,10 +39,10 @@ void Tavrune::RenderScene(double time, float elapsed)
                             static_cast<int>(backBufferHeight));
     if (const std::optional<std::string> editorLine = editing.HudLine())
         AddHudLine(editorLine->c_str());
-    frameTriangles += scene.terrain->trianglesDrawn;
-    frameVertices += scene.terrain->verticesDrawn;
+    frameTriangles += scene.terrain->TrianglesDrawn();
+    frameVertices += scene.terrain->VerticesDrawn();
 
-    std::snprintf(textBuffer, sizeof(textBuffer), "Total patch visible: %d", scene.terrain->patchesDrawn);
+    std::snprintf(textBuffer, sizeof(textBuffer), "Total patch visible: %d", scene.terrain->PatchesDrawn());
     AddHudLine(textBuffer);
 
     if (!overlaysVisible)

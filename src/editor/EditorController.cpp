@@ -123,7 +123,7 @@ void EditorController::Update(const Frame& frame, Camera& camera)
         swatchesOf = frame.terrain;
         std::array<D3DCOLOR, 9> colours{};
         for (size_t g = 0; g < colours.size(); ++g)
-            colours[g] = MeanColour(g < frame.terrain->splatTextures.size() ? frame.terrain->splatTextures[g] : nullptr);
+            colours[g] = MeanColour(g < frame.terrain->SplatTextures().size() ? frame.terrain->SplatTextures()[g] : nullptr);
         brushPanel.SetGroundColours(colours);
     }
     brushPanel.SetLocation(std::max(frame.backBufferWidth - BrushPanel::kWidth, 0), kPanelTop);

@@ -41,7 +41,7 @@ std::optional<PickRay> RayThroughPixel(const Camera& camera, float x, float y, i
 std::optional<D3DXVECTOR3> PickGround(Terrain& terrain, const PickRay& ray)
 {
     float nearest = INFINITY;
-    for (Patch* patch : terrain.patches) {
+    for (Patch* patch : terrain.Patches()) {
         if (!patch || !patch->mesh || !D3DXBoxBoundProbe(&patch->bounds.min, &patch->bounds.max, &ray.origin, &ray.direction))
             continue;
         BOOL hit = FALSE;

@@ -46,11 +46,11 @@ bool Refresh(Patch& patch, const HeightMap& map)
 
 int RefreshPatches(Terrain& terrain, const GridRect& points)
 {
-    const HeightMap* map = terrain.heightMap;
+    const HeightMap* map = terrain.Heights();
     if (points.Empty() || !map || !map->heights)
         return 0;
     int refreshed = 0;
-    for (Patch* patch : terrain.patches)
+    for (Patch* patch : terrain.Patches())
         if (patch && Overlaps(*patch, points) && Refresh(*patch, *map))
             ++refreshed;
     return refreshed;

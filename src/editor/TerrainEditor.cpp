@@ -27,7 +27,7 @@ float GridOf(float world, int gridSize)
 
 IDirect3DTexture9* BlendMap(Terrain& terrain, int k)
 {
-    return static_cast<size_t>(k) < terrain.blendMaps.size() ? terrain.blendMaps[static_cast<size_t>(k)] : nullptr;
+    return static_cast<size_t>(k) < terrain.BlendMaps().size() ? terrain.BlendMaps()[static_cast<size_t>(k)] : nullptr;
 }
 
 void MeasureRange(HeightMap& map)
@@ -71,9 +71,9 @@ void TerrainEditor::Attach(Terrain* newTerrain, HeightMap* newHeights)
         return;
     }
     heightLayer.emplace(HeightField{heights->heights, heights->width, heights->height, heights->maxHeight});
-    for (size_t k = 0; k < 3 && k < terrain->blendMaps.size(); ++k)
-        blendLayers[k].emplace(&terrain->blendMaps[k]);
-    lightLayer.emplace(&terrain->lightMap);
+    for (size_t k = 0; k < 3 && k < terrain->BlendMaps().size(); ++k)
+        blendLayers[k].emplace(&terrain->BlendMaps()[k]);
+    lightLayer.emplace(terrain->LightMapSlot());
 
     if (kept) {
         for (size_t k = 0; k < 3; ++k) {
@@ -260,10 +260,10 @@ void TerrainEditor::TilesShadeNewHeights(const GridRect& points)
 {
     // Tiles shade snow and cliffs by height and slope, and a point's normal leans on its
     // neighbours.
-    if (!terrain->groundCache || points.Empty())
+    if (!terrain->Cache() || points.Empty())
         return;
     const GridRect shaded = ClipToGrid(Grow(points, 1), heights->width, heights->height);
-    terrain->groundCache->MarkStale(shaded.x0, shaded.z0, shaded.x1, shaded.z1);
+    terrain->Cache()->MarkStale(shaded.x0, shaded.z0, shaded.x1, shaded.z1);
 }
 
 void TerrainEditor::BlendMapsChanged(int map, const GridRect& texels)
@@ -274,17 +274,17 @@ void TerrainEditor::BlendMapsChanged(int map, const GridRect& texels)
         return;
     UpdateSmallerLevels(texture, texels);
     // Only the ground-cache tiles that show the painted texels are made again.
-    if (terrain->groundCache) {
+    if (terrain->Cache()) {
         const GridRect shown = GridPointsOfTexels(texels, static_cast<int>(desc.Width), static_cast<int>(desc.Height),
                                                   heights->width, heights->height);
-        terrain->groundCache->MarkStale(shown.x0, shown.z0, shown.x1, shown.z1);
+        terrain->Cache()->MarkStale(shown.x0, shown.z0, shown.x1, shown.z1);
     }
 }
 
 void TerrainEditor::CastExact()
 {
     MeasureRange(*heights);
-    terrain->RecastLightMap(terrain->dirToLight);
+    terrain->RecastLightMap(terrain->DirToLight());
     terrain->CalculateBlendMap();
 }
 
@@ -316,7 +316,7 @@ EditorFrame TerrainEditor::Update(double time, float seconds, const std::optiona
     // Shadows follow the stroke as often as they follow the sun's slider.
     const long long points = static_cast<long long>(heights->width) * heights->height;
     if (liveCast.OnFrame(time, frame.heightsChanged, true, points) == SunRecastSchedule::Action::Exact)
-        terrain->RecastLightMap(terrain->dirToLight);
+        terrain->RecastLightMap(terrain->DirToLight());
     return frame;
 }
 
@@ -360,7 +360,7 @@ void TerrainEditor::ApplyChanges(const EditHistory::Changes& changes)
         MeasureRange(*heights);
         // The light map's tiles came back with the heights, unless the sun has moved since.
         if (lightTilesForgotten)
-            terrain->RecastLightMap(terrain->dirToLight);
+            terrain->RecastLightMap(terrain->DirToLight());
         terrain->CalculateBlendMap();
     }
 }

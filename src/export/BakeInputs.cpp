@@ -93,15 +93,15 @@ bool CopyMesh(IDirect3DDevice9* device, const MeshPatch& patch, BakeInputs::Mesh
 bool BakeInputs::Copy(const Terrain& terrain, const TerrainSnapshot& snapshot, std::string& error)
 {
     Release();
-    IDirect3DDevice9* device = terrain.device;
+    IDirect3DDevice9* device = terrain.Device();
     // The maps are read at their finest level whatever the bake's size: their coarser levels
     // depend on how they were made (painted here, or read from an opened folder's files), and
     // the same terrain must bake to the same bytes either way.
-    bool copied = CopyTexture(device, terrain.lightMap, lightMap, Levels::Finest);
+    bool copied = CopyTexture(device, terrain.LightMap(), lightMap, Levels::Finest);
     for (std::size_t k = 0; k < blendMaps.size(); ++k)
-        copied = copied && CopyTexture(device, Entry(terrain.blendMaps, k), blendMaps[k], Levels::Finest);
+        copied = copied && CopyTexture(device, Entry(terrain.BlendMaps(), k), blendMaps[k], Levels::Finest);
     for (std::size_t k = 0; k < grounds.size(); ++k)
-        copied = copied && CopyTexture(device, Entry(terrain.splatTextures, k), grounds[k], Levels::All);
+        copied = copied && CopyTexture(device, Entry(terrain.SplatTextures(), k), grounds[k], Levels::All);
     for (const MeshPatch& patch : snapshot.patches) {
         meshes.emplace_back();
         copied = copied && CopyMesh(device, patch, meshes.back());
@@ -111,7 +111,7 @@ bool BakeInputs::Copy(const Terrain& terrain, const TerrainSnapshot& snapshot, s
         error = "the device cannot hold a copy of the terrain to bake the ground from";
         return false;
     }
-    toLight = D3DXVECTOR4(terrain.dirToLight.x, terrain.dirToLight.y, terrain.dirToLight.z, 1.0f);
+    toLight = D3DXVECTOR4(terrain.DirToLight().x, terrain.DirToLight().y, terrain.DirToLight().z, 1.0f);
     return true;
 }
 

@@ -65,12 +65,12 @@ void DrawBand(const BakeInputs& inputs, IDirect3DDevice9* device, ID3DXEffect* e
 bool GroundBake::Start(const Terrain& terrain, const TerrainSnapshot& snapshot, int size_, std::string& error)
 {
     Release();
-    if (!terrain.device || !terrain.effect || FAILED(terrain.effect->SetTechnique(kGroundBakeTechnique))) {
+    if (!terrain.Device() || !terrain.Effect() || FAILED(terrain.Effect()->SetTechnique(kGroundBakeTechnique))) {
         error = "the terrain effect file has no \"" + std::string(kGroundBakeTechnique) +
                 "\" technique to bake the ground with";
         return false;
     }
-    if (size_ < 1 || FAILED(terrain.device->CreateTexture(static_cast<UINT>(size_), static_cast<UINT>(size_), 1,
+    if (size_ < 1 || FAILED(terrain.Device()->CreateTexture(static_cast<UINT>(size_), static_cast<UINT>(size_), 1,
                                                           D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT,
                                                           &target, nullptr))) {
         target = nullptr;
@@ -82,9 +82,9 @@ bool GroundBake::Start(const Terrain& terrain, const TerrainSnapshot& snapshot, 
         Release();
         return false;
     }
-    device = terrain.device;
+    device = terrain.Device();
     device->AddRef();
-    effect = terrain.effect;
+    effect = terrain.Effect();
     effect->AddRef();
     size = size_;
     rowsDrawn = 0;

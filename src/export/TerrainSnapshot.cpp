@@ -93,7 +93,7 @@ bool CaptureSnapshot(const Terrain& terrain, const HeightMap& heightMap, Terrain
     const std::size_t points = static_cast<std::size_t>(heightMap.width) * heightMap.height;
     snapshot.heights.assign(heightMap.heights, heightMap.heights + points);
 
-    for (Patch* patch : terrain.patches) {
+    for (Patch* patch : terrain.Patches()) {
         if (!patch || !patch->mesh)
             continue;
         MeshPatch copy;
@@ -106,10 +106,10 @@ bool CaptureSnapshot(const Terrain& terrain, const HeightMap& heightMap, Terrain
         return false;
     }
 
-    snapshot.directionToLight = {terrain.dirToLight.x, terrain.dirToLight.y, terrain.dirToLight.z};
-    ReadLevel(terrain.lightMap, 0, false, snapshot.lightMap);
-    ReadLevel(terrain.calculatedBlendMap, 0, true, snapshot.calculatedBlendMap);
+    snapshot.directionToLight = {terrain.DirToLight().x, terrain.DirToLight().y, terrain.DirToLight().z};
+    ReadLevel(terrain.LightMap(), 0, false, snapshot.lightMap);
+    ReadLevel(terrain.CalculatedBlendMap(), 0, true, snapshot.calculatedBlendMap);
     for (std::size_t k = 0; k < snapshot.blendMaps.size(); ++k)
-        ReadLevel(Entry(terrain.blendMaps, k), 0, false, snapshot.blendMaps[k]);
+        ReadLevel(Entry(terrain.BlendMaps(), k), 0, false, snapshot.blendMaps[k]);
     return true;
 }

@@ -36,21 +36,18 @@ IDirect3DTexture9* MakeBlendTexture(IDirect3DDevice9* device, const BlendImages&
 
 }  // namespace
 
-bool ReplaceBlendMaps(IDirect3DDevice9* device, const BlendImages& images, std::vector<IDirect3DTexture9*>& blendMaps)
+std::optional<std::array<IDirect3DTexture9*, 3>> MakeBlendMaps(IDirect3DDevice9* device, const BlendImages& images)
 {
     if (!device || images.width < 1 || images.height < 1)
-        return false;
+        return std::nullopt;
     std::array<IDirect3DTexture9*, 3> made{};
     for (int k = 0; k < 3; ++k) {
         made[static_cast<std::size_t>(k)] = MakeBlendTexture(device, images, k);
         if (!made[static_cast<std::size_t>(k)]) {
             for (IDirect3DTexture9*& texture : made)
                 SafeRelease(texture);
-            return false;
+            return std::nullopt;
         }
     }
-    for (IDirect3DTexture9*& texture : blendMaps)
-        SafeRelease(texture);
-    blendMaps.assign(made.begin(), made.end());
-    return true;
+    return made;
 }

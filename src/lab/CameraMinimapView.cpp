@@ -22,7 +22,7 @@ MinimapView MinimapViewOf(const Camera& camera, const Terrain* terrain, int mapW
     view.rightX = v.m[0][2] + spread * v.m[0][0];
     view.rightZ = v.m[2][2] + spread * v.m[2][0];
     if (terrain) {
-        for (const Patch* patch : terrain->patches) {
+        for (const Patch* patch : terrain->Patches()) {
             const AABB& box = patch->bounds;
             view.patches.push_back({box.min.x, box.min.z, box.max.x, box.max.z,
                                     patch->mesh && camera.BoxInFrustum(box.min, box.max)});

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "camera/Camera.h"
+
 namespace {
 
 constexpr double kDegrees = 3.14159265358979323846 / 180.0;
@@ -39,4 +41,19 @@ std::optional<std::string> PitchLimitNote(const WorldPoint& eye, const WorldPoin
     return "-eye/-lookat: the view " + looks + "; the camera looks down from " + Degrees(minPitch) + " to " +
            Degrees(maxPitch) + " degrees and takes -eye:" + PointText(view.eye) + " -lookat:" +
            PointText(view.lookAt);
+}
+
+std::optional<std::string> ApplyStartView(Camera& camera, const std::optional<WorldPoint>& eye,
+                                          const std::optional<WorldPoint>& lookAt)
+{
+    if (!eye && !lookAt)
+        return std::nullopt;
+    const D3DXVECTOR3* eyeNow = camera.GetEyePt();
+    const D3DXVECTOR3* lookAtNow = camera.GetLookAtPt();
+    const WorldPoint e = eye.value_or(WorldPoint{eyeNow->x, eyeNow->y, eyeNow->z});
+    const WorldPoint l = lookAt.value_or(WorldPoint{lookAtNow->x, lookAtNow->y, lookAtNow->z});
+    D3DXVECTOR3 newEye(e[0], e[1], e[2]);
+    D3DXVECTOR3 newLookAt(l[0], l[1], l[2]);
+    camera.SetViewParams(&newEye, &newLookAt);
+    return PitchLimitNote(e, l, Camera::kMinPitch, Camera::kMaxPitch);
 }

@@ -11,19 +11,19 @@ bool SameSun(const std::optional<SunAngles>& a, const std::optional<SunAngles>& 
 
 }  // namespace
 
-bool SettingsForFolder(const ExportFolderSource& source, const LabSettings& current, LabSettings& settings,
-                       std::string& problem)
+bool ReadFolderToOpen(const std::string& folder, const LabSettings& current, FolderToOpen& opened, std::string& problem)
 {
+    ExportFolderSource source;
+    if (!ReadExportFolder(folder, source, problem))
+        return false;
     std::string refusal;
-    if (SettingsForDescription(source.description, source.heightsPath, current, settings, refusal))
-        return true;
-    problem = source.folder + "/terrain.json: " + refusal;
-    return false;
-}
-
-std::array<float, 3> FolderCastTowardsSun(const ExportFolderSource& source)
-{
-    return source.description.castTowardsSun;
+    LabSettings settings;
+    if (!SettingsForDescription(source.description, source.heightsPath, current, settings, refusal)) {
+        problem = source.folder + "/terrain.json: " + refusal;
+        return false;
+    }
+    opened = {std::move(source), settings};
+    return true;
 }
 
 bool UsesFolderHeights(const LoadedTerrain& loaded, const LabSettings& settings)

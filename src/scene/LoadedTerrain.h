@@ -17,12 +17,18 @@ struct LoadedTerrain {
     std::array<std::string, 3> blendMaps;  // empty where the folder has none
 };
 
-// The lab's settings that rebuild the folder's terrain, the camera's options of `current` kept.
-// False, with a line naming terrain.json, for numbers outside the lab's ranges.
-bool SettingsForFolder(const ExportFolderSource& source, const LabSettings& current, LabSettings& settings,
-                       std::string& problem);
-// The light's direction the folder's light map was cast with (towards the sun).
-std::array<float, 3> FolderCastTowardsSun(const ExportFolderSource& source);
+// An export folder read, with the lab's settings that rebuild its terrain: what opening it adopts.
+struct FolderToOpen {
+    ExportFolderSource source;
+    LabSettings settings;
+    // The light's direction the folder's light map was cast with.
+    std::array<float, 3> CastTowardsSun() const { return source.description.castTowardsSun; }
+};
+
+// Reads `folder` and maps it to the lab's settings, the camera's options of `current` kept.
+// False, with one line naming the folder or the file and the reason, when the folder cannot be
+// read or holds numbers outside the lab's ranges.
+bool ReadFolderToOpen(const std::string& folder, const LabSettings& current, FolderToOpen& opened, std::string& problem);
 
 // The heights come from the folder still (its blend maps go with them).
 bool UsesFolderHeights(const LoadedTerrain& loaded, const LabSettings& settings);

@@ -51,11 +51,11 @@ void Scene::Release()
 std::array<IDirect3DTexture9*, 8> Scene::MapTextures() const
 {
     const auto blendMap = [this](std::size_t k) -> IDirect3DTexture9* {
-        return terrain && k < terrain->blendMaps.size() ? terrain->blendMaps[k] : nullptr;
+        return terrain && k < terrain->BlendMaps().size() ? terrain->BlendMaps()[k] : nullptr;
     };
     return {heightMapTexture.Get(), noiseTexture.Get(), combinedTexture.Get(),
             blendMap(0),            blendMap(1),        blendMap(2),
-            terrain ? terrain->lightMap : nullptr, terrain ? terrain->calculatedBlendMap : nullptr};
+            terrain ? terrain->LightMap() : nullptr, terrain ? terrain->CalculatedBlendMap() : nullptr};
 }
 
 void Scene::RefreshCombinedTexture(IDirect3DDevice9* device)

@@ -29,12 +29,16 @@ bool PaintGroundsFromTerrain(IDirect3DDevice9* device, Scene& scene, const LabSe
     ground.width = heights->width;
     ground.height = heights->height;
     ground.maxHeight = heights->maxHeight;
-    ground.directionToSun = {terrain->dirToLight.x, terrain->dirToLight.y, terrain->dirToLight.z};
+    ground.directionToSun = {terrain->DirToLight().x, terrain->DirToLight().y, terrain->DirToLight().z};
     ground.erosion = scene.erosionMaps.get();
-    if (!ReplaceBlendMaps(device, PaintBlendMaps(ground, SharedThreadPool()), terrain->blendMaps)) {
+    const std::optional<std::array<IDirect3DTexture9*, 3>> painted =
+        MakeBlendMaps(device, PaintBlendMaps(ground, SharedThreadPool()));
+    if (!painted) {
         LOG_ERROR("Failed to paint the blend maps from the terrain; the media files' are used.");
         return false;
     }
+    for (std::size_t k = 0; k < painted->size(); ++k)
+        terrain->ReplaceBlendMap(k, (*painted)[k]);
     LOG_INFO("Blend maps painted from the terrain");
     return true;
 }
@@ -58,7 +62,7 @@ std::vector<std::string> ApplyLoadedBlendMaps(IDirect3DDevice9* device, Scene& s
         LOG_ERROR(problem);
         problems.push_back(problem);
     };
-    for (std::size_t k = 0; k < loaded.blendMaps.size() && k < terrain->blendMaps.size(); ++k) {
+    for (std::size_t k = 0; k < loaded.blendMaps.size() && k < terrain->BlendMaps().size(); ++k) {
         const std::string& path = loaded.blendMaps[k];
         if (path.empty())
             continue;
@@ -67,14 +71,13 @@ std::vector<std::string> ApplyLoadedBlendMaps(IDirect3DDevice9* device, Scene& s
             refuse(path + ": " + LastTextureFileProblem() + "; the default blend map is kept");
             continue;
         }
-        if (terrain->blendMaps[k] && !SameSize(texture.Get(), terrain->blendMaps[k])) {
+        if (terrain->BlendMaps()[k] && !SameSize(texture.Get(), terrain->BlendMaps()[k])) {
             refuse(path + ": not the size of the blend map it replaces; the default blend map is kept");
             continue;
         }
-        SafeRelease(terrain->blendMaps[k]);
-        terrain->blendMaps[k] = texture.Detach();
+        terrain->ReplaceBlendMap(k, texture.Detach());
     }
-    if (terrain->groundCache)
-        terrain->groundCache->MarkStale(0, 0, scene.mapWidth - 1, scene.mapHeight - 1);
+    if (terrain->Cache())
+        terrain->Cache()->MarkStale(0, 0, scene.mapWidth - 1, scene.mapHeight - 1);
     return problems;
 }

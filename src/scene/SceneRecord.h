@@ -9,6 +9,8 @@
 #include "lab/LabSettings.h"
 
 struct SceneRecord {
+    // The -seed the run was started with: it decides the run's first noise only.
+    std::optional<unsigned> startSeed;
     // The noise of the scene built; none before the first build and after ForgetWorld().
     std::optional<int> noiseSeed;
     // How many times the run drew new noise; the first draw is the one a -seed given at start
@@ -21,4 +23,9 @@ struct SceneRecord {
     std::optional<LoadedTerrain> loaded;
 
     void ForgetWorld() { noiseSeed.reset(); }
+    // The next build rebuilds the folder's terrain: its heights, blend maps and noise seed.
+    void AdoptFolder(const FolderToOpen& folder);
+    // The -seed that rebuilds a scene of noise `sceneNoiseSeed` built from this record; none
+    // when no seed draws that noise.
+    std::optional<unsigned> RebuildingSeed(int sceneNoiseSeed) const;
 };

@@ -33,13 +33,13 @@ HRESULT Patch::BuildMesh(Terrain* terrain, int firstX, int firstZ, int lastX, in
 {
     if (!terrain)
         return D3DERR_INVALIDCALL;
-    device = terrain->device;
+    device = terrain->Device();
     x0 = firstX;
     z0 = firstZ;
     x1 = lastX;
     z1 = lastZ;
 
-    const HeightMap* map = terrain->heightMap;
+    const HeightMap* map = terrain->Heights();
     // A block outside the map would read past the heights; one with no cells has no triangles.
     if (!BoundsFitMap(map, x0, z0, x1, z1))
         return D3DERR_INVALIDCALL;

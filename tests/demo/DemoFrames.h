@@ -128,7 +128,7 @@ protected:
     {
         for (int frame = 0; frame < 100; ++frame) {
             DXUTRender3DEnvironment();
-            const GroundCache* cache = demo->scene.terrain ? demo->scene.terrain->groundCache.get() : nullptr;
+            const GroundCache* cache = demo->scene.terrain ? demo->scene.terrain->Cache() : nullptr;
             if (!cache || cache->Settled())
                 return;
         }

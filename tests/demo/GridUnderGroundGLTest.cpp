@@ -105,7 +105,7 @@ TEST_F(GridUnderGround, FlatGroundHidesEveryGridPixelAndTheGridShowsBeyondIt)
         SCOPED_TRACE(view.name);
         const std::vector<unsigned char> groundOnly = Frame(view, false);
         Frame(view, true);
-        ASSERT_GT(terrain.patchesDrawn, 0);
+        ASSERT_GT(terrain.PatchesDrawn(), 0);
 
         int groundPixels = 0, gridOnGround = 0;
         for (int y = 0; y < static_cast<int>(height); ++y) {

@@ -108,11 +108,11 @@ TEST_F(SceneErosion, ABuildStepErodesAndPaintsTheGroundsFromTheTerrain)
     EXPECT_EQ(Count("Blend maps painted from the terrain"), 1);
     EXPECT_NE(app->lab.Status().find("Grounds now follow the terrain"), std::string::npos);
     D3DSURFACE_DESC desc{};
-    ASSERT_EQ(app->scene.terrain->blendMaps.size(), 3u);
-    ASSERT_EQ(app->scene.terrain->blendMaps[0]->GetLevelDesc(0, &desc), D3D_OK);
+    ASSERT_EQ(app->scene.terrain->BlendMaps().size(), 3u);
+    ASSERT_EQ(app->scene.terrain->BlendMaps()[0]->GetLevelDesc(0, &desc), D3D_OK);
     EXPECT_EQ(desc.Width, 256u);
     // Thumbnails show the blend maps in use.
-    EXPECT_EQ(app->scene.MapTextures()[3], app->scene.terrain->blendMaps[0]);
+    EXPECT_EQ(app->scene.MapTextures()[3], app->scene.terrain->BlendMaps()[0]);
 }
 
 TEST_F(SceneErosion, ACancelDuringTheErosionKeepsTheSceneBefore)

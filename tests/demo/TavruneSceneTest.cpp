@@ -137,7 +137,7 @@ TEST_F(TavruneScene, DefaultSettingsBuildTheMapsOfTheFixedValues)
     ASSERT_EQ(app->scene.imageHeightMap->width, 256);
     EXPECT_EQ(std::memcmp(app->scene.imageHeightMap->heights, combined.heights, sizeof(float) * 256 * 256), 0);
     EXPECT_EQ(std::memcmp(app->scene.randomHeightMap->heights, noise.heights, sizeof(float) * 256 * 256), 0);
-    EXPECT_EQ(app->scene.terrain->patches.size(), 100u);
+    EXPECT_EQ(app->scene.terrain->Patches().size(), 100u);
 }
 
 TEST_F(TavruneScene, ALabRebuildKeepsTheNoiseAndASpacePressChangesIt)

@@ -42,12 +42,12 @@ std::vector<TerrainVertex> VerticesOf(Patch& patch)
 // Every patch of `a` holds, bit for bit, the vertices and box of the same patch of `b`.
 void ExpectSamePatches(Terrain& a, Terrain& b)
 {
-    ASSERT_EQ(a.patches.size(), b.patches.size());
-    for (size_t p = 0; p < a.patches.size(); ++p) {
-        const std::vector<TerrainVertex> va = VerticesOf(*a.patches[p]), vb = VerticesOf(*b.patches[p]);
+    ASSERT_EQ(a.Patches().size(), b.Patches().size());
+    for (size_t p = 0; p < a.Patches().size(); ++p) {
+        const std::vector<TerrainVertex> va = VerticesOf(*a.Patches()[p]), vb = VerticesOf(*b.Patches()[p]);
         ASSERT_EQ(va.size(), vb.size());
         EXPECT_EQ(std::memcmp(va.data(), vb.data(), va.size() * sizeof(TerrainVertex)), 0) << "patch " << p;
-        EXPECT_EQ(std::memcmp(&a.patches[p]->bounds, &b.patches[p]->bounds, sizeof(AABB)), 0) << "patch " << p;
+        EXPECT_EQ(std::memcmp(&a.Patches()[p]->bounds, &b.Patches()[p]->bounds, sizeof(AABB)), 0) << "patch " << p;
     }
 }
 
@@ -57,7 +57,7 @@ std::vector<BYTE> FreshLightMap(IDirect3DDevice9* device, HeightMap& map)
     Terrain fresh;
     CutTerrain(fresh, device, &map, -kLight, kPatches);
     fresh.CalculateLightMap();
-    return ReadTexels(fresh.lightMap, map.width, map.height, 1);
+    return ReadTexels(fresh.LightMap(), map.width, map.height, 1);
 }
 
 class Editing : public ::testing::Test {
@@ -70,7 +70,7 @@ protected:
         for (int k = 0; k < 3; ++k) {
             IDirect3DTexture9* blend = nullptr;
             ASSERT_TRUE(SUCCEEDED(D3DXCreateTexture(device.get(), 32, 32, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &blend)));
-            terrain.blendMaps.push_back(blend);
+            terrain.ReplaceBlendMap(static_cast<size_t>(k), blend);
         }
         editor.Attach(&terrain, map.get());
         editor.SetBrushMode(true);
@@ -104,7 +104,7 @@ TEST_F(Editing, PatchesAndBoxesAfterAnEditAreThoseOfAFreshCut)
     Terrain fresh;
     CutTerrain(fresh, device.get(), map.get(), -kLight, kPatches);
     ExpectSamePatches(terrain, fresh);
-    const Patch& first = *terrain.patches[0];
+    const Patch& first = *terrain.Patches()[0];
     float top = 0.0f;
     for (int z = first.z0; z <= first.z1; ++z)
         for (int x = first.x0; x <= first.x1; ++x)
@@ -117,8 +117,8 @@ TEST_F(Editing, PatchesAndBoxesAfterAnEditAreThoseOfAFreshCut)
     const auto heightAt = [](Patch& patch, int x, int z) {
         return VerticesOf(patch)[static_cast<size_t>(z - patch.z0) * (patch.x1 - patch.x0 + 1) + (x - patch.x0)].position.y;
     };
-    EXPECT_EQ(heightAt(*terrain.patches[0], 16, 5), 29.0f);
-    EXPECT_EQ(heightAt(*terrain.patches[1], 16, 5), 29.0f);
+    EXPECT_EQ(heightAt(*terrain.Patches()[0], 16, 5), 29.0f);
+    EXPECT_EQ(heightAt(*terrain.Patches()[1], 16, 5), 29.0f);
 }
 
 // Above 512 x 512 the light map is not cast while the stroke moves: the stroke's end casts it.
@@ -141,13 +141,13 @@ TEST(LargeTerrainEditing, TheStrokesEndCastsTheExactLightMap)
     Terrain fresh;
     CutTerrain(fresh, device.get(), map.get(), -kLight, 4);
     fresh.CalculateLightMap();
-    EXPECT_EQ(ReadTexels(terrain.lightMap, kLarge, kLarge, 1), ReadTexels(fresh.lightMap, kLarge, kLarge, 1));
+    EXPECT_EQ(ReadTexels(terrain.LightMap(), kLarge, kLarge, 1), ReadTexels(fresh.LightMap(), kLarge, kLarge, 1));
 }
 
 TEST_F(Editing, AStrokeLeavesPatchesAndTheExactLightMapOfItsHeightsAndUndoBringsAllBack)
 {
     const std::vector<float> original(map->heights, map->heights + kSide * kSide);
-    const std::vector<BYTE> originalLight = ReadTexels(terrain.lightMap, kSide, kSide, 1);
+    const std::vector<BYTE> originalLight = ReadTexels(terrain.LightMap(), kSide, kSide, 1);
     Stroke(14.0f, 16.0f);
     ASSERT_EQ(editor.History().UndoDepth(), 1u);
     EXPECT_TRUE(editor.HasUnsavedEdits());
@@ -157,13 +157,13 @@ TEST_F(Editing, AStrokeLeavesPatchesAndTheExactLightMapOfItsHeightsAndUndoBrings
     Terrain fresh;
     CutTerrain(fresh, device.get(), map.get(), -kLight, kPatches);
     ExpectSamePatches(terrain, fresh);
-    const std::vector<BYTE> editedLight = ReadTexels(terrain.lightMap, kSide, kSide, 1);
+    const std::vector<BYTE> editedLight = ReadTexels(terrain.LightMap(), kSide, kSide, 1);
     EXPECT_EQ(editedLight, FreshLightMap(device.get(), *map));
     EXPECT_NE(editedLight, originalLight);
 
     ASSERT_TRUE(editor.Undo());
     EXPECT_EQ(std::vector<float>(map->heights, map->heights + kSide * kSide), original);
-    EXPECT_EQ(ReadTexels(terrain.lightMap, kSide, kSide, 1), originalLight);
+    EXPECT_EQ(ReadTexels(terrain.LightMap(), kSide, kSide, 1), originalLight);
     Terrain uncut;
     CutTerrain(uncut, device.get(), map.get(), -kLight, kPatches);
     ExpectSamePatches(terrain, uncut);
@@ -171,7 +171,7 @@ TEST_F(Editing, AStrokeLeavesPatchesAndTheExactLightMapOfItsHeightsAndUndoBrings
 
     ASSERT_TRUE(editor.Redo());
     EXPECT_EQ(std::vector<float>(map->heights, map->heights + kSide * kSide), edited);
-    EXPECT_EQ(ReadTexels(terrain.lightMap, kSide, kSide, 1), editedLight);
+    EXPECT_EQ(ReadTexels(terrain.LightMap(), kSide, kSide, 1), editedLight);
 }
 
 TEST_F(Editing, UndoAfterTheSunMovedCastsTheLightMapForTheSunAsItIs)
@@ -183,27 +183,27 @@ TEST_F(Editing, UndoAfterTheSunMovedCastsTheLightMapForTheSunAsItIs)
     Terrain fresh;
     CutTerrain(fresh, device.get(), map.get(), D3DXVECTOR3(0.3f, 0.5f, 1.0f), kPatches);
     fresh.CalculateLightMap();
-    EXPECT_EQ(ReadTexels(terrain.lightMap, kSide, kSide, 1), ReadTexels(fresh.lightMap, kSide, kSide, 1));
+    EXPECT_EQ(ReadTexels(terrain.LightMap(), kSide, kSide, 1), ReadTexels(fresh.LightMap(), kSide, kSide, 1));
 }
 
 TEST_F(Editing, PaintingKeepsWeightsWholeInEveryLevelAndUndoes)
 {
     editor.settings.mode = BrushMode::Paint;
     editor.settings.ground = 6;
-    const std::vector<BYTE> before = ReadTexels(terrain.blendMaps[2], 32, 32, 4);
+    const std::vector<BYTE> before = ReadTexels(terrain.BlendMaps()[2], 32, 32, 4);
     Stroke(20.0f, 20.0f);
-    const std::vector<BYTE> painted = ReadTexels(terrain.blendMaps[2], 32, 32, 4);
+    const std::vector<BYTE> painted = ReadTexels(terrain.BlendMaps()[2], 32, 32, 4);
     EXPECT_NE(painted, before);
     // The smaller levels follow the first.
     D3DLOCKED_RECT small{};
-    ASSERT_TRUE(SUCCEEDED(terrain.blendMaps[2]->LockRect(1, &small, nullptr, D3DLOCK_READONLY)));
+    ASSERT_TRUE(SUCCEEDED(terrain.BlendMaps()[2]->LockRect(1, &small, nullptr, D3DLOCK_READONLY)));
     int weighted = 0;
     for (int i = 0; i < 16 * 16; ++i)
         weighted += static_cast<const BYTE*>(small.pBits)[(i / 16) * small.Pitch + (i % 16) * 4 + 2] > 0;
-    terrain.blendMaps[2]->UnlockRect(1);
+    terrain.BlendMaps()[2]->UnlockRect(1);
     EXPECT_GT(weighted, 0);
     ASSERT_TRUE(editor.Undo());
-    EXPECT_EQ(ReadTexels(terrain.blendMaps[2], 32, 32, 4), before);
+    EXPECT_EQ(ReadTexels(terrain.BlendMaps()[2], 32, 32, 4), before);
 }
 
 TEST_F(Editing, StrokesOffTheMapOverItsEdgeAndLargerThanItLeaveNoCrack)

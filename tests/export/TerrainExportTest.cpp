@@ -116,7 +116,7 @@ protected:
     std::size_t PatchVertices()
     {
         std::size_t count = 0;
-        for (Patch* patch : terrain.patches)
+        for (Patch* patch : terrain.Patches())
             count += patch->mesh->GetNumVertices();
         return count;
     }
@@ -173,16 +173,16 @@ TEST_F(TerrainExport, MapsAreWrittenAsTheTerrainHoldsThem)
     ASSERT_TRUE(light.ok);
     EXPECT_EQ(light.header.color_type, SPNG_COLOR_TYPE_GRAYSCALE);
     D3DLOCKED_RECT locked{};
-    ASSERT_TRUE(SUCCEEDED(terrain.lightMap->LockRect(0, &locked, nullptr, D3DLOCK_READONLY)));
+    ASSERT_TRUE(SUCCEEDED(terrain.LightMap()->LockRect(0, &locked, nullptr, D3DLOCK_READONLY)));
     for (int z = 0; z < kSize; ++z)
         for (int x = 0; x < kSize; ++x)
             ASSERT_EQ(light.data[z * kSize + x], static_cast<const BYTE*>(locked.pBits)[z * locked.Pitch + x]);
-    terrain.lightMap->UnlockRect(0);
+    terrain.LightMap()->UnlockRect(0);
 
     const DecodedPng blend = DecodePng(result.folder + "/calculated-blend-map.png");
     ASSERT_TRUE(blend.ok);
     EXPECT_EQ(blend.header.color_type, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA);
-    ASSERT_TRUE(SUCCEEDED(terrain.calculatedBlendMap->LockRect(0, &locked, nullptr, D3DLOCK_READONLY)));
+    ASSERT_TRUE(SUCCEEDED(terrain.CalculatedBlendMap()->LockRect(0, &locked, nullptr, D3DLOCK_READONLY)));
     const auto* bgra = static_cast<const BYTE*>(locked.pBits);
     for (int i = 0; i < kSize * kSize; ++i) {
         ASSERT_EQ(blend.data[4 * i], bgra[4 * i + 2]);
@@ -190,7 +190,7 @@ TEST_F(TerrainExport, MapsAreWrittenAsTheTerrainHoldsThem)
         ASSERT_EQ(blend.data[4 * i + 3], 255);
         ASSERT_EQ(bgra[4 * i + 3], 0) << "the terrain's own map keeps its alpha";
     }
-    terrain.calculatedBlendMap->UnlockRect(0);
+    terrain.CalculatedBlendMap()->UnlockRect(0);
 
     for (int k = 1; k <= 3; ++k) {
         const DecodedPng weights = DecodePng(result.folder + "/blend-weights-" + std::to_string(k) + ".png");
@@ -301,26 +301,26 @@ std::vector<unsigned char> DrawnFromAbove(IDirect3DDevice9* device, Terrain& ter
     flat.m[3][2] = 0.5f;
     D3DXMATRIX world;
     D3DXMatrixIdentity(&world);
-    terrain.effect->SetMatrix("matWorld", &world);
-    const D3DXVECTOR4 toLight(terrain.dirToLight.x, terrain.dirToLight.y, terrain.dirToLight.z, 1.0f);
-    terrain.effect->SetVector("dirToLight", &toLight);
-    for (std::size_t k = 0; k < terrain.blendMaps.size(); ++k)
-        terrain.effect->SetTexture(kBlendMapParameters[k], terrain.blendMaps[k]);
-    for (std::size_t k = 0; k < terrain.splatTextures.size(); ++k)
-        terrain.effect->SetTexture(kSplatParameters[k], terrain.splatTextures[k]);
-    terrain.effect->SetTexture(kLightMapParameter, terrain.lightMap);
-    terrain.effect->SetMatrix("matVP", &flat);
-    terrain.effect->SetVector("eyePos", &eye);
-    terrain.effect->SetTechnique("TerrainTech");
+    terrain.Effect()->SetMatrix("matWorld", &world);
+    const D3DXVECTOR4 toLight(terrain.DirToLight().x, terrain.DirToLight().y, terrain.DirToLight().z, 1.0f);
+    terrain.Effect()->SetVector("dirToLight", &toLight);
+    for (std::size_t k = 0; k < terrain.BlendMaps().size(); ++k)
+        terrain.Effect()->SetTexture(kBlendMapParameters[k], terrain.BlendMaps()[k]);
+    for (std::size_t k = 0; k < terrain.SplatTextures().size(); ++k)
+        terrain.Effect()->SetTexture(kSplatParameters[k], terrain.SplatTextures()[k]);
+    terrain.Effect()->SetTexture(kLightMapParameter, terrain.LightMap());
+    terrain.Effect()->SetMatrix("matVP", &flat);
+    terrain.Effect()->SetVector("eyePos", &eye);
+    terrain.Effect()->SetTechnique("TerrainTech");
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     device->BeginScene();
     UINT passes = 0;
-    terrain.effect->Begin(&passes, 0);
-    terrain.effect->BeginPass(0);
-    for (Patch* patch : terrain.patches)
+    terrain.Effect()->Begin(&passes, 0);
+    terrain.Effect()->BeginPass(0);
+    for (Patch* patch : terrain.Patches())
         patch->Draw();
-    terrain.effect->EndPass();
-    terrain.effect->End();
+    terrain.Effect()->EndPass();
+    terrain.Effect()->End();
     device->EndScene();
     device->Present(nullptr, nullptr, nullptr, nullptr);
     std::vector<unsigned char> rgba;
@@ -333,7 +333,7 @@ TEST_F(TerrainExport, TheBakedGroundIsTheTerrainAsDrawnWithoutTheHaze)
 {
     // Seen from this far away the frame's ground would be hazed all over: the bake's must not.
     const D3DXVECTOR4 farAway(0.0f, 500.0f, 0.0f, 1.0f);
-    terrain.effect->SetVector("eyePos", &farAway);
+    terrain.Effect()->SetVector("eyePos", &farAway);
     const Image8 baked = Baked(kPictureSize);
     ASSERT_EQ(baked.width, kPictureSize);
     ASSERT_EQ(baked.channels, 3);
@@ -396,8 +396,7 @@ TEST_F(TerrainExport, AnEffectFileWithoutTheBakeFailsTheExportAndLeavesNothing)
     ASSERT_EQ(
         D3DXCreateEffectFromFileW(device, older.wstring().c_str(), nullptr, nullptr, 0, nullptr, &effect, nullptr),
         D3D_OK);
-    SafeRelease(terrain.effect);
-    terrain.effect = effect;
+    terrain.ReplaceEffect(effect);
     fs::remove(older);
 
     const ExportResult result = Export(16);

@@ -22,7 +22,7 @@ protected:
     {
         map = MakeFlatMap(kSide, kSide);
         CutTerrain(terrain, device.get(), map.get(), D3DXVECTOR3(0.0f, 1.0f, 0.0f), kPatchesPerSide);
-        ASSERT_EQ(terrain.patches.size(), static_cast<size_t>(kPatchesPerSide * kPatchesPerSide));
+        ASSERT_EQ(terrain.Patches().size(), static_cast<size_t>(kPatchesPerSide * kPatchesPerSide));
         // A quarter turn across, so that each edge leaves the look direction at 45 degrees.
         camera.SetProjParams(D3DX_PI / 2, 1.0f, 0.1f, 1000.0f);
     }
@@ -67,7 +67,7 @@ TEST_F(CameraMinimapView, PatchesBehindTheCameraAreDimAndThoseAheadLit)
 {
     LookFromTheMiddleAlong(0.0f, 1.0f);
     const MinimapView view = MinimapViewOf(camera, &terrain, kSide, kSide);
-    ASSERT_EQ(view.patches.size(), terrain.patches.size());
+    ASSERT_EQ(view.patches.size(), terrain.Patches().size());
     EXPECT_FLOAT_EQ(view.worldWidth, static_cast<float>(kSide));
     EXPECT_FLOAT_EQ(view.worldDepth, static_cast<float>(kSide));
     const int n = kPatchesPerSide;

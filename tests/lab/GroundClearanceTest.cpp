@@ -40,7 +40,7 @@ std::optional<float> MeshHeightUnder(const Terrain& terrain, float x, float z)
     constexpr float kTop = 100.0f;
     const D3DXVECTOR3 from(x, kTop, z), down(0.0f, -1.0f, 0.0f);
     std::optional<float> height;
-    for (Patch* patch : terrain.patches) {
+    for (Patch* patch : terrain.Patches()) {
         BOOL hit = FALSE;
         float distance = 0.0f;
         D3DXIntersect(patch->mesh, &from, &down, &hit, nullptr, nullptr, nullptr, &distance, nullptr, nullptr);

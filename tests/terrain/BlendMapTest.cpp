@@ -15,8 +15,8 @@ struct Texel {
 std::vector<Texel> BlendMapOf(Terrain& terrain)
 {
     terrain.CalculateBlendMap();
-    const int width = terrain.heightMap->width, height = terrain.heightMap->height;
-    const std::vector<BYTE> bytes = ReadTexels(terrain.calculatedBlendMap, width, height, 4);
+    const int width = terrain.Heights()->width, height = terrain.Heights()->height;
+    const std::vector<BYTE> bytes = ReadTexels(terrain.CalculatedBlendMap(), width, height, 4);
     std::vector<Texel> texels;
     for (size_t k = 0; k + 3 < bytes.size(); k += 4)
         texels.push_back({bytes[k], bytes[k + 1], bytes[k + 2], bytes[k + 3]});
@@ -30,12 +30,11 @@ TEST(BlendMap, IsAnArgbTextureOfTheGridSize)
     DevicePtr device = MakeNullDevice();
     auto map = MakeFlatMap(48, 20, 3.0f);
     Terrain terrain;
-    terrain.device = device.get();
-    terrain.heightMap = map.get();
+    terrain.Attach(device.get(), map.get(), terrain.DirToLight());
     terrain.CalculateBlendMap();
-    ASSERT_NE(terrain.calculatedBlendMap, nullptr);
+    ASSERT_NE(terrain.CalculatedBlendMap(), nullptr);
     D3DSURFACE_DESC desc{};
-    ASSERT_TRUE(SUCCEEDED(terrain.calculatedBlendMap->GetLevelDesc(0, &desc)));
+    ASSERT_TRUE(SUCCEEDED(terrain.CalculatedBlendMap()->GetLevelDesc(0, &desc)));
     EXPECT_EQ(desc.Width, 48u);
     EXPECT_EQ(desc.Height, 20u);
     EXPECT_EQ(desc.Format, D3DFMT_A8R8G8B8);
@@ -48,8 +47,7 @@ TEST(BlendMap, HeightsStrictlyBetweenTwoAndSixAreGreenOnly)
     DevicePtr device = MakeNullDevice();
     auto map = MakeHeightMap(32, 32, [](int x, int z) { return 2.001f + 3.99f * ((x * 31 + z * 17) % 100) / 100.0f; });
     Terrain terrain;
-    terrain.device = device.get();
-    terrain.heightMap = map.get();
+    terrain.Attach(device.get(), map.get(), terrain.DirToLight());
     for (const Texel& t : BlendMapOf(terrain)) {
         ASSERT_EQ(t.green, 255);
         ASSERT_EQ(t.blue, 0);
@@ -77,8 +75,7 @@ TEST(BlendMap, BandsIncludeBothEnds)
         auto map = MakeHeightMap(8, 8, [&c](int x, int z) { return (x == 3 && z == 2) ? c.height : 4.0f; });
         map->highest = c.highest;
         Terrain terrain;
-        terrain.device = device.get();
-        terrain.heightMap = map.get();
+        terrain.Attach(device.get(), map.get(), terrain.DirToLight());
         const std::vector<Texel> texels = BlendMapOf(terrain);
         const Texel& t = texels[2 * 8 + 3];
         EXPECT_EQ(t.blue, c.blue) << "height " << c.height << " highest " << c.highest;
@@ -95,8 +92,7 @@ TEST(BlendMap, NoRedAnywhereWhenTheHighestPointIsBelowSix)
     auto map = MakeHeightMap(32, 32, [](int x, int z) { return 5.5f * ((x + z) % 12) / 11.0f; });
     ASSERT_EQ(map->highest, 5.5f);
     Terrain terrain;
-    terrain.device = device.get();
-    terrain.heightMap = map.get();
+    terrain.Attach(device.get(), map.get(), terrain.DirToLight());
     for (const Texel& t : BlendMapOf(terrain))
         ASSERT_EQ(t.red, 0);
 }
@@ -106,8 +102,7 @@ TEST(BlendMap, TheHighestPointIsRedWhenItReachesSix)
     DevicePtr device = MakeNullDevice();
     auto map = MakeHeightMap(32, 32, [](int x, int z) { return 27.25f * ((x * 3 + z) % 40) / 39.0f; });
     Terrain terrain;
-    terrain.device = device.get();
-    terrain.heightMap = map.get();
+    terrain.Attach(device.get(), map.get(), terrain.DirToLight());
     const std::vector<Texel> texels = BlendMapOf(terrain);
     int highestPoints = 0;
     for (size_t k = 0; k < texels.size(); ++k) {

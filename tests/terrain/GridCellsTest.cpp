@@ -59,19 +59,19 @@ TEST(GridCells, TakesTheTerrainsOwnCutWithTheMeshesHeights)
     auto map = MakeHeightMap(13, 11, [](int x, int z) { return 0.5f * x + 0.25f * z * z; });
     Terrain terrain;
     CutTerrain(terrain, device.get(), map.get(), D3DXVECTOR3(0.0f, 1.0f, 0.0f), 3);
-    LockedViews locked(terrain.patches);
+    LockedViews locked(terrain.Patches());
     GridCells grid;
     ThreadPool pool(2);
     grid.Build(locked.views, 13, 11, pool);
 
     ASSERT_EQ(grid.cellsX, 12);
     ASSERT_EQ(grid.cellsZ, 10);
-    for (size_t p = 0; p < terrain.patches.size(); ++p)
+    for (size_t p = 0; p < terrain.Patches().size(); ++p)
         EXPECT_TRUE(grid.IsGridPatch(p)) << "patch " << p;
     for (int j = 0; j < grid.cellsZ; ++j) {
         for (int i = 0; i < grid.cellsX; ++i) {
             const size_t cell = static_cast<size_t>(j) * grid.cellsX + i;
-            const Patch* owner = terrain.patches[static_cast<size_t>(grid.patch[cell])];
+            const Patch* owner = terrain.Patches()[static_cast<size_t>(grid.patch[cell])];
             EXPECT_TRUE(owner->x0 <= i && i < owner->x1 && owner->z0 <= j && j < owner->z1) << i << "," << j;
             const GridCells::CornerHeights corners = grid.CornersAt(i, j);
             EXPECT_EQ(corners.h00, Height(*map, i, j));
@@ -91,19 +91,19 @@ TEST(GridCells, LeavesOtherMeshesAndSecondClaimsOut)
     auto map = MakeHeightMap(9, 9, [](int x, int z) { return float(x * z); });
     Terrain terrain;
     CutTerrain(terrain, device.get(), map.get(), D3DXVECTOR3(0.0f, 1.0f, 0.0f), 2);
-    ASSERT_EQ(terrain.patches.size(), 4u);
+    ASSERT_EQ(terrain.Patches().size(), 4u);
     {
         // Patch 1's first face in the other winding; patch 2's first corner off its grid point.
         void* data = nullptr;
-        terrain.patches[1]->mesh->LockIndexBuffer(0, &data);
+        terrain.Patches()[1]->mesh->LockIndexBuffer(0, &data);
         std::swap(static_cast<WORD*>(data)[1], static_cast<WORD*>(data)[2]);
-        terrain.patches[1]->mesh->UnlockIndexBuffer();
-        terrain.patches[2]->mesh->LockVertexBuffer(0, &data);
+        terrain.Patches()[1]->mesh->UnlockIndexBuffer();
+        terrain.Patches()[2]->mesh->LockVertexBuffer(0, &data);
         static_cast<D3DXVECTOR3*>(data)->x += 0.125f;
-        terrain.patches[2]->mesh->UnlockVertexBuffer();
+        terrain.Patches()[2]->mesh->UnlockVertexBuffer();
     }
-    std::vector<Patch*> withSecondClaim = terrain.patches;
-    withSecondClaim.push_back(terrain.patches[3]);
+    std::vector<Patch*> withSecondClaim = terrain.Patches();
+    withSecondClaim.push_back(terrain.Patches()[3]);
     LockedViews locked(withSecondClaim);
     GridCells grid;
     ThreadPool pool(2);
@@ -114,7 +114,7 @@ TEST(GridCells, LeavesOtherMeshesAndSecondClaimsOut)
     EXPECT_FALSE(grid.IsGridPatch(2));
     EXPECT_TRUE(grid.IsGridPatch(3));
     EXPECT_FALSE(grid.IsGridPatch(4));
-    for (const Patch* patch : {terrain.patches[1], terrain.patches[2]})
+    for (const Patch* patch : {terrain.Patches()[1], terrain.Patches()[2]})
         EXPECT_EQ(grid.patch[static_cast<size_t>(patch->z0) * grid.cellsX + patch->x0], -1);
 }
 
@@ -127,8 +127,8 @@ TEST(GridCells, PatchesThatDifferOnASharedPointKeepTheirOwnHeights)
     // A patch and its neighbour along x; the neighbour's first vertex, on their shared edge, raised.
     const Patch* left = nullptr;
     Patch* right = nullptr;
-    for (Patch* a : terrain.patches)
-        for (Patch* b : terrain.patches)
+    for (Patch* a : terrain.Patches())
+        for (Patch* b : terrain.Patches())
             if (b->x0 == a->x1 && b->z0 == a->z0)
                 left = a, right = b;
     ASSERT_NE(right, nullptr);
@@ -137,12 +137,12 @@ TEST(GridCells, PatchesThatDifferOnASharedPointKeepTheirOwnHeights)
     static_cast<D3DXVECTOR3*>(data)->y += 5.0f;
     right->mesh->UnlockVertexBuffer();
 
-    LockedViews locked(terrain.patches);
+    LockedViews locked(terrain.Patches());
     GridCells grid;
     ThreadPool pool(2);
     grid.Build(locked.views, 9, 9, pool);
 
-    for (size_t p = 0; p < terrain.patches.size(); ++p)
+    for (size_t p = 0; p < terrain.Patches().size(); ++p)
         EXPECT_TRUE(grid.IsGridPatch(p)) << "patch " << p;
     EXPECT_FALSE(grid.SharesPointHeights());
     const int edge = right->x0, row = right->z0;

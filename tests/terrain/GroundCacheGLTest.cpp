@@ -51,16 +51,16 @@ protected:
         ASSERT_EQ(CreateWindowedTestDevice(kWidth, kHeight, &direct3d, &device), D3D_OK);
         map = MakeFlatMap(65, 65, 1.0f);
         CutTerrain(terrain, device, map.get(), {-0.577f, 0.577f, -0.577f}, 4);
-        ASSERT_EQ(D3DXCreateEffectFromFileW(device, EffectPath().c_str(), nullptr, nullptr, 0, nullptr,
-                                            &terrain.effect, nullptr),
+        ID3DXEffect* effect = nullptr;
+        ASSERT_EQ(D3DXCreateEffectFromFileW(device, EffectPath().c_str(), nullptr, nullptr, 0, nullptr, &effect, nullptr),
                   D3D_OK);
-        terrain.splatTextures.assign(9, nullptr);
-        terrain.splatTextures[0] = Checkerboard();
-        terrain.blendMaps.assign(3, nullptr);
-        terrain.blendMaps[0] = Solid(D3DFMT_A8R8G8B8, 0xFFFF0000);  // all weight on the first ground
-        terrain.blendMaps[1] = Solid(D3DFMT_A8R8G8B8, 0xFF000000);
-        terrain.blendMaps[2] = Solid(D3DFMT_A8R8G8B8, 0xFF000000);
-        terrain.lightMap = Solid(D3DFMT_L8, 0xFF);
+        terrain.ReplaceEffect(effect);
+        terrain.ReplaceSplatTexture(0, Checkerboard());
+        terrain.ReplaceSplatTexture(8, nullptr);
+        terrain.ReplaceBlendMap(0, Solid(D3DFMT_A8R8G8B8, 0xFFFF0000));  // all weight on the first ground
+        terrain.ReplaceBlendMap(1, Solid(D3DFMT_A8R8G8B8, 0xFF000000));
+        terrain.ReplaceBlendMap(2, Solid(D3DFMT_A8R8G8B8, 0xFF000000));
+        terrain.ReplaceLightMap(Solid(D3DFMT_L8, 0xFF));
     }
 
     void TearDown() override
@@ -135,10 +135,10 @@ protected:
     // The cached picture once every tile in view is made.
     Picture DrawCached(const Camera& camera = OverheadCamera())
     {
-        terrain.useGroundCache = true;
+        terrain.UseGroundCache(true);
         for (int frame = 0; frame < 100; ++frame) {
             Draw(false, camera);
-            if (terrain.groundCache && terrain.groundCache->Settled())
+            if (terrain.Cache() && terrain.Cache()->Settled())
                 break;
         }
         return Draw(false, camera);
@@ -146,7 +146,7 @@ protected:
 
     Picture DrawBlended(const Camera& camera = OverheadCamera())
     {
-        terrain.useGroundCache = false;
+        terrain.UseGroundCache(false);
         return Draw(false, camera);
     }
 
@@ -201,11 +201,11 @@ TEST_F(GroundCacheGL, TilesShowNoSeamAtPatchEdges)
 {
     const std::vector<bool> edge = EdgeMask();
     const Picture cached = DrawCached();
-    ASSERT_NE(terrain.groundCache, nullptr);
-    ASSERT_TRUE(terrain.groundCache->Usable());
+    ASSERT_NE(terrain.Cache(), nullptr);
+    ASSERT_TRUE(terrain.Cache()->Usable());
     int tiles = 0;
-    for (size_t patch = 0; patch < terrain.patches.size(); ++patch)
-        tiles += terrain.groundCache->TileOf(patch) != nullptr;
+    for (size_t patch = 0; patch < terrain.Patches().size(); ++patch)
+        tiles += terrain.Cache()->TileOf(patch) != nullptr;
     EXPECT_EQ(tiles, 16) << "every patch is in view";
     const Picture blended = DrawBlended();
 
@@ -219,7 +219,7 @@ TEST_F(GroundCacheGL, TilesShowNoSeamAtPatchEdges)
 TEST_F(GroundCacheGL, ATerrainEffectWithoutTheCacheTechniquesBlendsEveryPixel)
 {
     const ScratchFolder scratch;
-    SafeRelease(terrain.effect);
+    terrain.ReplaceEffect(nullptr);
     std::ofstream("old-terrain.fx") << R"(
 texture a; texture a2; texture a3; texture l;
 texture t1; texture t2; texture t3; texture t4; texture t5; texture t6; texture t7; texture t8; texture t9;
@@ -228,9 +228,10 @@ vertex { vec4 VS() { return vec4(POSITION, 1.0) * matWorld * matVP; } }
 pixel { vec4 PS() { return vec4(texture(t1, vec2(0.5)).rgb, 1.0); } }
 technique TerrainTech { pass P0 { VertexShader = VS; PixelShader = PS; } }
 )";
-    ASSERT_EQ(D3DXCreateEffectFromFileW(device, L"old-terrain.fx", nullptr, nullptr, 0, nullptr, &terrain.effect,
-                                        nullptr),
+    ID3DXEffect* older = nullptr;
+    ASSERT_EQ(D3DXCreateEffectFromFileW(device, L"old-terrain.fx", nullptr, nullptr, 0, nullptr, &older, nullptr),
               D3D_OK);
+    terrain.ReplaceEffect(older);
     LogCapture log;
     const Picture cached = DrawCached();
     const Picture blended = DrawBlended();
@@ -251,11 +252,11 @@ TEST_F(GroundCacheGL, MissingGroundsAndBlendMapsLookAsTheyDoBlended)
     };
     for (const Case c : {Case{"no first ground", 0, 0}, Case{"no blend maps", 9, 3}}) {
         SCOPED_TRACE(c.name);
-        if (c.ground < terrain.splatTextures.size())
-            SafeRelease(terrain.splatTextures[c.ground]);
+        if (c.ground < terrain.SplatTextures().size())
+            terrain.ReplaceSplatTexture(c.ground, nullptr);
         for (size_t k = 0; k < c.blendMaps; ++k)
-            SafeRelease(terrain.blendMaps[k]);
-        terrain.groundCache.reset();
+            terrain.ReplaceBlendMap(k, nullptr);
+        terrain.ForgetGroundCache();
         const Picture cached = DrawCached();
         const Difference difference = MeanDifference(cached, DrawBlended(), edge);
         EXPECT_LT(difference.inside, 2.0);
@@ -268,11 +269,10 @@ TEST_F(GroundCacheGL, TilesTouchedByAChangedGroundAreMadeAgain)
     const std::vector<bool> edge = EdgeMask();
     DrawCached();
     // The first ground turns to a plain colour; only the tiles marked stale may show it.
-    SafeRelease(terrain.splatTextures[0]);
-    terrain.splatTextures[0] = Solid(D3DFMT_A8R8G8B8, 0xFF00FF00);
+    terrain.ReplaceSplatTexture(0, Solid(D3DFMT_A8R8G8B8, 0xFF00FF00));
     // Grid columns 0 to 10 lie in the first column of patches; its tiles and those of the
     // column beside it, whose border shows them, are made again.
-    terrain.groundCache->MarkStale(0, 0, 10, 64);
+    terrain.Cache()->MarkStale(0, 0, 10, 64);
     const Picture cached = DrawCached();
     const Picture blended = DrawBlended();
     const OverheadCamera camera;
@@ -300,28 +300,25 @@ TEST_F(GroundCacheGL, AGroundChangedWhileATileIsDrawnBandByBandReachesTheWholeTi
 {
     // Close over a fine checkerboard the patch under the eye wants a tile larger than a frame's
     // texels: once it has one, making it again takes several frames, a band of rows each.
-    SafeRelease(terrain.splatTextures[0]);
-    terrain.splatTextures[0] = Checkerboard(256);
+    terrain.ReplaceSplatTexture(0, Checkerboard(256));
     const OverheadCamera close(6.0f);
     DrawCached(close);
-    ASSERT_NE(terrain.groundCache, nullptr);
+    ASSERT_NE(terrain.Cache(), nullptr);
     const size_t underEye = 2 * 4 + 2;
-    const int size = terrain.groundCache->Book().ReadySize(underEye);
+    const int size = terrain.Cache()->Book().ReadySize(underEye);
     ASSERT_GT(static_cast<long long>(size) * size, static_cast<long long>(GroundCache::kTexelsPerFrame))
         << "the tile is made in one frame";
 
     // The ground changes twice, the second time while the tile is being made again for the first.
-    SafeRelease(terrain.splatTextures[0]);
-    terrain.splatTextures[0] = Solid(D3DFMT_A8R8G8B8, 0xFF00FF00);
-    terrain.groundCache->MarkStale(0, 0, 64, 64);
+    terrain.ReplaceSplatTexture(0, Solid(D3DFMT_A8R8G8B8, 0xFF00FF00));
+    terrain.Cache()->MarkStale(0, 0, 64, 64);
     // Half the tile's bands, and the other tiles, which are small.
     const int framesForHalf = static_cast<int>(static_cast<long long>(size) * size / 2 / GroundCache::kTexelsPerFrame);
     for (int frame = 0; frame < framesForHalf; ++frame)
         Draw(false, close);
-    ASSERT_FALSE(terrain.groundCache->Settled()) << "the tile is made by now";
-    SafeRelease(terrain.splatTextures[0]);
-    terrain.splatTextures[0] = Solid(D3DFMT_A8R8G8B8, 0xFF0000FF);
-    terrain.groundCache->MarkStale(0, 0, 64, 64);
+    ASSERT_FALSE(terrain.Cache()->Settled()) << "the tile is made by now";
+    terrain.ReplaceSplatTexture(0, Solid(D3DFMT_A8R8G8B8, 0xFF0000FF));
+    terrain.Cache()->MarkStale(0, 0, 64, 64);
 
     const Picture cached = DrawCached(close);
     const Picture blended = DrawBlended(close);

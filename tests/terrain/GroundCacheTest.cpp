@@ -78,10 +78,12 @@ TEST(GroundCache, ARefusedTileSizeFallsBackToSmallerTilesAndNoTargetsAtAllTurnTh
         auto map = MakeHeightMap(129, 129, [](int x, int z) { return static_cast<float>((x + z) % 7); });
         Terrain terrain;
         CutTerrain(terrain, device.get(), map.get(), {0.0f, -1.0f, 0.0f}, 4);
-        ASSERT_EQ(D3DXCreateEffectFromFileW(device.get(), EffectPath().c_str(), nullptr, nullptr, 0, nullptr,
-                                            &terrain.effect, nullptr),
+        ID3DXEffect* effect = nullptr;
+        ASSERT_EQ(D3DXCreateEffectFromFileW(device.get(), EffectPath().c_str(), nullptr, nullptr, 0, nullptr, &effect,
+                                            nullptr),
                   D3D_OK);
-        terrain.useGroundCache = true;
+        terrain.ReplaceEffect(effect);
+        terrain.UseGroundCache(true);
         const NearCamera camera;
         LogCapture log;
         device->BeginScene();
@@ -89,16 +91,16 @@ TEST(GroundCache, ARefusedTileSizeFallsBackToSmallerTilesAndNoTargetsAtAllTurnTh
             terrain.Render(camera);
         device->EndScene();
 
-        ASSERT_NE(terrain.groundCache, nullptr);
-        EXPECT_EQ(terrain.groundCache->Usable(), c.usable);
+        ASSERT_NE(terrain.Cache(), nullptr);
+        EXPECT_EQ(terrain.Cache()->Usable(), c.usable);
         EXPECT_EQ(LinesContaining(log, c.logged), 1) << "said once";
         int tiles = 0;
-        for (size_t patch = 0; patch < terrain.patches.size(); ++patch) {
-            tiles += terrain.groundCache->TileOf(patch) != nullptr;
-            EXPECT_LE(terrain.groundCache->Book().ReadySize(patch), static_cast<int>(c.largestTarget));
+        for (size_t patch = 0; patch < terrain.Patches().size(); ++patch) {
+            tiles += terrain.Cache()->TileOf(patch) != nullptr;
+            EXPECT_LE(terrain.Cache()->Book().ReadySize(patch), static_cast<int>(c.largestTarget));
         }
         EXPECT_EQ(tiles > 0, c.usable);
-        EXPECT_GT(terrain.patchesDrawn, 0) << "the terrain is drawn either way";
+        EXPECT_GT(terrain.PatchesDrawn(), 0) << "the terrain is drawn either way";
         terrain.Release();
     }
 }

@@ -42,7 +42,7 @@ void Raise(Terrain& terrain, HeightMap& map, int cx, int cz, float radius, float
             map.heights[z * map.width + x] += rise * (1.0f - distance / radius);
             x0 = std::min(x0, x), z0 = std::min(z0, z), x1 = std::max(x1, x), z1 = std::max(z1, z);
         }
-    for (Patch* patch : terrain.patches) {
+    for (Patch* patch : terrain.Patches()) {
         if (patch->x1 < x0 || x1 < patch->x0 || patch->z1 < z0 || z1 < patch->z0)
             continue;
         const int columns = patch->x1 - patch->x0 + 1;
@@ -64,18 +64,18 @@ void Raise(Terrain& terrain, HeightMap& map, int cx, int cz, float radius, float
 std::vector<BYTE> LightMapOf(Terrain& terrain)
 {
     terrain.CalculateLightMap();
-    return ReadTexels(terrain.lightMap, kSize, kSize, 1);
+    return ReadTexels(terrain.LightMap(), kSize, kSize, 1);
 }
 
 std::vector<BYTE> WholeCastOf(Terrain& terrain)
 {
-    terrain.shadowMask.Forget();
+    terrain.ShadowMask().Forget();
     return LightMapOf(terrain);
 }
 
 long long StalePoints(const Terrain& terrain)
 {
-    const std::optional<CastPlan> plan = terrain.shadowMask.PlanCast(terrain.patches, kSize, kSize, terrain.dirToLight);
+    const std::optional<CastPlan> plan = terrain.ShadowMask().PlanCast(terrain.Patches(), kSize, kSize, terrain.DirToLight());
     if (!plan)
         return static_cast<long long>(kSize) * kSize;
     long long points = 0;
@@ -87,9 +87,9 @@ long long StalePoints(const Terrain& terrain)
 // How many patches the cast after the edit reads.
 size_t PatchesRead(const Terrain& terrain)
 {
-    const std::optional<CastPlan> plan = terrain.shadowMask.PlanCast(terrain.patches, kSize, kSize, terrain.dirToLight);
+    const std::optional<CastPlan> plan = terrain.ShadowMask().PlanCast(terrain.Patches(), kSize, kSize, terrain.DirToLight());
     if (!plan)
-        return terrain.patches.size();
+        return terrain.Patches().size();
     return static_cast<size_t>(std::count_if(plan->patches.begin(), plan->patches.end(),
                                              [](const Patch* patch) { return patch != nullptr; }));
 }
@@ -133,7 +133,7 @@ TEST(LightMapAfterEdit, CastsOnlyWhereTheEditReachesAndMatchesAWholeCast)
             const long long stale = StalePoints(terrain);
             EXPECT_GT(stale, 0);
             EXPECT_LT(stale, static_cast<long long>(kSize) * kSize) << "the edit reached every point";
-            EXPECT_LT(PatchesRead(terrain), terrain.patches.size()) << "the rays can meet every patch";
+            EXPECT_LT(PatchesRead(terrain), terrain.Patches().size()) << "the rays can meet every patch";
             const std::vector<BYTE> again = LightMapOf(terrain);
             ASSERT_EQ(again, WholeCastOf(terrain));
             shadowsMoved = shadowsMoved || again != before;
@@ -153,7 +153,7 @@ TEST(LightMapAfterEdit, CastsEveryPointWhenTheLightOrThePatchesAreNotTheKeptOnes
     terrain.CalculateLightMap();
     EXPECT_EQ(StalePoints(terrain), 0) << "nothing changed";
 
-    terrain.dirToLight = Normalised(1.0f, 0.5f, 0.3f);
+    terrain.ShadeTowards(Normalised(1.0f, 0.5f, 0.3f));
     EXPECT_EQ(StalePoints(terrain), every) << "the light moved";
     terrain.CalculateLightMap();
     EXPECT_EQ(StalePoints(terrain), 0);

@@ -58,16 +58,16 @@ struct Outcome {
 // Compares the ray pass and the smoothed texture with the literal computation.
 void ExpectMatchesReference(Terrain& terrain, const std::string& label, Outcome& outcome)
 {
-    const int width = terrain.heightMap->width, height = terrain.heightMap->height;
+    const int width = terrain.Heights()->width, height = terrain.Heights()->height;
     std::vector<BYTE> fast(static_cast<size_t>(width) * height, kLitTexel);
-    CastLightMapRays(terrain.patches, width, height, terrain.dirToLight, fast.data(), width, nullptr);
+    CastLightMapRays(terrain.Patches(), width, height, terrain.DirToLight(), fast.data(), width, nullptr);
     std::vector<BYTE> literal = reference::LightMapRays(terrain);
     for (size_t k = 0; k < fast.size(); ++k) {
         ASSERT_EQ(fast[k], literal[k]) << label << ": texel " << k % width << "," << k / width << " before smoothing";
         (fast[k] == kShadowedTexel ? outcome.shadowed : outcome.lit) += 1;
     }
     terrain.CalculateLightMap();
-    const std::vector<BYTE> smoothed = ReadTexels(terrain.lightMap, width, height, 1);
+    const std::vector<BYTE> smoothed = ReadTexels(terrain.LightMap(), width, height, 1);
     reference::Smooth(literal, width, height);
     ASSERT_EQ(smoothed, literal) << label << ": after smoothing";
 }
@@ -229,8 +229,8 @@ TEST_P(ChangedMeshes, MatchTheLiteralLightMapUnderEveryDirection)
     for (const D3DXVECTOR3& toLight : kDirections) {
         Terrain terrain;
         CutTerrain(terrain, device.get(), map.get(), toLight, 4);
-        for (size_t p = 0; p < terrain.patches.size(); p += 2) {
-            ChangeMesh(terrain.patches[p]->mesh, GetParam(), static_cast<int>(p));
+        for (size_t p = 0; p < terrain.Patches().size(); p += 2) {
+            ChangeMesh(terrain.Patches()[p]->mesh, GetParam(), static_cast<int>(p));
             if (HasFatalFailure())
                 return;
         }
@@ -320,18 +320,18 @@ TEST(LightMapExactness, CastsAgainForOtherSunsAndChangedMeshesMatchTheLiteralLig
     CutTerrain(terrain, device.get(), map.get(), DemoDirToLight(), 4);
     const D3DXVECTOR3 suns[] = {DemoDirToLight(), Normalised(1.0f, 0.02f, 0.3f), Normalised(-2.0f, 1.0f, 0.5f)};
     for (const D3DXVECTOR3& toLight : suns) {
-        terrain.dirToLight = toLight;
+        terrain.ShadeTowards(toLight);
         ExpectMatchesReference(terrain, "same meshes " + DirectionLabel(toLight), outcome);
         if (HasFatalFailure())
             return;
     }
-    ChangeMesh(terrain.patches[5]->mesh, kMeshChanges[4], 5);  // steep walls on one patch
+    ChangeMesh(terrain.Patches()[5]->mesh, kMeshChanges[4], 5);  // steep walls on one patch
     ExpectMatchesReference(terrain, "one mesh changed", outcome);
     if (HasFatalFailure())
         return;
     Terrain other;
     auto otherMap = CombinedMap(40, 78);
-    CutTerrain(other, device.get(), otherMap.get(), terrain.dirToLight, 4);
+    CutTerrain(other, device.get(), otherMap.get(), terrain.DirToLight(), 4);
     ExpectMatchesReference(other, "another terrain", outcome);
     EXPECT_GT(outcome.shadowed, 0);
     EXPECT_GT(outcome.lit, 0);
@@ -415,9 +415,9 @@ D3DXVECTOR3 Sun(double azimuth, double elevation)
 // smoothing of the program's own ray pass.
 void ExpectSampledRowsMatchReference(Terrain& terrain, int rowStep, const std::string& label)
 {
-    const int width = terrain.heightMap->width, height = terrain.heightMap->height;
+    const int width = terrain.Heights()->width, height = terrain.Heights()->height;
     std::vector<BYTE> fast(static_cast<size_t>(width) * height, kLitTexel);
-    CastLightMapRays(terrain.patches, width, height, terrain.dirToLight, fast.data(), width, nullptr);
+    CastLightMapRays(terrain.Patches(), width, height, terrain.DirToLight(), fast.data(), width, nullptr);
     long long shadowed = 0, lit = 0;
     for (int r = 0; r < height; ++r) {
         if (r % rowStep != 0 && (r + 1) % 32 > 2)
@@ -432,7 +432,7 @@ void ExpectSampledRowsMatchReference(Terrain& terrain, int rowStep, const std::s
     EXPECT_GT(lit, 0) << label;
     terrain.CalculateLightMap();
     reference::Smooth(fast, width, height);
-    ASSERT_EQ(ReadTexels(terrain.lightMap, width, height, 1), fast) << label << ": after smoothing";
+    ASSERT_EQ(ReadTexels(terrain.LightMap(), width, height, 1), fast) << label << ": after smoothing";
 }
 
 struct LargeCase {
@@ -601,7 +601,7 @@ TEST(LightMapExactness, AnyNumberOfThreadsGivesTheLiteralTexels)
                 std::vector<int> reported;
                 bool elsewhere = false;
                 const std::thread::id caller = std::this_thread::get_id();
-                CastLightMapRays(terrain.patches, size.width, size.depth, toLight, fast.data(), size.width,
+                CastLightMapRays(terrain.Patches(), size.width, size.depth, toLight, fast.data(), size.width,
                                  [&](int row) {
                                      elsewhere = elsewhere || std::this_thread::get_id() != caller;
                                      reported.push_back(row);

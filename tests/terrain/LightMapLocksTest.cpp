@@ -38,7 +38,7 @@ TEST(LightMapLocks, EveryMeshIsUnlockedAfterAnAllocationFailsAtAnyPoint)
     Terrain terrain;
     CutTerrain(terrain, device.get(), map.get(), D3DXVECTOR3(0.6f, 0.5f, 0.6f), 3);
     std::vector<BYTE> expected(24 * 24, kLitTexel);
-    CastLightMapRays(terrain.patches, 24, 24, terrain.dirToLight, expected.data(), 24, nullptr);
+    CastLightMapRays(terrain.Patches(), 24, 24, terrain.DirToLight(), expected.data(), 24, nullptr);
 
     size_t failures = 0;
     for (bool completed = false; !completed; ++failures) {
@@ -47,17 +47,17 @@ TEST(LightMapLocks, EveryMeshIsUnlockedAfterAnAllocationFailsAtAnyPoint)
         {
             AllocationFailure failure(failures);
             try {
-                CastLightMapRays(terrain.patches, 24, 24, terrain.dirToLight, rays.data(), 24, nullptr);
+                CastLightMapRays(terrain.Patches(), 24, 24, terrain.DirToLight(), rays.data(), 24, nullptr);
             } catch (const std::bad_alloc&) {
                 // The failure this round injects; what matters is the state it leaves.
             }
             completed = !failure.Struck();
         }
-        ExpectUnlocked(terrain.patches, failures);
+        ExpectUnlocked(terrain.Patches(), failures);
         if (completed) {
             EXPECT_EQ(rays, expected);
         }
     }
     // Failures struck before, among and after the locks, not only before the first one.
-    EXPECT_GT(failures, 2 * terrain.patches.size());
+    EXPECT_GT(failures, 2 * terrain.Patches().size());
 }

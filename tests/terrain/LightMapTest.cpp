@@ -24,7 +24,7 @@ D3DXVECTOR3 DemoDirToLight()
 std::vector<BYTE> LightMapOf(Terrain& terrain)
 {
     terrain.CalculateLightMap();
-    return ReadTexels(terrain.lightMap, terrain.heightMap->width, terrain.heightMap->height, 1);
+    return ReadTexels(terrain.LightMap(), terrain.Heights()->width, terrain.Heights()->height, 1);
 }
 
 // A wall three units high along z = wallRow, everything else flat at 0.
@@ -42,15 +42,15 @@ TEST(LightMap, IsAnL8TextureOfTheGridSize)
     Terrain terrain;
     CutTerrain(terrain, device.get(), map.get(), D3DXVECTOR3(0.0f, 1.0f, 0.0f), 3);
     terrain.CalculateLightMap();
-    ASSERT_NE(terrain.lightMap, nullptr);
+    ASSERT_NE(terrain.LightMap(), nullptr);
     D3DSURFACE_DESC desc{};
-    ASSERT_TRUE(SUCCEEDED(terrain.lightMap->GetLevelDesc(0, &desc)));
+    ASSERT_TRUE(SUCCEEDED(terrain.LightMap()->GetLevelDesc(0, &desc)));
     EXPECT_EQ(desc.Width, 40u);
     EXPECT_EQ(desc.Height, 24u);
     EXPECT_EQ(desc.Format, D3DFMT_L8);
     EXPECT_EQ(desc.Usage, D3DUSAGE_DYNAMIC);
     EXPECT_EQ(desc.Pool, D3DPOOL_DEFAULT);
-    EXPECT_EQ(terrain.lightMap->GetLevelCount(), 1u);
+    EXPECT_EQ(terrain.LightMap()->GetLevelCount(), 1u);
 }
 
 TEST(LightMap, FlatGroundIsLitEverywhereUnderAnyLightFromAbove)
@@ -85,7 +85,7 @@ TEST(LightMap, LightFromBelowShadowsEveryPointInAPatch)
     Terrain terrain;
     CutTerrain(terrain, device.get(), map.get(), D3DXVECTOR3(0.0f, -1.0f, 0.0f), 4);
     std::vector<BYTE> rays(32 * 32, kLitTexel);
-    CastLightMapRays(terrain.patches, 32, 32, terrain.dirToLight, rays.data(), 32, nullptr);
+    CastLightMapRays(terrain.Patches(), 32, 32, terrain.DirToLight(), rays.data(), 32, nullptr);
     for (int z = 0; z < 32; ++z)
         for (int x = 0; x < 32; ++x)
             ASSERT_EQ(rays[static_cast<size_t>(z * 32 + x)], (x == 31 || z == 31) ? kLitTexel : kShadowedTexel)
@@ -101,7 +101,7 @@ TEST(LightMap, AWallCastsAShadowOnTheSideAwayFromTheLight)
     // its top; the third row's ray clears it by the lift.
     CutTerrain(terrain, device.get(), map.get(), D3DXVECTOR3(0.0f, 1.0f, -1.0f), 4);
     std::vector<BYTE> rays(64 * 64, kLitTexel);
-    CastLightMapRays(terrain.patches, 64, 64, terrain.dirToLight, rays.data(), 64, nullptr);
+    CastLightMapRays(terrain.Patches(), 64, 64, terrain.DirToLight(), rays.data(), 64, nullptr);
     EXPECT_EQ(rays[31 * 64 + 30], kShadowedTexel);
     EXPECT_EQ(rays[32 * 64 + 30], kShadowedTexel);
     EXPECT_EQ(rays[33 * 64 + 30], kLitTexel);
@@ -197,7 +197,7 @@ TEST(LightMap, ASecondCalculationReplacesTheTexture)
     CutTerrain(terrain, device.get(), map.get(), D3DXVECTOR3(0.0f, 1.0f, 0.0f), 2);
     terrain.CalculateLightMap();
     terrain.CalculateLightMap();
-    EXPECT_EQ(ReadTexels(terrain.lightMap, 16, 16, 1), std::vector<BYTE>(256, 255));
+    EXPECT_EQ(ReadTexels(terrain.LightMap(), 16, 16, 1), std::vector<BYTE>(256, 255));
 }
 
 TEST(LightMap, PointsOutsideEveryPatchOrOnMeshlessPatchesStayLit)
@@ -206,9 +206,9 @@ TEST(LightMap, PointsOutsideEveryPatchOrOnMeshlessPatchesStayLit)
     auto map = MakeFlatMap(16, 16, 1.0f);
     Terrain terrain;
     CutTerrain(terrain, device.get(), map.get(), D3DXVECTOR3(0.0f, -1.0f, 0.0f), 2);
-    terrain.patches[0]->ReleaseMesh();
+    terrain.Patches()[0]->ReleaseMesh();
     std::vector<BYTE> rays(16 * 16, kLitTexel);
-    CastLightMapRays(terrain.patches, 16, 16, terrain.dirToLight, rays.data(), 16, nullptr);
+    CastLightMapRays(terrain.Patches(), 16, 16, terrain.DirToLight(), rays.data(), 16, nullptr);
     EXPECT_EQ(rays[0], kLitTexel);                    // patch 0 has no mesh
     EXPECT_EQ(rays[3 * 16 + 12], kShadowedTexel);     // patch 1
     EXPECT_EQ(rays[15 * 16 + 3], kLitTexel);          // last row: no patch

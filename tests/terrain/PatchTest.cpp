@@ -50,7 +50,7 @@ protected:
         map = MakeHeightMap(256, 256, Bumps);
         CutTerrain(terrain, device.get(), map.get(), D3DXVECTOR3(-1.0f, 1.0f, -1.0f), 10);
     }
-    Patch& At(int row, int column) { return *terrain.patches[static_cast<size_t>(row * 10 + column)]; }
+    Patch& At(int row, int column) { return *terrain.Patches()[static_cast<size_t>(row * 10 + column)]; }
 
     DevicePtr device = MakeNullDevice();
     std::unique_ptr<HeightMap> map;
@@ -62,7 +62,7 @@ protected:
 TEST_F(DemoPatches, BoundsFollowTheTruncatedDivisionOfTheLastIndex)
 {
     const int expected[] = {0, 25, 51, 76, 102, 127, 153, 178, 204, 229, 255};
-    ASSERT_EQ(terrain.patches.size(), 100u);
+    ASSERT_EQ(terrain.Patches().size(), 100u);
     for (int j = 0; j < 10; ++j) {
         for (int a = 0; a < 10; ++a) {
             const Patch& patch = At(j, a);
@@ -77,7 +77,7 @@ TEST_F(DemoPatches, BoundsFollowTheTruncatedDivisionOfTheLastIndex)
 TEST_F(DemoPatches, MeshSizesFollowTheCellsCovered)
 {
     long long faces = 0, vertices = 0;
-    for (Patch* patch : terrain.patches) {
+    for (Patch* patch : terrain.Patches()) {
         ASSERT_NE(patch->mesh, nullptr);
         const int cols = patch->x1 - patch->x0, rows = patch->z1 - patch->z0;
         EXPECT_TRUE(cols == 25 || cols == 26);
@@ -165,7 +165,7 @@ TEST_F(DemoPatches, TwoTrianglesPerCellInTheFixedCornerOrder)
 
 TEST_F(DemoPatches, BoxesEncloseExactlyTheirVertices)
 {
-    for (Patch* patch : terrain.patches) {
+    for (Patch* patch : terrain.Patches()) {
         AABB expected;
         for (const TerrainVertex& v : VerticesOf(*patch))
             expected.Grow(v.position);
@@ -190,10 +190,10 @@ TEST_F(DemoPatches, SharedBorderVerticesAgreeInPosition)
 TEST_F(DemoPatches, ASecondCutReplacesThePatches)
 {
     terrain.CreatePatches(10);
-    EXPECT_EQ(terrain.patches.size(), 100u);
+    EXPECT_EQ(terrain.Patches().size(), 100u);
     terrain.CreatePatches(4);
-    EXPECT_EQ(terrain.patches.size(), 16u);
-    EXPECT_EQ(terrain.patches.back()->x1, 255);
+    EXPECT_EQ(terrain.Patches().size(), 16u);
+    EXPECT_EQ(terrain.Patches().back()->x1, 255);
 }
 
 TEST(Patches, FlatGroundHasFlatBoxesAndUpwardNormals)
@@ -202,8 +202,8 @@ TEST(Patches, FlatGroundHasFlatBoxesAndUpwardNormals)
     auto map = MakeFlatMap(64, 64);
     Terrain terrain;
     CutTerrain(terrain, device.get(), map.get(), D3DXVECTOR3(0.0f, 1.0f, 0.0f), 4);
-    ASSERT_EQ(terrain.patches.size(), 16u);
-    for (Patch* patch : terrain.patches) {
+    ASSERT_EQ(terrain.Patches().size(), 16u);
+    for (Patch* patch : terrain.Patches()) {
         EXPECT_EQ(patch->bounds.min.y, 0.0f);
         EXPECT_EQ(patch->bounds.max.y, 0.0f);
         for (const TerrainVertex& v : VerticesOf(*patch))
@@ -242,12 +242,12 @@ TEST(Patches, MapsTooSmallForTheGridAreRefusedWithAnError)
         Terrain terrain;
         CutTerrain(terrain, device.get(), map.get(), D3DXVECTOR3(0.0f, 1.0f, 0.0f), c.patchesPerSide);
         const size_t expected = c.built ? static_cast<size_t>(c.patchesPerSide * c.patchesPerSide) : 0u;
-        EXPECT_EQ(terrain.patches.size(), expected) << c.width << "x" << c.depth << " n=" << c.patchesPerSide;
+        EXPECT_EQ(terrain.Patches().size(), expected) << c.width << "x" << c.depth << " n=" << c.patchesPerSide;
         bool errorLogged = false;
         for (const std::string& line : log.Lines())
             errorLogged |= line.find("*****ERROR***** Cannot create terrain patches") != std::string::npos;
         EXPECT_EQ(errorLogged, !c.built);
-        for (Patch* patch : terrain.patches)
+        for (Patch* patch : terrain.Patches())
             EXPECT_NE(patch->mesh, nullptr);
     }
 }
@@ -260,10 +260,10 @@ TEST(Patches, AMapWithoutStorageGivesNoPatches)
     map.heights = nullptr;
     Terrain terrain;
     CutTerrain(terrain, device.get(), &map, D3DXVECTOR3(0.0f, 1.0f, 0.0f), 4);
-    EXPECT_TRUE(terrain.patches.empty());
+    EXPECT_TRUE(terrain.Patches().empty());
     terrain.CalculateBlendMap();
     terrain.CalculateLightMap();
-    EXPECT_EQ(terrain.calculatedBlendMap, nullptr);
+    EXPECT_EQ(terrain.CalculatedBlendMap(), nullptr);
 }
 
 TEST(Patches, BuildMeshRefusesBlocksOutsideTheMapOrWithoutCells)
@@ -271,8 +271,7 @@ TEST(Patches, BuildMeshRefusesBlocksOutsideTheMapOrWithoutCells)
     DevicePtr device = MakeNullDevice();
     auto map = MakeFlatMap(16, 16);
     Terrain terrain;
-    terrain.device = device.get();
-    terrain.heightMap = map.get();
+    terrain.Attach(device.get(), map.get(), terrain.DirToLight());
     const struct {
         int x0, z0, x1, z1;
         bool ok;
@@ -306,16 +305,16 @@ TEST(Terrain, ConstructionAndDestructionLogAndReleaseTwiceIsHarmless)
         DevicePtr device = MakeNullDevice();
         auto map = MakeFlatMap(32, 32);
         Terrain terrain;
-        EXPECT_TRUE(terrain.patches.empty());
-        EXPECT_EQ(terrain.effect, nullptr);
-        EXPECT_EQ(terrain.lightMap, nullptr);
-        EXPECT_EQ(terrain.calculatedBlendMap, nullptr);
-        EXPECT_EQ(terrain.verticesDrawn + terrain.trianglesDrawn + terrain.patchesDrawn, 0);
+        EXPECT_TRUE(terrain.Patches().empty());
+        EXPECT_EQ(terrain.Effect(), nullptr);
+        EXPECT_EQ(terrain.LightMap(), nullptr);
+        EXPECT_EQ(terrain.CalculatedBlendMap(), nullptr);
+        EXPECT_EQ(terrain.VerticesDrawn() + terrain.TrianglesDrawn() + terrain.PatchesDrawn(), 0);
         CutTerrain(terrain, device.get(), map.get(), D3DXVECTOR3(0.0f, 1.0f, 0.0f), 2);
         terrain.CalculateLightMap();
         terrain.Release();
-        EXPECT_TRUE(terrain.patches.empty());
-        EXPECT_EQ(terrain.lightMap, nullptr);
+        EXPECT_TRUE(terrain.Patches().empty());
+        EXPECT_EQ(terrain.LightMap(), nullptr);
         terrain.Release();
     }
     const auto constructed = log.LinesWithMessage("DEBUG:  Terrain constructor Called.");

@@ -18,11 +18,11 @@ namespace reference {
 // Texel (c, r) before smoothing.
 inline BYTE LightMapTexel(const Terrain& terrain, int c, int r)
 {
-    const int width = terrain.heightMap->width;
-    const int height = terrain.heightMap->height;
-    const D3DXVECTOR3& toLight = terrain.dirToLight;
+    const int width = terrain.Heights()->width;
+    const int height = terrain.Heights()->height;
+    const D3DXVECTOR3& toLight = terrain.DirToLight();
     const Patch* under = nullptr;
-    for (const Patch* patch : terrain.patches) {
+    for (const Patch* patch : terrain.Patches()) {
         if (patch->x0 <= c && c < patch->x1 && patch->z0 <= r && r < patch->z1) {
             under = patch;
             break;
@@ -36,7 +36,7 @@ inline BYTE LightMapTexel(const Terrain& terrain, int c, int r)
         return kLitTexel;
     const Ray shadow(GridToWorld(c, width), ShadowRayOriginHeight(distance), GridToWorld(r, height), toLight.x,
                      toLight.y, toLight.z);
-    for (const Patch* patch : terrain.patches) {
+    for (const Patch* patch : terrain.Patches()) {
         if (shadow.HitsBox(patch->bounds) && shadow.IntersectMesh(patch->mesh) >= 0.0f)
             return kShadowedTexel;
     }
@@ -46,8 +46,8 @@ inline BYTE LightMapTexel(const Terrain& terrain, int c, int r)
 // Row-major texels, width x height, before smoothing.
 inline std::vector<BYTE> LightMapRays(const Terrain& terrain)
 {
-    const int width = terrain.heightMap->width;
-    const int height = terrain.heightMap->height;
+    const int width = terrain.Heights()->width;
+    const int height = terrain.Heights()->height;
     std::vector<BYTE> texels(static_cast<size_t>(width) * height, kLitTexel);
     for (int r = 0; r < height; ++r) {
         for (int c = 0; c < width; ++c)

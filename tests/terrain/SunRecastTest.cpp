@@ -22,7 +22,7 @@ TEST(SunRecast, MatchesAFreshCastBitForBit)
     Terrain moved;
     CutTerrain(moved, device.get(), map.get(), demoSun, 6);
     moved.CalculateLightMap();
-    const std::vector<BYTE> underDemoSun = ReadTexels(moved.lightMap, 96, 96, 1);
+    const std::vector<BYTE> underDemoSun = ReadTexels(moved.LightMap(), 96, 96, 1);
     int differing = 0;
     for (const D3DXVECTOR3& sun : suns) {
         int frames = 0;
@@ -34,10 +34,10 @@ TEST(SunRecast, MatchesAFreshCastBitForBit)
         Terrain fresh;
         CutTerrain(fresh, device.get(), map.get(), sun, 6);
         fresh.CalculateLightMap();
-        const std::vector<BYTE> expected = ReadTexels(fresh.lightMap, 96, 96, 1);
+        const std::vector<BYTE> expected = ReadTexels(fresh.LightMap(), 96, 96, 1);
         ASSERT_EQ(expected.size(), 96u * 96u);
-        EXPECT_EQ(ReadTexels(moved.lightMap, 96, 96, 1), expected);
-        EXPECT_EQ(moved.dirToLight, sun);
+        EXPECT_EQ(ReadTexels(moved.LightMap(), 96, 96, 1), expected);
+        EXPECT_EQ(moved.DirToLight(), sun);
         differing += expected != underDemoSun;
     }
     EXPECT_GE(differing, 3) << "the suns should cast different shadows on this relief";

@@ -66,11 +66,11 @@ std::vector<std::string> ErrorMessages(const LogCapture& log)
 
 void ExpectBuiltAnyway(const Terrain& terrain, int patchesPerSide)
 {
-    EXPECT_EQ(terrain.patches.size(), static_cast<size_t>(patchesPerSide * patchesPerSide));
-    EXPECT_NE(terrain.calculatedBlendMap, nullptr);
-    EXPECT_NE(terrain.lightMap, nullptr);
-    ASSERT_EQ(terrain.splatTextures.size(), 9u);
-    ASSERT_EQ(terrain.blendMaps.size(), 3u);
+    EXPECT_EQ(terrain.Patches().size(), static_cast<size_t>(patchesPerSide * patchesPerSide));
+    EXPECT_NE(terrain.CalculatedBlendMap(), nullptr);
+    EXPECT_NE(terrain.LightMap(), nullptr);
+    ASSERT_EQ(terrain.SplatTextures().size(), 9u);
+    ASSERT_EQ(terrain.BlendMaps().size(), 3u);
 }
 
 class TerrainInit : public ::testing::Test {
@@ -98,13 +98,13 @@ TEST_F(TerrainInit, WithNoMediaEveryFileIsReportedInOrderAndTheTerrainIsStillBui
     EXPECT_EQ(errors[12].rfind("Failed to load terrain effect file. ", 0), 0u);
 
     ExpectBuiltAnyway(terrain, 4);
-    for (IDirect3DTexture9* texture : terrain.splatTextures)
+    for (IDirect3DTexture9* texture : terrain.SplatTextures())
         EXPECT_EQ(texture, nullptr);
-    for (IDirect3DTexture9* texture : terrain.blendMaps)
+    for (IDirect3DTexture9* texture : terrain.BlendMaps())
         EXPECT_EQ(texture, nullptr);
-    EXPECT_EQ(terrain.effect, nullptr);
-    EXPECT_EQ(terrain.device, device.get());
-    EXPECT_EQ(terrain.heightMap, map.get());
+    EXPECT_EQ(terrain.Effect(), nullptr);
+    EXPECT_EQ(terrain.Device(), device.get());
+    EXPECT_EQ(terrain.Heights(), map.get());
 }
 
 TEST_F(TerrainInit, CorruptMediaAndABrokenEffectGiveTheSameLinesWithTheCompilerMessages)
@@ -124,7 +124,7 @@ TEST_F(TerrainInit, CorruptMediaAndABrokenEffectGiveTheSameLinesWithTheCompilerM
     ASSERT_EQ(errors[12].rfind(prefix, 0), 0u);
     EXPECT_GT(errors[12].size(), prefix.size()) << "the compiler's messages are missing";
     ExpectBuiltAnyway(terrain, 3);
-    EXPECT_EQ(terrain.effect, nullptr);
+    EXPECT_EQ(terrain.Effect(), nullptr);
 }
 
 TEST_F(TerrainInit, AnEffectWithoutTheTerrainTechniqueIsNamedInOneLine)
@@ -164,8 +164,8 @@ TEST_F(TerrainInit, ReadableMediaLoadWithoutErrorLinesInTheirSlots)
     EXPECT_EQ(errors[1].rfind("Failed to load terrain effect file. ", 0), 0u);
     ExpectBuiltAnyway(terrain, 2);
     for (size_t k = 0; k < 9; ++k)
-        EXPECT_EQ(terrain.splatTextures[k] == nullptr, k == 4) << "splat texture " << k;
-    for (IDirect3DTexture9* texture : terrain.blendMaps)
+        EXPECT_EQ(terrain.SplatTextures()[k] == nullptr, k == 4) << "splat texture " << k;
+    for (IDirect3DTexture9* texture : terrain.BlendMaps())
         EXPECT_NE(texture, nullptr);
 }
 
@@ -173,11 +173,11 @@ TEST_F(TerrainInit, TheDirectionToTheLightIsTheNegatedLightDirection)
 {
     Terrain terrain;
     terrain.Init(device.get(), map.get(), kDemoLight, 2);
-    EXPECT_EQ(terrain.dirToLight, D3DXVECTOR3(-kDemoLight[0], -kDemoLight[1], -kDemoLight[2]));
+    EXPECT_EQ(terrain.DirToLight(), D3DXVECTOR3(-kDemoLight[0], -kDemoLight[1], -kDemoLight[2]));
     const float unnormalised[3] = {2.0f, -4.0f, 0.5f};
     terrain.Init(device.get(), map.get(), unnormalised, 2);
-    EXPECT_EQ(terrain.dirToLight, D3DXVECTOR3(-2.0f, 4.0f, -0.5f));
-    EXPECT_EQ(terrain.splatTextures.size(), 9u) << "a second Init must not append";
+    EXPECT_EQ(terrain.DirToLight(), D3DXVECTOR3(-2.0f, 4.0f, -0.5f));
+    EXPECT_EQ(terrain.SplatTextures().size(), 9u) << "a second Init must not append";
 }
 
 TEST_F(TerrainInit, BuildsPatchesThenBlendMapThenLightMap)

@@ -83,13 +83,13 @@ protected:
 TEST_F(TerrainLod, CoarseNextToFinePatchesLeaveNoCrack)
 {
     ASSERT_EQ(WhitePixels(), 0) << "the whole picture must be ground";
-    const int fullTriangles = terrain.trianglesDrawn;
-    const int fullPatches = terrain.patchesDrawn;
+    const int fullTriangles = terrain.TrianglesDrawn();
+    const int fullPatches = terrain.PatchesDrawn();
 
-    terrain.levelOfDetail = true;
+    terrain.SetLevelOfDetail(true);
     // Coarse steps come early, so the view holds levels 1 to 3 side by side.
-    terrain.lodMaxStepPixels = 16.0f;
+    terrain.SetLodMaxStepPixels(16.0f);
     EXPECT_EQ(WhitePixels(), 0);
-    EXPECT_LT(terrain.trianglesDrawn, fullTriangles / 4);
-    EXPECT_EQ(terrain.patchesDrawn, fullPatches);
+    EXPECT_LT(terrain.TrianglesDrawn(), fullTriangles / 4);
+    EXPECT_EQ(terrain.PatchesDrawn(), fullPatches);
 }

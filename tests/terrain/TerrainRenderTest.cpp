@@ -97,7 +97,7 @@ struct Counts {
 
 Counts CountsOf(const Terrain& terrain)
 {
-    return {terrain.verticesDrawn, terrain.trianglesDrawn, terrain.patchesDrawn};
+    return {terrain.VerticesDrawn(), terrain.TrianglesDrawn(), terrain.PatchesDrawn()};
 }
 
 class TerrainRender : public ::testing::Test {
@@ -107,7 +107,7 @@ protected:
         map = MakeHeightMap(256, 256, [](int x, int z) { return 15.0f + 12.0f * std::sin(x * 0.05f) * std::cos(z * 0.07f); });
         CutTerrain(terrain, device.get(), map.get(), D3DXVECTOR3(-0.577f, 0.577f, -0.577f), 10);
         effect = new RecordingEffect();
-        terrain.effect = effect;
+        terrain.ReplaceEffect(effect);
     }
 
     DevicePtr device = MakeNullDevice();
@@ -145,7 +145,7 @@ TEST_F(TerrainRender, BothWaysCountTheBoxesTheCameraAccepts)
                                     PlacedCamera({100.0f, 30.0f, 100.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f})};
     for (const PlacedCamera& camera : cameras) {
         Counts expected{0, 0, 0};
-        for (Patch* patch : terrain.patches) {
+        for (Patch* patch : terrain.Patches()) {
             if (camera.BoxInFrustum(patch->bounds.min, patch->bounds.max))
                 expected = {expected.vertices + static_cast<int>(patch->mesh->GetNumVertices()),
                             expected.triangles + static_cast<int>(patch->mesh->GetNumFaces()), expected.patches + 1};
@@ -162,7 +162,7 @@ TEST_F(TerrainRender, ABoxStraddlingAPlaneIsDrawnWhole)
 {
     const PlacedCamera camera = NarrowCamera();
     int straddling = 0;
-    for (Patch* patch : terrain.patches) {
+    for (Patch* patch : terrain.Patches()) {
         const AABB& b = patch->bounds;
         int inside = 0;
         for (int corner = 0; corner < 8; ++corner) {
@@ -174,14 +174,14 @@ TEST_F(TerrainRender, ABoxStraddlingAPlaneIsDrawnWhole)
     }
     ASSERT_GT(straddling, 0);
     terrain.RenderPatches(camera);
-    EXPECT_GT(terrain.patchesDrawn, 0);
-    EXPECT_LT(terrain.patchesDrawn, 100);
+    EXPECT_GT(terrain.PatchesDrawn(), 0);
+    EXPECT_LT(terrain.PatchesDrawn(), 100);
 }
 
 TEST_F(TerrainRender, EffectParametersAreSetByNameInOrderBeforeThePass)
 {
     const PlacedCamera camera = NarrowCamera();
-    terrain.lightMap = nullptr;
+    terrain.ReplaceLightMap(nullptr);
     terrain.Render(camera);
     const std::vector<std::string> expected = {
         "matrix matWorld", "matrix matVP", "vector dirToLight", "vector eyePos", "texture a",  "texture a2",
@@ -198,9 +198,9 @@ TEST_F(TerrainRender, EffectParametersAreSetByNameInOrderBeforeThePass)
     EXPECT_EQ(std::memcmp(&effect->matrices[1].second, &viewProjection, sizeof(D3DXMATRIX)), 0);
     ASSERT_EQ(effect->vectors.size(), 2u);
     const D3DXVECTOR4 toLight = effect->vectors[0].second;
-    EXPECT_EQ(toLight.x, terrain.dirToLight.x);
-    EXPECT_EQ(toLight.y, terrain.dirToLight.y);
-    EXPECT_EQ(toLight.z, terrain.dirToLight.z);
+    EXPECT_EQ(toLight.x, terrain.DirToLight().x);
+    EXPECT_EQ(toLight.y, terrain.DirToLight().y);
+    EXPECT_EQ(toLight.z, terrain.DirToLight().z);
     EXPECT_EQ(toLight.w, 1.0f);
     const D3DXVECTOR4 eye = effect->vectors[1].second;
     EXPECT_EQ(eye.x, -10.0f);
@@ -218,41 +218,41 @@ TEST_F(TerrainRender, TexturesGoToTheirNamesAndMissingOnesAreSetNull)
         return texture;
     };
     for (int k = 0; k < 9; ++k)
-        terrain.splatTextures.push_back(k == 5 ? nullptr : make());
+        terrain.ReplaceSplatTexture(static_cast<size_t>(k), k == 5 ? nullptr : make());
     for (int k = 0; k < 3; ++k)
-        terrain.blendMaps.push_back(make());
-    terrain.lightMap = make();
+        terrain.ReplaceBlendMap(static_cast<size_t>(k), make());
+    terrain.ReplaceLightMap(make());
     terrain.Render(OverheadCamera());
     ASSERT_EQ(effect->textures.size(), 13u);
     for (int k = 0; k < 3; ++k)
-        EXPECT_EQ(effect->textures[static_cast<size_t>(k)].second, terrain.blendMaps[static_cast<size_t>(k)]);
+        EXPECT_EQ(effect->textures[static_cast<size_t>(k)].second, terrain.BlendMaps()[static_cast<size_t>(k)]);
     for (int k = 0; k < 9; ++k) {
         EXPECT_EQ(effect->textures[static_cast<size_t>(3 + k)].first, "t" + std::to_string(k + 1));
-        EXPECT_EQ(effect->textures[static_cast<size_t>(3 + k)].second, terrain.splatTextures[static_cast<size_t>(k)]);
+        EXPECT_EQ(effect->textures[static_cast<size_t>(3 + k)].second, terrain.SplatTextures()[static_cast<size_t>(k)]);
     }
-    EXPECT_EQ(effect->textures[12].second, terrain.lightMap);
-    EXPECT_EQ(terrain.patchesDrawn, 100);
+    EXPECT_EQ(effect->textures[12].second, terrain.LightMap());
+    EXPECT_EQ(terrain.PatchesDrawn(), 100);
 }
 
 TEST_F(TerrainRender, WithoutAnEffectRenderDrawsNothingAndPlainDrawingStillWorks)
 {
     terrain.Render(OverheadCamera());
-    ASSERT_EQ(terrain.patchesDrawn, 100);
-    SafeRelease(terrain.effect);
+    ASSERT_EQ(terrain.PatchesDrawn(), 100);
+    terrain.ReplaceEffect(nullptr);
     terrain.Render(OverheadCamera());
     EXPECT_EQ(CountsOf(terrain), (Counts{0, 0, 0}));
     terrain.RenderPatches(OverheadCamera());
-    EXPECT_EQ(terrain.patchesDrawn, 100);
+    EXPECT_EQ(terrain.PatchesDrawn(), 100);
 }
 
 TEST_F(TerrainRender, PatchesWithoutMeshesAreNeitherDrawnNorCounted)
 {
-    const int removed = static_cast<int>(terrain.patches[0]->mesh->GetNumFaces() + terrain.patches[55]->mesh->GetNumFaces());
-    terrain.patches[0]->ReleaseMesh();
-    terrain.patches[55]->ReleaseMesh();
+    const int removed = static_cast<int>(terrain.Patches()[0]->mesh->GetNumFaces() + terrain.Patches()[55]->mesh->GetNumFaces());
+    terrain.Patches()[0]->ReleaseMesh();
+    terrain.Patches()[55]->ReleaseMesh();
     terrain.RenderPatches(OverheadCamera());
-    EXPECT_EQ(terrain.patchesDrawn, 98);
-    EXPECT_EQ(terrain.trianglesDrawn, 130050 - removed);
+    EXPECT_EQ(terrain.PatchesDrawn(), 98);
+    EXPECT_EQ(terrain.TrianglesDrawn(), 130050 - removed);
 }
 
 TEST(TerrainRenderWithEffectFile, AnEffectLoadedByInitDrawsAndCountsLikeThePlainPatches)
@@ -294,7 +294,7 @@ technique TerrainTech {
     LogCapture log;
     Terrain terrain;
     terrain.Init(device.get(), map.get(), light, 10);
-    ASSERT_NE(terrain.effect, nullptr);
+    ASSERT_NE(terrain.Effect(), nullptr);
     for (const std::string& line : log.Lines())
         EXPECT_EQ(line.find("Failed to load terrain effect file."), std::string::npos) << line;
 

@@ -66,9 +66,7 @@ inline std::unique_ptr<HeightMap> MakeFlatMap(int width, int depth, float height
 inline void CutTerrain(Terrain& terrain, IDirect3DDevice9* device, HeightMap* map, const D3DXVECTOR3& dirToLight,
                        int patchesPerSide)
 {
-    terrain.device = device;
-    terrain.heightMap = map;
-    terrain.dirToLight = dirToLight;
+    terrain.Attach(device, map, dirToLight);
     terrain.CreatePatches(patchesPerSide);
 }
 

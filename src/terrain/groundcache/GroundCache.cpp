@@ -31,12 +31,12 @@ bool HasTechnique(ID3DXEffect* effect, const char* name)
 
 GroundCache::GroundCache(Terrain& terrain_)
     : terrain(terrain_),
-      device(terrain_.device),
-      effect(terrain_.effect),
-      book(terrain_.patches.size(), kMemoryBudget, kTexelsPerFrame),
-      tiles(terrain_.patches.size(), nullptr)
+      device(terrain_.Device()),
+      effect(terrain_.Effect()),
+      book(terrain_.Patches().size(), kMemoryBudget, kTexelsPerFrame),
+      tiles(terrain_.Patches().size(), nullptr)
 {
-    if (!effect || !device || !terrain.heightMap)
+    if (!effect || !device || !terrain.Heights())
         return;
     if (!HasTechnique(effect, kCachedTerrainTechnique) || !HasTechnique(effect, kGroundTileTechnique)) {
         LOG_INFO("The terrain effect file has no ground-cache techniques (\"" << kCachedTerrainTechnique << "\", \""
@@ -45,14 +45,14 @@ GroundCache::GroundCache(Terrain& terrain_)
         return;
     }
     float groundSize = 0.0f;
-    for (IDirect3DTexture9* ground : terrain.splatTextures) {
+    for (IDirect3DTexture9* ground : terrain.SplatTextures()) {
         D3DSURFACE_DESC desc{};
         if (ground && SUCCEEDED(ground->GetLevelDesc(0, &desc)))
             groundSize = std::max(groundSize, static_cast<float>(desc.Width));
     }
     const double groundTexelsAcrossTerrain = kGroundRepeats * (groundSize > 0.0f ? groundSize : kFallbackGroundSize);
-    groundTexelsPerCellX = groundTexelsAcrossTerrain / terrain.heightMap->width;
-    groundTexelsPerCellZ = groundTexelsAcrossTerrain / terrain.heightMap->height;
+    groundTexelsPerCellX = groundTexelsAcrossTerrain / terrain.Heights()->width;
+    groundTexelsPerCellZ = groundTexelsAcrossTerrain / terrain.Heights()->height;
     D3DCAPS9 caps{};
     if (SUCCEEDED(device->GetDeviceCaps(&caps)) && caps.MaxTextureWidth > 0)
         largestTile = std::min(largestTile, static_cast<int>(caps.MaxTextureWidth));
@@ -79,7 +79,7 @@ D3DXVECTOR4 GroundCache::TileFromMap(size_t patch) const
 
 TileLayout GroundCache::LayoutOf(size_t patch, int size) const
 {
-    const Patch& p = *terrain.patches[patch];
+    const Patch& p = *terrain.Patches()[patch];
     // The ground repeats alike along both axes of a square map; on another the finer one leads.
     return LayOutTile(size, p.x0, p.x1 - p.x0, p.z0, p.z1 - p.z0, std::max(groundTexelsPerCellX, groundTexelsPerCellZ));
 }
@@ -88,8 +88,8 @@ D3DXVECTOR4 GroundCache::TileTransform(size_t patch, int size) const
 {
     // Tile texel t = origin + x * texelsPerCell for grid x = m * W, over a tile of `size` texels.
     const TileLayout layout = LayoutOf(patch, size);
-    const double scaleU = terrain.heightMap->width * layout.texelsPerCell / size;
-    const double scaleV = terrain.heightMap->height * layout.texelsPerCell / size;
+    const double scaleU = terrain.Heights()->width * layout.texelsPerCell / size;
+    const double scaleV = terrain.Heights()->height * layout.texelsPerCell / size;
     return D3DXVECTOR4(static_cast<float>(scaleU), static_cast<float>(scaleV), static_cast<float>(layout.originX / size),
                        static_cast<float>(layout.originZ / size));
 }
@@ -101,7 +101,7 @@ int GroundCache::WantedSize(const Camera& camera, size_t patch) const
         viewport.Height = 0;
     // The projection's second diagonal element is the focal length for a height of 2.
     const double pixelsPerUnit = camera.GetProjMatrix()->m[1][1] * static_cast<double>(viewport.Height) * 0.5;
-    const Patch& p = *terrain.patches[patch];
+    const Patch& p = *terrain.Patches()[patch];
     const int cells = std::max(p.x1 - p.x0, p.z1 - p.z0);
     const double groundTexelsPerCell = std::max(groundTexelsPerCellX, groundTexelsPerCellZ);
     const double distance = DistanceToBox(*camera.GetEyePt(), p.bounds);
@@ -215,17 +215,17 @@ void GroundCache::DrawTileContents(size_t patch, int size, int firstRow, int row
     const long long row = static_cast<long long>(patch) / n;
     const long long column = static_cast<long long>(patch) % n;
     const D3DXVECTOR4 own = TileTransform(patch, size);
-    const Patch& centre = *terrain.patches[patch];
-    const float edgeU[2] = {static_cast<float>(centre.x0) / terrain.heightMap->width,
-                            static_cast<float>(centre.x1) / terrain.heightMap->width};
-    const float edgeV[2] = {static_cast<float>(centre.z0) / terrain.heightMap->height,
-                            static_cast<float>(centre.z1) / terrain.heightMap->height};
+    const Patch& centre = *terrain.Patches()[patch];
+    const float edgeU[2] = {static_cast<float>(centre.x0) / terrain.Heights()->width,
+                            static_cast<float>(centre.x1) / terrain.Heights()->width};
+    const float edgeV[2] = {static_cast<float>(centre.z0) / terrain.Heights()->height,
+                            static_cast<float>(centre.z1) / terrain.Heights()->height};
 
     // Ground-texture widths a tile texel spans, as the pixel shader's derivatives would find:
     // a whole mip level of the grounds, whose texels the tile's own then match.
     const double cellsPerTexel = 1.0 / LayoutOf(patch, size).texelsPerCell;
-    const double spanU = kGroundRepeats * cellsPerTexel / terrain.heightMap->width;
-    const double spanV = kGroundRepeats * cellsPerTexel / terrain.heightMap->height;
+    const double spanU = kGroundRepeats * cellsPerTexel / terrain.Heights()->width;
+    const double spanV = kGroundRepeats * cellsPerTexel / terrain.Heights()->height;
     MapSpaceBand band(device, effect, kGroundTileTechnique, size, firstRow, rows,
                       static_cast<float>(std::log2(std::max(spanU, spanV))));
     for (int dz = -1; dz <= 1; ++dz) {
@@ -233,11 +233,11 @@ void GroundCache::DrawTileContents(size_t patch, int size, int firstRow, int row
             const bool mirrorU = column + dx < 0 || column + dx >= n;
             const bool mirrorV = row + dz < 0 || row + dz >= n;
             const size_t source = static_cast<size_t>((row + (mirrorV ? 0 : dz)) * n + column + (mirrorU ? 0 : dx));
-            if (source >= terrain.patches.size() || !terrain.patches[source]->mesh)
+            if (source >= terrain.Patches().size() || !terrain.Patches()[source]->mesh)
                 continue;
             const D3DXVECTOR4 placement = mirrorU ? MirroredAcrossU(own, edgeU[dx > 0]) : own;
             band.Place(mirrorV ? MirroredAcrossV(placement, edgeV[dz > 0]) : placement);
-            Patch& drawn = *terrain.patches[source];
+            Patch& drawn = *terrain.Patches()[source];
             if (dx == 0 && dz == 0) {
                 drawn.Draw();
             } else {
@@ -254,16 +254,16 @@ void GroundCache::DrawTileContents(size_t patch, int size, int firstRow, int row
 void GroundCache::MarkStale(int x0, int z0, int x1, int z1)
 {
     const long long n = terrain.PatchesPerSide();
-    for (size_t patch = 0; patch < terrain.patches.size(); ++patch) {
+    for (size_t patch = 0; patch < terrain.Patches().size(); ++patch) {
         // A tile's border shows its neighbours: it is touched by whatever touches them.
         const long long row = static_cast<long long>(patch) / n;
         const long long column = static_cast<long long>(patch) % n;
         const auto first = static_cast<size_t>(std::max(row - 1, 0ll) * n + std::max(column - 1, 0ll));
         const auto last = static_cast<size_t>(std::min(row + 1, n - 1) * n + std::min(column + 1, n - 1));
-        if (last >= terrain.patches.size())
+        if (last >= terrain.Patches().size())
             continue;
-        const Patch& low = *terrain.patches[first];
-        const Patch& high = *terrain.patches[last];
+        const Patch& low = *terrain.Patches()[first];
+        const Patch& high = *terrain.Patches()[last];
         if (!(x0 <= high.x1 && low.x0 <= x1 && z0 <= high.z1 && low.z0 <= z1))
             continue;
         book.MarkStale(patch);

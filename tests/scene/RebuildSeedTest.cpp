@@ -1,4 +1,4 @@
-#include "demo/RebuildSeed.h"
+#include "scene/RebuildSeed.h"
 
 #include <gtest/gtest.h>
 

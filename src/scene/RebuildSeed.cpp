@@ -1,6 +1,6 @@
 // glibc's rand() is random() on a 128-byte TYPE_3 state; random_r on a state of the same size
 // seeded the same way draws the same numbers without disturbing the global one.
-#include "demo/RebuildSeed.h"
+#include "scene/RebuildSeed.h"
 
 #include <cstdlib>
 
