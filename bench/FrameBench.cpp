@@ -19,13 +19,13 @@ class EmptyHost final : public App {};
 
 void ReportPatches(benchmark::State& state, const Tavrune& demo)
 {
-    state.counters["patches"] = demo.scene.terrain ? demo.scene.terrain->PatchesDrawn() : 0;
-    state.counters["triangles"] = demo.scene.terrain ? demo.scene.terrain->TrianglesDrawn() : 0;
+    state.counters["patches"] = demo.session.scene.terrain ? demo.session.scene.terrain->PatchesDrawn() : 0;
+    state.counters["triangles"] = demo.session.scene.terrain ? demo.session.scene.terrain->TrianglesDrawn() : 0;
 }
 
 long long TilesMade(const Tavrune& demo)
 {
-    const GroundCache* cache = demo.scene.terrain ? demo.scene.terrain->Cache() : nullptr;
+    const GroundCache* cache = demo.session.scene.terrain ? demo.session.scene.terrain->Cache() : nullptr;
     return cache ? cache->TilesMade() : 0;
 }
 
@@ -61,7 +61,7 @@ void SettleGroundCache(const Tavrune& demo)
 {
     for (int frame = 0; frame < 100; ++frame) {
         Frame();
-        const GroundCache* cache = demo.scene.terrain ? demo.scene.terrain->Cache() : nullptr;
+        const GroundCache* cache = demo.session.scene.terrain ? demo.session.scene.terrain->Cache() : nullptr;
         if (!cache || cache->Settled())
             return;
     }
@@ -78,7 +78,7 @@ void ReportTilesMade(benchmark::State& state, const Tavrune& demo, long long bef
 {
     state.counters["tiles_made"] =
         benchmark::Counter(static_cast<double>(TilesMade(demo) - before), benchmark::Counter::kAvgIterations);
-    const GroundCache* cache = demo.scene.terrain ? demo.scene.terrain->Cache() : nullptr;
+    const GroundCache* cache = demo.session.scene.terrain ? demo.session.scene.terrain->Cache() : nullptr;
     state.counters["tile_mb"] = cache ? static_cast<double>(cache->Book().BytesInUse()) / (1024.0 * 1024.0) : 0.0;
 }
 
@@ -124,7 +124,7 @@ void BM_Frame_Overview(benchmark::State& state)
     DrawFrames(state, Named("BM_Frame_Overview", state).c_str());
     ReportPatches(state, *demo);
     ReportTilesMade(state, *demo, tilesBefore);
-    if (demo->scene.terrain && demo->scene.terrain->PatchesDrawn() < 90)
+    if (demo->session.scene.terrain && demo->session.scene.terrain->PatchesDrawn() < 90)
         state.SkipWithError("the overview draws fewer than 90 patches");
 }
 BENCHMARK(BM_Frame_Overview)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -176,7 +176,7 @@ void BM_Frame_Overview_2048(benchmark::State& state)
     demo->camera.SetViewParams(&eye, &lookAt);
     DrawFrames(state, state.range(0) != 0 ? "BM_Frame_Overview_2048_lod" : "BM_Frame_Overview_2048");
     ReportPatches(state, *demo);
-    if (demo->scene.terrain && demo->scene.terrain->PatchesDrawn() < 1500)
+    if (demo->session.scene.terrain && demo->session.scene.terrain->PatchesDrawn() < 1500)
         state.SkipWithError("the overview draws fewer than 1500 patches");
 }
 BENCHMARK(BM_Frame_Overview_2048)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);

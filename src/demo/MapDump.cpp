@@ -17,7 +17,7 @@ void Tavrune::DumpMaps() const
         "height-map.png",  "random-noise.png", "combined-final.png", "blend-map-1.png",
         "blend-map-2.png", "blend-map-3.png",  "light-map.png",      "calculated-blend-map.png",
     };
-    const std::array<IDirect3DTexture9*, 8> textures = scene.MapTextures();
+    const std::array<IDirect3DTexture9*, 8> textures = session.scene.MapTextures();
     for (std::size_t k = 0; k < textures.size(); ++k) {
         const std::string path = (std::filesystem::path(dumpMapsFolder) / kFileNames[k]).string();
         if (!textures[k]) {

@@ -1,4 +1,5 @@
-// Scene construction, release and rebuild on the space bar.
+// The demo's hooks: construction from the command line, the device's life, and the keys, the
+// mouse, dropped files and the frame's order handed to the rooms.
 #include "demo/Tavrune.h"
 
 #include <cstdlib>
@@ -8,28 +9,21 @@
 #include "demo/DemoOptions.h"
 #include "diagnostics/Logger.h"
 #include "lab/StartView.h"
+#include "lab/SunLight.h"
 #include "platform/system/DroppedFiles.h"
-
-namespace {
-
-SunAngles SunOfLight(const D3DVECTOR& lightDirection)
-{
-    return SunAnglesOf({-lightDirection.x, -lightDirection.y, -lightDirection.z});
-}
-
-}  // namespace
 
 Tavrune::Tavrune() : Tavrune(ReadDemoOptions()) {}
 
 Tavrune::Tavrune(const DemoOptions& options)
-    : dumpMapsFolder(options.dumpMapsFolder), exportOnBuildFolder(options.exportFolder),
+    : session(light, lab), dumpMapsFolder(options.dumpMapsFolder), exportOnBuildFolder(options.exportFolder),
       exports(options.exportTextureSize), startEye(options.eye), startLookAt(options.lookAt)
 {
     if (options.seed)
         std::srand(*options.seed);
-    record.startSeed = options.seed;
+    session.SetHooks(SessionHooks());
+    session.record.startSeed = options.seed;
     if (options.sun)
-        LightFrom(DirectionToSun(*options.sun));
+        light.Direction = LightTravellingFrom(DirectionToSun(*options.sun));
     lab.Init(&dialogResourceManager, options, options.sun.value_or(SunOfLight(light.Direction)));
     lab.SetLocation(10, 132);
     controlsHelp.Init(&dialogResourceManager);
@@ -39,7 +33,7 @@ Tavrune::Tavrune(const DemoOptions& options)
         FolderToOpen folder;
         std::string problem;
         if (ReadFolderToOpen(options.loadFolder, lab.Settings(), folder, problem)) {
-            AdoptFolder(folder);
+            session.AdoptFolder(folder);
         } else {
             std::cerr << OptionProblemLine("-load:" + options.loadFolder, problem) << '\n';
             ShowProblem(problem);
@@ -47,18 +41,12 @@ Tavrune::Tavrune(const DemoOptions& options)
     }
 }
 
-void Tavrune::LightFrom(const std::array<float, 3>& towardsSun)
-{
-    light.Direction = {-towardsSun[0], -towardsSun[1], -towardsSun[2]};
-}
-
 Tavrune::~Tavrune()
 {
     // Quitting does not wait for an export to finish; it is stopped and says so.
     exports.Cancel();
     FinishExport();
-    labErosion.Drop();
-    scene.Release();
+    session.Release();
 }
 
 int Tavrune::InitClient()
@@ -81,59 +69,28 @@ int Tavrune::InitClient()
 
 int Tavrune::ResetClient()
 {
-    if (std::optional<Scene> built = BuildScene(false))
-        ShowScene(std::move(*built), false);
+    session.BuildForReset(device);
     return 0;
 }
 
-std::optional<Scene> Tavrune::BuildScene(bool erosionInFrames)
+SceneSession::Hooks Tavrune::SessionHooks()
 {
-    SceneRequest request;
-    request.settings = lab.Settings();
-    request.lightDirection = {light.Direction.x, light.Direction.y, light.Direction.z};
-    request.noiseSeed = record.noiseSeed;
-    request.erosionInFrames = erosionInFrames;
-    request.groundsFromTerrainBefore = UsesGroundsFromTerrain(record.builtWith);
-    request.loaded = record.loaded ? &*record.loaded : nullptr;
-    request.restoreEdits = [this](HeightMap& heights) { editing.Editor().RestoreHeights(heights); };
-    SceneBuildReport report;
-    std::optional<Scene> built = SceneBuilder(device).Build(request, report);
-    if (report.drawnNoiseSeed) {
-        record.noiseSeed = report.drawnNoiseSeed;
-        ++record.noiseDraws;
-    }
-    if (built)
-        record.builtWith = report.builtWith;
-    ShowBuildReport(report);
-    return built;
+    SceneSession::Hooks hooks;
+    hooks.showStatus = [this](const std::string& text) { ShowStatus(text); };
+    hooks.restoreEdits = [this](HeightMap& heights) { editing.Editor().RestoreHeights(heights); };
+    hooks.setEditsAside = [this] { editing.Editor().SetAside(); };
+    hooks.dropEditsAside = [this] { editing.Editor().DropAside(); };
+    hooks.restoreEditsAside = [this] {
+        editing.Editor().RestoreAside(session.scene.terrain.get(), session.scene.imageHeightMap.get());
+    };
+    hooks.sceneShown = [this] { OnSceneShown(); };
+    hooks.sunMoved = [this] { editing.Editor().SunMoved(); };
+    return hooks;
 }
 
-void Tavrune::ShowBuildReport(const SceneBuildReport& report)
+void Tavrune::OnSceneShown()
 {
-    if (report.heightImageReset)
-        lab.ResetHeightImage();
-    lab.SetSource(report.fullPrecisionSide.has_value(), report.fullPrecisionSide.value_or(0));
-    if (!report.sourceSummary.empty() && report.sourceSummary != shownSourceSummary) {
-        shownSourceSummary = report.sourceSummary;
-        lab.SetStatus(report.sourceSummary);
-    }
-    for (const SceneNotice& notice : report.notices) {
-        if (notice.kind == SceneNotice::Kind::Problem) {
-            lab.SetStatus(notice.text);
-            ShowStatus(notice.text);
-        } else {
-            lab.AddStatus(notice.text);
-        }
-    }
-}
-
-void Tavrune::ShowScene(Scene built, bool erosionInFrames)
-{
-    scene = std::move(built);
-    if (erosionInFrames && record.builtWith.erosion.Enabled())
-        StartLabErosion(record.builtWith);
-    editing.Editor().Attach(scene.terrain.get(), scene.imageHeightMap.get());
-    sunRecast.Cancel();
+    editing.Editor().Attach(session.scene.terrain.get(), session.scene.imageHeightMap.get());
     if (!dumpMapsFolder.empty())
         DumpMaps();
     if (!exportOnBuildFolder.empty()) {
@@ -158,10 +115,8 @@ void Tavrune::DestroyClient()
 
 void Tavrune::ReleaseScene()
 {
-    labErosion.Drop();
-    lab.SetErosionProgress(std::nullopt);
     editing.Editor().Detach();
-    scene.Release();
+    session.Release();
 }
 
 void Tavrune::KeyboardClient(UINT key, bool keyDown, bool)
@@ -188,7 +143,7 @@ void Tavrune::FrameMoveClient(double time, float elapsed)
     HandleBrowserChoice();
     ApplyLabRequests(time);
     KeepCameraAboveGround();
-    editing.Update({time, elapsed, scene.terrain.get(), static_cast<int>(backBufferWidth),
+    editing.Update({time, elapsed, session.scene.terrain.get(), static_cast<int>(backBufferWidth),
                     static_cast<int>(backBufferHeight), lab.IsOpen()},
                    camera);
     if (screenshotAfterFrame >= 0 && framesDrawn > screenshotAfterFrame) {
@@ -196,9 +151,9 @@ void Tavrune::FrameMoveClient(double time, float elapsed)
         WriteScreenshot();
     }
     // The frame's tiles are drawn before the frame itself (Terrain::PrepareGroundCache).
-    if (scene.terrain) {
-        scene.terrain->UseGroundCache(lab.Settings().groundCache);
-        scene.terrain->PrepareGroundCache(camera);
+    if (session.scene.terrain) {
+        session.scene.terrain->UseGroundCache(lab.Settings().groundCache);
+        session.scene.terrain->PrepareGroundCache(camera);
     }
 }
 

@@ -4,7 +4,6 @@
 // work: the scene's build, export and opening (scene/), the lab (lab/) and the editor (editor/).
 #pragma once
 
-#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,14 +14,9 @@
 #include "demo/StatusLine.h"
 #include "editor/EditorController.h"
 #include "lab/LabFrame.h"
-#include "lab/SunRecastSchedule.h"
 #include "lab/TerrainLab.h"
-#include "scene/ErosionInFrames.h"
-#include "scene/LoadedTerrain.h"
-#include "scene/Scene.h"
-#include "scene/SceneBuilder.h"
 #include "scene/SceneExport.h"
-#include "scene/SceneRecord.h"
+#include "scene/SceneSession.h"
 
 // The controls the demo adds below the host's.
 constexpr int kShowPatches = 7;
@@ -69,48 +63,25 @@ public:
     // Shows an outcome the user waited for: at least four seconds and sixty frames.
     void ShowOutcome(const std::string& text);
 
-    // What the last build made; empty before the first build and after a device loss.
-    Scene scene;
+    // The scene and its builds, opened folders and the lab's erosion in frames.
+    SceneSession session;
     // Whether the ground under opaque overlays is left undrawn; tests compare frames both ways.
     bool masksGroundUnderOverlays = true;
     TerrainLab lab;
     ControlsHelp controlsHelp;
-    std::optional<unsigned> RebuildingSeed() const { return record.RebuildingSeed(scene.noiseSeed); }
     // Opens an export folder (-load, the lab's Open, the file browser): its heights bit for bit,
     // its settings, sun and blend maps. A folder that cannot be read is refused with one line in
     // the lab, the HUD and the log, and the scene is kept; so is one whose build is cancelled.
     bool OpenTerrainFolder(const std::string& folder);
     // A folder is opened as an export folder, a file tried as the height source.
     void OpenPath(const std::string& path);
-    // The lab's erosion, run a few steps a frame on the built terrain so that the user watches
-    // the ground being carved: started by a build the open lab asked for, advanced every frame,
-    // ended with the exact light map and the grounds once done, or once stopped (Cancel, a new
-    // build, an export, the program's end) keeping what it eroded so far.
-    void AdvanceLabErosion();
-    void EndLabErosion();
-    ErosionInFrames labErosion;
+    // Ends the lab's erosion running on the scene, keeping its steps (an export, a build).
+    void EndLabErosion() { session.EndErosion(device); }
     // Brushes on the terrain, with undo.
     EditorController editing;
 
 private:
     explicit Tavrune(const DemoOptions& options);
-    // Builds the next scene beside the current one; returns false when it was cancelled.
-    bool BuildCancellably(bool newNoise);
-    // Builds the scene the lab's settings and the record describe, and shows what the build
-    // reported in the lab and the HUD; none when the user cancelled it.
-    std::optional<Scene> BuildScene(bool erosionInFrames);
-    void ShowBuildReport(const SceneBuildReport& report);
-    // Puts a built scene on screen: the editor, the lab's erosion and the -dumpmaps and -export
-    // asked for at start follow it.
-    void ShowScene(Scene built, bool erosionInFrames);
-    void StartLabErosion(const LabSettings& settings);
-    // Points the host's light away from the sun, towards the ground.
-    void LightFrom(const std::array<float, 3>& towardsSun);
-    // Turns the light towards the lab's sun; re-casts the light map now when `exact`, else
-    // leaves the old shadows until the next exact call.
-    void MoveSun(bool exact);
-    // Puts an opened folder's state in place for the next build: settings, sun, noise seed.
-    void AdoptFolder(const FolderToOpen& folder);
     void TryHeightImage(const std::string& file);
     void ShowProblem(const std::string& problem);
     // The file browser: to open a height file or an export folder (Ctrl+O, the lab's Open), or
@@ -128,22 +99,22 @@ private:
     void QueueStatusLine(double time);
     void WriteScreenshot();
     void InitEditor();
+    // What the session's builds ask of the editor and the HUD.
+    SceneSession::Hooks SessionHooks();
+    // A built scene is on screen: the editor and the -dumpmaps and -export
+    // asked for at start follow it.
+    void OnSceneShown();
 
     // Where -dumpmaps: writes the maps after every build; empty when not asked.
     std::string dumpMapsFolder;
     // Where -export: writes the first scene built; cleared once done.
     std::string exportOnBuildFolder;
-    SceneRecord record;
     SceneExport exports;
     StatusLine status;
     LabFrame labFrame;
     int framesDrawn = 0;
     int screenshotAfterFrame = -1;  // -1: none asked
-    SunRecastSchedule sunRecast;
     std::optional<WorldPoint> startEye;
     std::optional<WorldPoint> startLookAt;
-    // The last full-precision source's summary the lab was told, so that a rebuild of the same
-    // source does not repeat it.
-    std::string shownSourceSummary;
     bool controlHeld = false;
 };

@@ -8,8 +8,8 @@ void Tavrune::InitEditor()
     EditorController::Host host;
     host.showStatus = [this](const std::string& text) { ShowStatus(text); };
     host.showOutcome = [this](const std::string& text) { ShowOutcome(text); };
-    host.heightsChanged = [this] { scene.RefreshCombinedTexture(device); };
-    host.heightsBusy = [this] { return labErosion.Running(); };
+    host.heightsChanged = [this] { session.scene.RefreshCombinedTexture(device); };
+    host.heightsBusy = [this] { return session.erosion.Running(); };
     editing.Init(&dialogResourceManager, std::move(host));
     clientDialogs.push_back(&editing.PanelDialog());
 }

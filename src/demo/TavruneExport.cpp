@@ -17,7 +17,7 @@ std::string Tavrune::ExportScene(const std::string& parentFolder)
 {
     // An export is of a finished terrain: an erosion still running ends here, keeping its steps.
     EndLabErosion();
-    const ExportResult result = exports.ExportNow({scene, record, lab.Settings()}, parentFolder);
+    const ExportResult result = exports.ExportNow({session.scene, session.record, lab.Settings()}, parentFolder);
     ShowOutcome(result.message);
     return result.folder;
 }
@@ -26,7 +26,7 @@ void Tavrune::StartExport(const std::string& parentFolder, std::function<void()>
 {
     EndLabErosion();
     if (const std::optional<ExportResult> refused =
-            exports.Start({scene, record, lab.Settings()}, parentFolder, std::move(onSucceeded)))
+            exports.Start({session.scene, session.record, lab.Settings()}, parentFolder, std::move(onSucceeded)))
         ShowOutcome(refused->message);
 }
 

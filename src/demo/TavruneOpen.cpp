@@ -13,14 +13,6 @@ void Tavrune::ShowProblem(const std::string& problem)
     ShowStatus(problem);
 }
 
-void Tavrune::AdoptFolder(const FolderToOpen& folder)
-{
-    LightFrom(folder.CastTowardsSun());
-    lab.AdoptLoadedSettings(folder.settings, *folder.settings.sun);
-    record.AdoptFolder(folder);
-    LOG_INFO("Opening " << folder.source.folder);
-}
-
 bool Tavrune::OpenTerrainFolder(const std::string& path)
 {
     if (!editing.ConfirmDiscardForBuild())
@@ -31,20 +23,7 @@ bool Tavrune::OpenTerrainFolder(const std::string& path)
         ShowProblem("Cannot open " + problem);
         return false;
     }
-    const SceneRecord recordBefore = record;
-    const LabSettings settingsBefore = lab.Settings();
-    const SunAngles sunBefore = lab.Sun();
-    const D3DVECTOR lightBefore = light.Direction;
-    AdoptFolder(folder);
-    if (!BuildCancellably(false)) {
-        record = recordBefore;
-        light.Direction = lightBefore;
-        lab.AdoptLoadedSettings(settingsBefore, sunBefore);
-        return false;
-    }
-    lab.AddStatus("Opened " + folder.source.folder);
-    ShowStatus("Opened " + folder.source.folder);
-    return true;
+    return session.Open(device, folder);
 }
 
 void Tavrune::OpenPath(const std::string& path)
@@ -57,7 +36,7 @@ void Tavrune::OpenPath(const std::string& path)
 
 void Tavrune::TryHeightImage(const std::string& file)
 {
-    const HeightFileVerdict verdict = CheckHeightFile(device, file, scene.mapWidth, scene.mapHeight);
+    const HeightFileVerdict verdict = CheckHeightFile(device, file, session.scene.mapWidth, session.scene.mapHeight);
     lab.SetStatus(verdict.labLine);
     if (verdict.hudLine)
         ShowStatus(*verdict.hudLine);

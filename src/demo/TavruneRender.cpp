@@ -20,35 +20,36 @@ void Tavrune::RenderScene(double time, float elapsed)
     std::snprintf(textBuffer, sizeof(textBuffer), "Press SPACE BAR to randomize terrain.");
     AddHudLine(textBuffer);
     QueueStatusLine(time);
-    if (!scene.terrain)
+    Terrain* terrain = session.scene.terrain.get();
+    if (!terrain)
         return;
 
-    scene.terrain->SetLevelOfDetail(UsesLevelOfDetail(lab.Settings()));
+    terrain->SetLevelOfDetail(UsesLevelOfDetail(lab.Settings()));
     const std::optional<ThumbnailLayout> thumbnailRow =
         overlaysVisible ? ThumbnailRowFor(sprite, font, backBufferWidth, backBufferHeight) : std::nullopt;
     if (overlaysVisible && masksGroundUnderOverlays)
-        MaskGroundUnderOverlays(device, backBufferWidth, thumbnailRow, scene.MapTextures(),
+        MaskGroundUnderOverlays(device, backBufferWidth, thumbnailRow, session.scene.MapTextures(),
                                 {&lab.Dialog(), &editing.PanelDialog()});
     CDXUTCheckBox* showPatches = hud.GetCheckBox(kShowPatches);
     if (showPatches && showPatches->GetChecked())
-        scene.terrain->RenderPatches(camera);
+        terrain->RenderPatches(camera);
     else
-        scene.terrain->Render(camera);
+        terrain->Render(camera);
 
-    editing.RenderBrushRing(line, camera, scene.imageHeightMap.get(), static_cast<int>(backBufferWidth),
+    editing.RenderBrushRing(line, camera, session.scene.imageHeightMap.get(), static_cast<int>(backBufferWidth),
                             static_cast<int>(backBufferHeight));
     if (const std::optional<std::string> editorLine = editing.HudLine())
         AddHudLine(editorLine->c_str());
-    frameTriangles += scene.terrain->TrianglesDrawn();
-    frameVertices += scene.terrain->VerticesDrawn();
+    frameTriangles += terrain->TrianglesDrawn();
+    frameVertices += terrain->VerticesDrawn();
 
-    std::snprintf(textBuffer, sizeof(textBuffer), "Total patch visible: %d", scene.terrain->PatchesDrawn());
+    std::snprintf(textBuffer, sizeof(textBuffer), "Total patch visible: %d", terrain->PatchesDrawn());
     AddHudLine(textBuffer);
 
     if (!overlaysVisible)
         return;
     if (thumbnailRow)
-        DrawLabelledThumbnailRow(sprite, font, *thumbnailRow, scene.MapTextures());
+        DrawLabelledThumbnailRow(sprite, font, *thumbnailRow, session.scene.MapTextures());
     RenderLab(elapsed);
     if (editing.PanelVisible())
         editing.PanelDialog().OnRender(elapsed);

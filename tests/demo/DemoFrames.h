@@ -96,7 +96,7 @@ protected:
         App::Start(800, 600, L"Tavrune Demo", demo);
         device = DXUTGetD3D9Device();
         ASSERT_NE(device, nullptr);
-        ASSERT_NE(demo->scene.terrain, nullptr);
+        ASSERT_NE(demo->session.scene.terrain, nullptr);
     }
 
     void TearDown() override
@@ -128,7 +128,7 @@ protected:
     {
         for (int frame = 0; frame < 100; ++frame) {
             DXUTRender3DEnvironment();
-            const GroundCache* cache = demo->scene.terrain ? demo->scene.terrain->Cache() : nullptr;
+            const GroundCache* cache = demo->session.scene.terrain ? demo->session.scene.terrain->Cache() : nullptr;
             if (!cache || cache->Settled())
                 return;
         }

@@ -48,8 +48,8 @@ protected:
         UseCache(true);
         SettleGroundCache();
         const Frame cached(device);
-        ASSERT_NE(demo->scene.terrain->Cache(), nullptr);
-        EXPECT_TRUE(demo->scene.terrain->Cache()->Usable());
+        ASSERT_NE(demo->session.scene.terrain->Cache(), nullptr);
+        EXPECT_TRUE(demo->session.scene.terrain->Cache()->Usable());
         UseCache(false);
         const Frame blended(device);
         UseCache(true);

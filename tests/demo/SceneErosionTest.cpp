@@ -63,7 +63,7 @@ protected:
 
     std::vector<float> Heights() const
     {
-        return std::vector<float>(app->scene.imageHeightMap->heights, app->scene.imageHeightMap->heights + kCells);
+        return std::vector<float>(app->session.scene.imageHeightMap->heights, app->session.scene.imageHeightMap->heights + kCells);
     }
 
     int Count(const std::string& message) const
@@ -93,7 +93,7 @@ TEST_F(SceneErosion, OffBuildsAndLogsAsBeforeWithTheMediaGrounds)
     Start({"-seed:7"});
     EXPECT_EQ(Count("eroded"), 0);
     EXPECT_EQ(Count("painted from the terrain"), 0);
-    EXPECT_EQ(app->scene.erosionMaps, nullptr);
+    EXPECT_EQ(app->session.scene.erosionMaps, nullptr);
 }
 
 TEST_F(SceneErosion, ABuildStepErodesAndPaintsTheGroundsFromTheTerrain)
@@ -102,23 +102,23 @@ TEST_F(SceneErosion, ABuildStepErodesAndPaintsTheGroundsFromTheTerrain)
     const std::vector<float> plain = Heights();
     Start({"-seed:7", "-erosion:40"});
     EXPECT_FALSE(SameBytes(plain, Heights()));
-    ASSERT_NE(app->scene.erosionMaps, nullptr);
-    EXPECT_EQ(app->scene.erosionMaps->flow.size(), static_cast<std::size_t>(kCells));
+    ASSERT_NE(app->session.scene.erosionMaps, nullptr);
+    EXPECT_EQ(app->session.scene.erosionMaps->flow.size(), static_cast<std::size_t>(kCells));
     EXPECT_EQ(Count("Terrain eroded: 40 steps"), 1);
     EXPECT_EQ(Count("Blend maps painted from the terrain"), 1);
     EXPECT_NE(app->lab.Status().find("Grounds now follow the terrain"), std::string::npos);
     D3DSURFACE_DESC desc{};
-    ASSERT_EQ(app->scene.terrain->BlendMaps().size(), 3u);
-    ASSERT_EQ(app->scene.terrain->BlendMaps()[0]->GetLevelDesc(0, &desc), D3D_OK);
+    ASSERT_EQ(app->session.scene.terrain->BlendMaps().size(), 3u);
+    ASSERT_EQ(app->session.scene.terrain->BlendMaps()[0]->GetLevelDesc(0, &desc), D3D_OK);
     EXPECT_EQ(desc.Width, 256u);
     // Thumbnails show the blend maps in use.
-    EXPECT_EQ(app->scene.MapTextures()[3], app->scene.terrain->BlendMaps()[0]);
+    EXPECT_EQ(app->session.scene.MapTextures()[3], app->session.scene.terrain->BlendMaps()[0]);
 }
 
 TEST_F(SceneErosion, ACancelDuringTheErosionKeepsTheSceneBefore)
 {
     Start({"-seed:7", "-erosion:40"});
-    const Terrain* before = app->scene.terrain.get();
+    const Terrain* before = app->session.scene.terrain.get();
     const std::vector<float> heights = Heights();
     SetProgressObserverForTesting([](const std::string& message, float fraction) {
         if (message == "Eroding terrain... " && fraction > 0.3f)
@@ -126,9 +126,9 @@ TEST_F(SceneErosion, ACancelDuringTheErosionKeepsTheSceneBefore)
     });
     app->KeyboardClient(VK_SPACE, true, false);
     SetProgressObserverForTesting(nullptr);
-    EXPECT_EQ(app->scene.terrain.get(), before);
+    EXPECT_EQ(app->session.scene.terrain.get(), before);
     EXPECT_TRUE(SameBytes(heights, Heights()));
-    EXPECT_NE(app->scene.erosionMaps, nullptr);
+    EXPECT_NE(app->session.scene.erosionMaps, nullptr);
     EXPECT_EQ(Count("Terrain eroded"), 1);
 }
 
@@ -136,23 +136,23 @@ TEST_F(SceneErosion, TheLabsErosionInFramesEndsOnTheBytesOfTheBuildStep)
 {
     Start({"-seed:7", "-erosion:40"});
     const std::vector<float> eroded = Heights();
-    const std::vector<float> flow = app->scene.erosionMaps->flow;
+    const std::vector<float> flow = app->session.scene.erosionMaps->flow;
     app->lab.Toggle();
     app->RebuildFromLab();
-    ASSERT_TRUE(app->labErosion.Running());
+    ASSERT_TRUE(app->session.erosion.Running());
     EXPECT_FALSE(SameBytes(eroded, Heights())) << "the build shows the ground before the erosion";
     int updates = 0;
     std::vector<float> previous = Heights();
-    while (app->labErosion.Running()) {
-        app->AdvanceLabErosion();
+    while (app->session.erosion.Running()) {
+        app->session.AdvanceErosion(app->device);
         EXPECT_FALSE(SameBytes(previous, Heights())) << "each update shows more erosion";
         previous = Heights();
         ++updates;
     }
     EXPECT_EQ(updates, 40 / kErosionStepsPerUpdate);
     EXPECT_TRUE(SameBytes(eroded, Heights()));
-    ASSERT_NE(app->scene.erosionMaps, nullptr);
-    EXPECT_TRUE(SameBytes(flow, app->scene.erosionMaps->flow));
+    ASSERT_NE(app->session.scene.erosionMaps, nullptr);
+    EXPECT_TRUE(SameBytes(flow, app->session.scene.erosionMaps->flow));
     EXPECT_EQ(app->lab.Settings().erosion.iterations, 40);
 }
 
@@ -163,10 +163,10 @@ TEST_F(SceneErosion, StoppedInFramesItKeepsItsStepsAsARunOfThatLengthWould)
     Start({"-seed:7", "-erosion:40"});
     app->lab.Toggle();
     app->RebuildFromLab();
-    app->AdvanceLabErosion();
-    app->AdvanceLabErosion();
+    app->session.AdvanceErosion(app->device);
+    app->session.AdvanceErosion(app->device);
     app->EndLabErosion();  // what the lab's Cancel does
-    EXPECT_FALSE(app->labErosion.Running());
+    EXPECT_FALSE(app->session.erosion.Running());
     EXPECT_TRUE(SameBytes(twenty, Heights()));
     EXPECT_EQ(app->lab.Settings().erosion.iterations, 20);
     EXPECT_NE(LabCommandLine(app->lab.Settings(), 7u).find("-erosion:20"), std::string::npos);
@@ -178,13 +178,13 @@ TEST_F(SceneErosion, ANewSeedOrAResetDuringTheErosionEndsItCleanly)
     Start({"-seed:7", "-erosion:40"});
     app->lab.Toggle();
     app->RebuildFromLab();
-    app->AdvanceLabErosion();
+    app->session.AdvanceErosion(app->device);
     app->KeyboardClient(VK_SPACE, true, false);
-    ASSERT_TRUE(app->labErosion.Running()) << "the new world erodes in frames too";
-    app->AdvanceLabErosion();
+    ASSERT_TRUE(app->session.erosion.Running()) << "the new world erodes in frames too";
+    app->session.AdvanceErosion(app->device);
     app->LostClient();
-    EXPECT_FALSE(app->labErosion.Running());
-    EXPECT_EQ(app->scene.terrain, nullptr);
+    EXPECT_FALSE(app->session.erosion.Running());
+    EXPECT_EQ(app->session.scene.terrain, nullptr);
 }
 
 TEST_F(SceneErosion, ABuildCancelledDuringTheErosionGoesBackToAFinishedScene)
@@ -194,7 +194,7 @@ TEST_F(SceneErosion, ABuildCancelledDuringTheErosionGoesBackToAFinishedScene)
     Start({"-seed:7", "-erosion:40"});
     app->lab.Toggle();
     app->RebuildFromLab();
-    app->AdvanceLabErosion();
+    app->session.AdvanceErosion(app->device);
     SetProgressObserverForTesting([](const std::string& message, float fraction) {
         if (message == "Creating patches" && fraction > 0.0f)
             CancelBuild();
@@ -202,7 +202,7 @@ TEST_F(SceneErosion, ABuildCancelledDuringTheErosionGoesBackToAFinishedScene)
     app->KeyboardClient(VK_SPACE, true, false);
     SetProgressObserverForTesting(nullptr);
     EXPECT_EQ(Count("Build cancelled; the terrain before it is kept"), 1);
-    EXPECT_FALSE(app->labErosion.Running()) << "the scene gone back to is not eroding any more";
+    EXPECT_FALSE(app->session.erosion.Running()) << "the scene gone back to is not eroding any more";
     EXPECT_TRUE(SameBytes(ten, Heights())) << "it is the ground of a finished ten-step run";
     EXPECT_EQ(app->lab.Settings().erosion.iterations, 10);
 }

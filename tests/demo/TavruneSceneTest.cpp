@@ -126,7 +126,7 @@ TEST_F(TavruneScene, DefaultSettingsBuildTheMapsOfTheFixedValues)
 {
     std::srand(7);
     app->ResetClient();
-    ASSERT_NE(app->scene.imageHeightMap, nullptr);
+    ASSERT_NE(app->session.scene.imageHeightMap, nullptr);
 
     std::srand(7);
     HeightMap combined(256, 256, 30.0f);
@@ -134,19 +134,19 @@ TEST_F(TavruneScene, DefaultSettingsBuildTheMapsOfTheFixedValues)
     HeightMap noise(256, 256, 30.0f);
     noise.GenerateRandom(std::rand() % 2000, 1.5f, 0.6f, 7);
     combined.Combine(noise);
-    ASSERT_EQ(app->scene.imageHeightMap->width, 256);
-    EXPECT_EQ(std::memcmp(app->scene.imageHeightMap->heights, combined.heights, sizeof(float) * 256 * 256), 0);
-    EXPECT_EQ(std::memcmp(app->scene.randomHeightMap->heights, noise.heights, sizeof(float) * 256 * 256), 0);
-    EXPECT_EQ(app->scene.terrain->Patches().size(), 100u);
+    ASSERT_EQ(app->session.scene.imageHeightMap->width, 256);
+    EXPECT_EQ(std::memcmp(app->session.scene.imageHeightMap->heights, combined.heights, sizeof(float) * 256 * 256), 0);
+    EXPECT_EQ(std::memcmp(app->session.scene.randomHeightMap->heights, noise.heights, sizeof(float) * 256 * 256), 0);
+    EXPECT_EQ(app->session.scene.terrain->Patches().size(), 100u);
 }
 
 TEST_F(TavruneScene, ALabRebuildKeepsTheNoiseAndASpacePressChangesIt)
 {
     std::srand(7);
     app->ResetClient();
-    const std::vector<float> noise(app->scene.randomHeightMap->heights, app->scene.randomHeightMap->heights + 256 * 256);
+    const std::vector<float> noise(app->session.scene.randomHeightMap->heights, app->session.scene.randomHeightMap->heights + 256 * 256);
     const auto sameNoise = [&] {
-        return std::equal(noise.begin(), noise.end(), app->scene.randomHeightMap->heights);
+        return std::equal(noise.begin(), noise.end(), app->session.scene.randomHeightMap->heights);
     };
     app->RebuildFromLab();
     EXPECT_TRUE(sameNoise());
@@ -160,11 +160,11 @@ TEST_F(TavruneScene, ADeviceResetBuildsTheSameWorldAndTheSpaceBarANewOne)
 {
     std::srand(7);
     app->ResetClient();
-    const std::vector<float> combined(app->scene.imageHeightMap->heights, app->scene.imageHeightMap->heights + 256 * 256);
+    const std::vector<float> combined(app->session.scene.imageHeightMap->heights, app->session.scene.imageHeightMap->heights + 256 * 256);
     const auto sameWorld = [&] {
-        return std::equal(combined.begin(), combined.end(), app->scene.imageHeightMap->heights);
+        return std::equal(combined.begin(), combined.end(), app->session.scene.imageHeightMap->heights);
     };
-    const std::optional<unsigned> seed = app->RebuildingSeed();
+    const std::optional<unsigned> seed = app->session.RebuildingSeed();
     ASSERT_EQ(seed, 7u);
 
     // What the framework does for a resize, full screen or a device change.
@@ -172,33 +172,33 @@ TEST_F(TavruneScene, ADeviceResetBuildsTheSameWorldAndTheSpaceBarANewOne)
         app->LostClient();
         app->ResetClient();
         EXPECT_TRUE(sameWorld());
-        EXPECT_EQ(app->RebuildingSeed(), seed) << "the lab's command line still describes this world";
+        EXPECT_EQ(app->session.RebuildingSeed(), seed) << "the lab's command line still describes this world";
     }
     EXPECT_EQ(Count("Terrain constructor Called."), 3) << "a reset still builds, and logs it";
 
     app->KeyboardClient(VK_SPACE, true, false);
     EXPECT_FALSE(sameWorld());
-    const std::vector<float> next(app->scene.imageHeightMap->heights, app->scene.imageHeightMap->heights + 256 * 256);
+    const std::vector<float> next(app->session.scene.imageHeightMap->heights, app->session.scene.imageHeightMap->heights + 256 * 256);
     app->LostClient();
     app->ResetClient();
-    EXPECT_TRUE(std::equal(next.begin(), next.end(), app->scene.imageHeightMap->heights)) << "the new world is kept too";
+    EXPECT_TRUE(std::equal(next.begin(), next.end(), app->session.scene.imageHeightMap->heights)) << "the new world is kept too";
 }
 
 TEST_F(TavruneScene, ResetBuildsAndLostReleasesEverything)
 {
     app->ResetClient();
-    EXPECT_EQ(app->scene.mapWidth, 256);
-    EXPECT_EQ(app->scene.mapHeight, 256);
-    ASSERT_NE(app->scene.terrain, nullptr);
-    for (IDirect3DTexture9* texture : app->scene.MapTextures())
+    EXPECT_EQ(app->session.scene.mapWidth, 256);
+    EXPECT_EQ(app->session.scene.mapHeight, 256);
+    ASSERT_NE(app->session.scene.terrain, nullptr);
+    for (IDirect3DTexture9* texture : app->session.scene.MapTextures())
         EXPECT_NE(texture, nullptr);
     EXPECT_EQ(Count("Terrain constructor Called."), 1);
 
     app->LostClient();
-    EXPECT_EQ(app->scene.terrain, nullptr);
-    EXPECT_EQ(app->scene.imageHeightMap, nullptr);
-    EXPECT_EQ(app->scene.randomHeightMap, nullptr);
-    for (IDirect3DTexture9* texture : app->scene.MapTextures())
+    EXPECT_EQ(app->session.scene.terrain, nullptr);
+    EXPECT_EQ(app->session.scene.imageHeightMap, nullptr);
+    EXPECT_EQ(app->session.scene.randomHeightMap, nullptr);
+    for (IDirect3DTexture9* texture : app->session.scene.MapTextures())
         EXPECT_EQ(texture, nullptr);
     EXPECT_EQ(Count("Terrain destructor Called."), 1);
 
@@ -216,7 +216,7 @@ TEST_F(TavruneScene, SpaceBarRebuildsOnKeyDownOnly)
     app->KeyboardClient(VK_SPACE, true, true);
     EXPECT_EQ(Count("Terrain destructor Called."), 1);
     EXPECT_EQ(Count("Terrain constructor Called."), 2);
-    EXPECT_NE(app->scene.terrain, nullptr);
+    EXPECT_NE(app->session.scene.terrain, nullptr);
 }
 
 TEST_F(TavruneScene, AnExportRunsWhileFramesGoOnAndItsOutcomeStaysUntilSeen)
@@ -274,9 +274,9 @@ TEST_F(TavruneScene, ACancelledBuildKeepsTheSceneAndTheLabSettingsWhateverItsSte
 {
     std::srand(7);
     app->ResetClient();
-    const Terrain* before = app->scene.terrain.get();
-    const std::vector<float> heights(app->scene.imageHeightMap->heights, app->scene.imageHeightMap->heights + 256 * 256);
-    const std::optional<unsigned> seed = app->RebuildingSeed();
+    const Terrain* before = app->session.scene.terrain.get();
+    const std::vector<float> heights(app->session.scene.imageHeightMap->heights, app->session.scene.imageHeightMap->heights + 256 * 256);
+    const std::optional<unsigned> seed = app->session.RebuildingSeed();
 
     for (const char* step : {"Constructing terrain... ", "Creating patches", "Calculating Lightmap",
                              "Smoothing the Lightmap"}) {
@@ -290,9 +290,9 @@ TEST_F(TavruneScene, ACancelledBuildKeepsTheSceneAndTheLabSettingsWhateverItsSte
         app->KeyboardClient(VK_SPACE, true, false);
         SetProgressObserverForTesting(nullptr);
 
-        EXPECT_EQ(app->scene.terrain.get(), before) << step;
-        EXPECT_TRUE(std::equal(heights.begin(), heights.end(), app->scene.imageHeightMap->heights)) << step;
-        EXPECT_EQ(app->RebuildingSeed(), seed) << step;
+        EXPECT_EQ(app->session.scene.terrain.get(), before) << step;
+        EXPECT_TRUE(std::equal(heights.begin(), heights.end(), app->session.scene.imageHeightMap->heights)) << step;
+        EXPECT_EQ(app->session.RebuildingSeed(), seed) << step;
         EXPECT_LE(Count("Terrain constructor Called."), builds + 1) << step;
         EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end())) << "the bar never goes back: " << step;
     }
@@ -309,13 +309,13 @@ TEST_F(TavruneScene, ACancelledBuildKeepsTheSceneAndTheLabSettingsWhateverItsSte
     });
     app->KeyboardClient(VK_SPACE, true, false);
     SetProgressObserverForTesting(nullptr);
-    EXPECT_EQ(app->scene.terrain.get(), before);
+    EXPECT_EQ(app->session.scene.terrain.get(), before);
     EXPECT_EQ(app->lab.Settings().octaves, 7);
 
     // Without a cancel the next build replaces the scene.
     app->KeyboardClient(VK_SPACE, true, false);
-    EXPECT_NE(app->scene.terrain, nullptr);
-    EXPECT_FALSE(std::equal(heights.begin(), heights.end(), app->scene.imageHeightMap->heights));
+    EXPECT_NE(app->session.scene.terrain, nullptr);
+    EXPECT_FALSE(std::equal(heights.begin(), heights.end(), app->session.scene.imageHeightMap->heights));
 }
 
 TEST_F(TavruneScene, WithoutASceneOnlyTheHintIsQueued)
@@ -343,8 +343,8 @@ TEST_F(TavruneScene, AHeightFileOrFolderThatCannotBeOpenedKeepsTheSceneWithOneLi
 {
     std::srand(7);
     app->ResetClient();
-    const Terrain* before = app->scene.terrain.get();
-    const std::vector<float> heights(app->scene.imageHeightMap->heights, app->scene.imageHeightMap->heights + 256 * 256);
+    const Terrain* before = app->session.scene.terrain.get();
+    const std::vector<float> heights(app->session.scene.imageHeightMap->heights, app->session.scene.imageHeightMap->heights + 256 * 256);
     const std::filesystem::path scratch =
         std::filesystem::temp_directory_path() / ("tavrune-open-" + std::to_string(::getpid()));
     std::filesystem::remove_all(scratch);
@@ -366,8 +366,8 @@ TEST_F(TavruneScene, AHeightFileOrFolderThatCannotBeOpenedKeepsTheSceneWithOneLi
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         app->OpenPath(c.path);
-        EXPECT_EQ(app->scene.terrain.get(), before);
-        EXPECT_TRUE(std::equal(heights.begin(), heights.end(), app->scene.imageHeightMap->heights));
+        EXPECT_EQ(app->session.scene.terrain.get(), before);
+        EXPECT_TRUE(std::equal(heights.begin(), heights.end(), app->session.scene.imageHeightMap->heights));
         EXPECT_NE(app->lab.Status().find(c.reason), std::string::npos) << app->lab.Status();
         EXPECT_NE(app->lab.Status().find(c.path), std::string::npos) << app->lab.Status();
         EXPECT_EQ(app->lab.Status().find('\n'), std::string::npos) << "one line: " << app->lab.Status();
@@ -395,23 +395,23 @@ TEST_F(TavruneScene, AnOpenedFolderGivesItsHeightsBitForBitAndACancelledOpenKeep
     other.maxHeight = 20.0f;
     app->lab.AdoptLoadedSettings(other, app->lab.Sun());
     app->KeyboardClient(VK_SPACE, true, false);
-    const Terrain* before = app->scene.terrain.get();
-    const std::optional<unsigned> seed = app->RebuildingSeed();
+    const Terrain* before = app->session.scene.terrain.get();
+    const std::optional<unsigned> seed = app->session.RebuildingSeed();
     SetProgressObserverForTesting([](const std::string& message, float) {
         if (message == "Calculating Lightmap")
             CancelBuild();
     });
     EXPECT_FALSE(app->OpenTerrainFolder(folder));
     SetProgressObserverForTesting(nullptr);
-    EXPECT_EQ(app->scene.terrain.get(), before);
+    EXPECT_EQ(app->session.scene.terrain.get(), before);
     EXPECT_EQ(app->lab.Settings().mapSize, 32);
     EXPECT_EQ(app->lab.Settings().maxHeight, 20.0f);
-    EXPECT_EQ(app->RebuildingSeed(), seed);
+    EXPECT_EQ(app->session.RebuildingSeed(), seed);
 
     ASSERT_TRUE(app->OpenTerrainFolder(folder));
     EXPECT_EQ(app->lab.Settings().mapSize, 64);
     EXPECT_EQ(app->lab.Settings().maxHeight, 47.0f);
     ASSERT_EQ(r32.size(), 64u * 64u * 4u);
-    EXPECT_EQ(std::memcmp(r32.data(), app->scene.imageHeightMap->heights, r32.size()), 0);
+    EXPECT_EQ(std::memcmp(r32.data(), app->session.scene.imageHeightMap->heights, r32.size()), 0);
     std::filesystem::remove_all(scratch);
 }

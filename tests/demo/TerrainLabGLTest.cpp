@@ -77,12 +77,12 @@ TEST_F(TerrainLabFrames, MinimapShowsThisFramesDrawnPatchesLitAndCulledOnesDim)
         const RECT screen = canvas->GetScreenRect();
 
         MinimapView layout;
-        layout.worldWidth = static_cast<float>(demo->scene.mapWidth);
-        layout.worldDepth = static_cast<float>(demo->scene.mapHeight);
-        for (const Patch* patch : demo->scene.terrain->Patches())
+        layout.worldWidth = static_cast<float>(demo->session.scene.mapWidth);
+        layout.worldDepth = static_cast<float>(demo->session.scene.mapHeight);
+        for (const Patch* patch : demo->session.scene.terrain->Patches())
             layout.patches.push_back({patch->bounds.min.x, patch->bounds.min.z, patch->bounds.max.x, patch->bounds.max.z, false});
         const MinimapPicture picture = LayOutMinimap(layout, static_cast<float>(screen.right - screen.left));
-        ASSERT_EQ(picture.cells.size(), demo->scene.terrain->Patches().size());
+        ASSERT_EQ(picture.cells.size(), demo->session.scene.terrain->Patches().size());
 
         int lit = 0, dim = 0, wrong = 0;
         for (std::size_t k = 0; k < picture.cells.size(); ++k) {
@@ -95,14 +95,14 @@ TEST_F(TerrainLabFrames, MinimapShowsThisFramesDrawnPatchesLitAndCulledOnesDim)
             const int litPixels = frame.Matching(inside, kLit), dimPixels = frame.Matching(inside, kDim);
             const bool shownLit = litPixels > area / 4 && litPixels > dimPixels;
             const bool shownDim = dimPixels > area / 4 && dimPixels > litPixels;
-            const Patch* patch = demo->scene.terrain->Patches()[k];
+            const Patch* patch = demo->session.scene.terrain->Patches()[k];
             const bool drawn = demo->camera.BoxInFrustum(patch->bounds.min, patch->bounds.max);
             lit += shownLit;
             dim += shownDim;
             wrong += shownLit != drawn || shownDim == drawn;
         }
         EXPECT_EQ(wrong, 0) << "patches whose shade is not whether they were drawn";
-        EXPECT_EQ(lit, demo->scene.terrain->PatchesDrawn()) << "one lit cell for every patch drawn this frame";
+        EXPECT_EQ(lit, demo->session.scene.terrain->PatchesDrawn()) << "one lit cell for every patch drawn this frame";
         EXPECT_GT(lit, 0);
         EXPECT_GT(dim, 0);
     }
@@ -114,7 +114,7 @@ TEST_F(TerrainLabFrames, AnEyeInTheHillsIsLiftedUnlessTheClearanceIsSwitchedOff)
     EXPECT_EQ(*demo->camera.GetEyePt(), D3DXVECTOR3(-20.0f, 20.0f, -20.0f)) << "the start view is kept";
 
     // Half a unit above the highest grid point, looking away over the terrain.
-    const HeightMap& ground = *demo->scene.imageHeightMap;
+    const HeightMap& ground = *demo->session.scene.imageHeightMap;
     const float* heights = ground.heights;
     const std::ptrdiff_t top = std::max_element(heights, heights + ground.width * ground.height) - heights;
     const float x = GridToWorld(static_cast<int>(top % ground.width), ground.width);
@@ -163,17 +163,17 @@ std::vector<BYTE> LightMapTexels(IDirect3DTexture9* lightMap)
 // dragged sun does) reads them there and comes out as it did at the build.
 TEST_F(TerrainLabFrames, ALightMapCastFromDrawnPatchesMatchesTheBuildsOwn)
 {
-    const std::vector<BYTE> built = LightMapTexels(demo->scene.terrain->LightMap());
+    const std::vector<BYTE> built = LightMapTexels(demo->session.scene.terrain->LightMap());
     ASSERT_FALSE(built.empty());
     Look(kViews[0]);
     SettleGroundCache();
     Frame first(device);
     int onDevice = 0;
-    for (const Patch* patch : demo->scene.terrain->Patches())
+    for (const Patch* patch : demo->session.scene.terrain->Patches())
         onDevice += patch->mesh && AsMesh(patch->mesh)->VerticesOnDevice();
     ASSERT_GT(onDevice, 0) << "no patch was drawn";
-    demo->scene.terrain->CalculateLightMap();
-    EXPECT_EQ(LightMapTexels(demo->scene.terrain->LightMap()), built);
+    demo->session.scene.terrain->CalculateLightMap();
+    EXPECT_EQ(LightMapTexels(demo->session.scene.terrain->LightMap()), built);
     Frame second(device);
     // The scene between the statistics text and the thumbnails, left of the panel.
     const RECT scene{0, 160, 620, 440};
