@@ -78,6 +78,7 @@ SceneSession::Hooks Tavrune::SessionHooks()
     SceneSession::Hooks hooks;
     hooks.showStatus = [this](const std::string& text) { ShowStatus(text); };
     hooks.restoreEdits = [this](HeightMap& heights) { editing.Editor().RestoreHeights(heights); };
+    hooks.addHandWork = [this](LayerStack& stack) { return editing.Editor().AddHandWorkTo(stack); };
     hooks.setEditsAside = [this] { editing.Editor().SetAside(); };
     hooks.dropEditsAside = [this] { editing.Editor().DropAside(); };
     hooks.restoreEditsAside = [this] {

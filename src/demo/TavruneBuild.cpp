@@ -1,5 +1,5 @@
-// The builds a user starts (the space bar, the lab's rebuild and New seed), once the editor has
-// had its say about unsaved edits.
+// The builds a user starts (the space bar, the lab's rebuild and New seed). On the same grid they
+// keep the hand work; a new map size drops it, once the editor has had its say about that.
 #include "demo/Tavrune.h"
 #include "diagnostics/QuietProgress.h"
 
@@ -10,15 +10,20 @@ constexpr double kQuietRebuildSeconds = 0.25;
 
 }  // namespace
 
+bool Tavrune::MayDropHandWork()
+{
+    return session.KeepsHandWork() || editing.ConfirmDiscardForBuild(session.HandWorkUnsaved());
+}
+
 void Tavrune::BuildNewWorld()
 {
-    if (editing.ConfirmDiscardForBuild())
+    if (MayDropHandWork())
         session.BuildCancellably(device, true);
 }
 
 void Tavrune::RebuildFromLab()
 {
-    if (!editing.ConfirmDiscardForBuild()) {
+    if (!MayDropHandWork()) {
         lab.RestoreBuildSettings(session.record.builtWith);
         return;
     }

@@ -16,5 +16,5 @@ void Tavrune::InitEditor()
 
 bool Tavrune::QuitHeldBack()
 {
-    return editing.HoldBackQuit(QuitRequested());
+    return editing.HoldBackQuit(QuitRequested(), session.HandWorkUnsaved());
 }

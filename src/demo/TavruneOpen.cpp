@@ -15,7 +15,7 @@ void Tavrune::ShowProblem(const std::string& problem)
 
 bool Tavrune::OpenTerrainFolder(const std::string& path)
 {
-    if (!editing.ConfirmDiscardForBuild())
+    if (!editing.ConfirmDiscardForBuild(session.HandWorkUnsaved()))
         return false;
     FolderToOpen folder;
     std::string problem;
@@ -62,7 +62,11 @@ void Tavrune::HandleBrowserChoice()
         OpenPath(*chosen);
         return;
     }
-    // A save marks the edits it holds as saved once it has written every file.
+    // A save marks the edits and the hand work it holds as saved once it has written every file.
     const std::uint64_t edits = editing.Editor().History().Position();
-    StartExport(*chosen, [this, edits] { editing.Editor().MarkSaved(edits); });
+    const std::uint64_t handWork = session.HandWorkChanges();
+    StartExport(*chosen, [this, edits, handWork] {
+        editing.Editor().MarkSaved(edits);
+        session.MarkHandWorkSaved(handWork);
+    });
 }

@@ -177,18 +177,18 @@ std::optional<std::string> EditorController::HudLine() const
     return line;
 }
 
-bool EditorController::ConfirmDiscardForBuild()
+bool EditorController::ConfirmDiscardForBuild(bool layersUnsaved)
 {
-    if (buildQuestion.Confirm(editor.HasUnsavedEdits(), time))
+    if (buildQuestion.Confirm(editor.HasUnsavedEdits() || layersUnsaved, time))
         return true;
     LOG_INFO("A new terrain would throw away unsaved edits: asked first");
     host.showOutcome("Unsaved edits: press again within 5 s to throw them away and build a new terrain");
     return false;
 }
 
-bool EditorController::HoldBackQuit(bool quitRequested)
+bool EditorController::HoldBackQuit(bool quitRequested, bool layersUnsaved)
 {
-    if (!editor.HasUnsavedEdits() || quitRequested || QuitsOnItsOwn())
+    if (!(editor.HasUnsavedEdits() || layersUnsaved) || quitRequested || QuitsOnItsOwn())
         return false;
     if (quitQuestion.Confirm(true, time))
         return false;

@@ -54,9 +54,10 @@ public:
     void Undo();
     void Redo();
     // False, with the question shown, when a build would throw away unsaved edits unasked.
-    bool ConfirmDiscardForBuild();
-    // True, with the question shown, while quitting would throw away unsaved edits unasked.
-    bool HoldBackQuit(bool quitRequested);
+    bool ConfirmDiscardForBuild(bool layersUnsaved);
+    // True, with the question shown, while quitting would throw away unsaved edits unasked;
+    // `layersUnsaved`: hand work kept in the layer stack that no save has written.
+    bool HoldBackQuit(bool quitRequested, bool layersUnsaved);
 
     // The ground under the cursor this frame, found through the patches; none off the terrain.
     std::optional<D3DXVECTOR3> GroundUnderCursor() const { return groundUnderCursor; }

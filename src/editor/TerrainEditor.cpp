@@ -57,6 +57,21 @@ EditHistory::Layers TerrainEditor::Layers()
     return layers;
 }
 
+BlendLayers3 TerrainEditor::BlendLayerPointers()
+{
+    BlendLayers3 layers{};
+    for (size_t k = 0; k < 3; ++k)
+        layers[k] = blendLayers[k] ? &*blendLayers[k] : nullptr;
+    return layers;
+}
+
+bool TerrainEditor::AddHandWorkTo(LayerStack& stack)
+{
+    if (InStroke())
+        EndStroke();
+    return built && heights && AddHandWork(*built, *heights, BlendLayerPointers(), stack);
+}
+
 void TerrainEditor::Attach(Terrain* newTerrain, HeightMap* newHeights)
 {
     terrain = newTerrain;
@@ -128,6 +143,7 @@ void TerrainEditor::RestoreHeights(HeightMap& map)
     if (kept->width != map.width || kept->height != map.height || !map.heights) {
         LOG_ERROR("The edited terrain does not fit the rebuilt map; its edits are dropped");
         kept.reset();
+        built.reset();
         history.Clear();
         return;
     }
@@ -139,7 +155,8 @@ void TerrainEditor::SetAside()
 {
     if (InStroke())
         EndStroke();
-    aside = Aside{std::move(history), savedPosition, lightTilesForgotten};
+    aside = Aside{std::move(history), savedPosition, lightTilesForgotten, std::move(built)};
+    built.reset();
     history = EditHistory();
     savedPosition = 0;
     lightTilesForgotten = false;
@@ -157,6 +174,7 @@ void TerrainEditor::RestoreAside(Terrain* oldTerrain, HeightMap* oldHeights)
         history = std::move(aside->history);
         savedPosition = aside->savedPosition;
         lightTilesForgotten = aside->lightTilesForgotten;
+        built = std::move(aside->built);
         aside.reset();
     }
     Attach(oldTerrain, oldHeights);
@@ -171,6 +189,8 @@ void TerrainEditor::SetBrushMode(bool on)
 
 void TerrainEditor::BeginStroke(const D3DXVECTOR3& ground, bool invert)
 {
+    if (!built)
+        built = CaptureBuiltMaps(*heights, BlendLayerPointers());
     history.BeginStroke();
     EditHistory::Layers layers = Layers();
     // Shadows of the stroke may fall anywhere: the light map is saved whole, and only the

@@ -11,6 +11,7 @@
 
 #include "editor/BrushSettings.h"
 #include "editor/EditHistory.h"
+#include "editor/HandWork.h"
 #include "editor/HeightLayer.h"
 #include "editor/StrokePath.h"
 #include "editor/TextureLayer.h"
@@ -49,6 +50,9 @@ public:
     void SetAside();
     void DropAside();
     void RestoreAside(Terrain* terrain, HeightMap* heights);
+    // The base is about to change: lays what the strokes changed since the terrain was built
+    // into `stack` (its top sculpt and paint layers). True when anything was added.
+    bool AddHandWorkTo(LayerStack& stack);
 
     BrushSettings settings;
     bool BrushMode() const { return brushMode; }
@@ -84,9 +88,11 @@ private:
         EditHistory history;
         std::uint64_t savedPosition = 0;
         bool lightTilesForgotten = false;
+        std::optional<BuiltMaps> built;
     };
 
     EditHistory::Layers Layers();
+    BlendLayers3 BlendLayerPointers();
     void BeginStroke(const D3DXVECTOR3& ground, bool invert);
     // Applies the frame's dabs; returns the grid points whose heights changed.
     GridRect ApplyDabs(const std::vector<BrushDab>& dabs);
@@ -119,5 +125,8 @@ private:
     std::uint64_t savedPosition = 0;
     // Edits kept over a device reset.
     std::optional<KeptMaps> kept;
+    // The maps as built, taken at the first stroke: what the hand work is told apart from. Kept
+    // over a device reset, which builds the same base again.
+    std::optional<BuiltMaps> built;
     std::optional<Aside> aside;
 };

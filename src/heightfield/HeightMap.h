@@ -25,6 +25,8 @@ public:
     int GenerateRandom(int seed, float scale, float persistence, int octaves, ThreadPool& pool);
     void Combine(const HeightMap& other);
     HRESULT CreateTexture(IDirect3DDevice9* device, IDirect3DTexture9** texture) const;
+    // Sets lowest and highest from the heights, after they were changed in place.
+    void MeasureExtremes();
 
     int width;
     int height;
@@ -33,8 +35,6 @@ public:
     float highest;
     float* heights;  // owned; null when the storage could not be allocated
 
-private:
-    void MeasureExtremes();
 };
 
 // Lattice value noise in (-1, 1] from a 32-bit integer hash.

@@ -87,8 +87,12 @@ std::optional<Scene> SceneBuilder::Build(const SceneRequest& request, SceneBuild
         if (BuildCancelled())
             return std::nullopt;
     }
+    HeightMap& heights = *scene.imageHeightMap;
+    if (request.layers && heights.heights &&
+        request.layers->ApplyHeights(heights.heights, heights.width, heights.height, heights.maxHeight))
+        heights.MeasureExtremes();
     if (request.restoreEdits)
-        request.restoreEdits(*scene.imageHeightMap);
+        request.restoreEdits(heights);
 
     scene.terrain = std::make_unique<Terrain>();
     {
@@ -103,6 +107,8 @@ std::optional<Scene> SceneBuilder::Build(const SceneRequest& request, SceneBuild
     if (request.loaded)
         for (const std::string& refused : ApplyLoadedBlendMaps(device, scene, *request.loaded, settings))
             problem(refused);
+    if (request.layers)
+        ApplyPaintLayers(scene, *request.layers);
     if (BuildCancelled())
         return std::nullopt;
     scene.imageHeightMap->CreateTexture(device, scene.combinedTexture.Out());

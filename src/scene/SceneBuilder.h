@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lab/LabSettings.h"
+#include "layers/LayerStack.h"
 #include "platform/gfx/D3DX9.h"
 #include "scene/LoadedTerrain.h"
 #include "scene/Scene.h"
@@ -31,6 +32,9 @@ struct SceneRequest {
     // Laid over the finished heights, erosion included, before the patches are cut: the edits a
     // device reset keeps.
     std::function<void(HeightMap&)> restoreEdits;
+    // The hand work laid over the base: sculpt layers over the heights once eroded, paint
+    // layers over the grounds.
+    const LayerStack* layers = nullptr;
 };
 
 // A line for the user, in the order the build met it.

@@ -1,6 +1,11 @@
 #include "scene/SceneGrounds.h"
 
+#include <array>
+#include <cstdint>
+
 #include "diagnostics/Logger.h"
+#include "editor/BlendMapMips.h"
+#include "editor/TextureLayer.h"
 #include "grounds/BlendMapTextures.h"
 #include "grounds/GroundPainting.h"
 #include "platform/gfx/TextureFileProblem.h"
@@ -80,4 +85,29 @@ std::vector<std::string> ApplyLoadedBlendMaps(IDirect3DDevice9* device, Scene& s
     if (terrain->Cache())
         terrain->Cache()->MarkStale(0, 0, scene.mapWidth - 1, scene.mapHeight - 1);
     return problems;
+}
+
+void ApplyPaintLayers(Scene& scene, const LayerStack& layers)
+{
+    Terrain* terrain = scene.terrain.get();
+    if (!layers.HasPaint() || !terrain || terrain->BlendMaps().size() < 3)
+        return;
+    std::array<TextureLayer, 3> maps{TextureLayer(&terrain->BlendMaps()[0]), TextureLayer(&terrain->BlendMaps()[1]),
+                                     TextureLayer(&terrain->BlendMaps()[2])};
+    const int width = maps[0].Width(), height = maps[0].Height();
+    const GridRect whole{0, 0, width - 1, height - 1};
+    std::array<std::vector<std::uint8_t>, 3> bytes;
+    for (size_t k = 0; k < 3; ++k) {
+        if (maps[k].BytesPerElement() != 4 || maps[k].Width() != width || maps[k].Height() != height)
+            return;
+        bytes[k].resize(static_cast<size_t>(width) * height * 4);
+        if (!maps[k].Read(whole, bytes[k].data()))
+            return;
+    }
+    layers.ApplyPaint({width, height, {bytes[0].data(), bytes[1].data(), bytes[2].data()}});
+    for (size_t k = 0; k < 3; ++k)
+        if (maps[k].Write(whole, bytes[k].data()))
+            UpdateSmallerLevels(terrain->BlendMaps()[k], whole);
+    if (GroundCache* cache = terrain->Cache())
+        cache->MarkStale(0, 0, scene.mapWidth - 1, scene.mapHeight - 1);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lab/LabSettings.h"
+#include "layers/LayerStack.h"
 #include "platform/gfx/D3DX9.h"
 #include "scene/LoadedTerrain.h"
 #include "scene/Scene.h"
@@ -23,3 +24,6 @@ std::optional<std::string> GroundsChangeNote(const LabSettings& settings, bool g
 // each already logged; the default blend map stays in its place.
 std::vector<std::string> ApplyLoadedBlendMaps(IDirect3DDevice9* device, Scene& scene, const LoadedTerrain& loaded,
                                               const LabSettings& settings);
+
+// Lays the stack's paint layers over the terrain's blend maps, their smaller levels following.
+void ApplyPaintLayers(Scene& scene, const LayerStack& layers);

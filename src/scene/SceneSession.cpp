@@ -18,6 +18,7 @@ std::optional<Scene> SceneSession::Build(IDirect3DDevice9* device, bool erosionI
     request.groundsFromTerrainBefore = UsesGroundsFromTerrain(record.builtWith);
     request.loaded = record.loaded ? &*record.loaded : nullptr;
     request.restoreEdits = hooks.restoreEdits;
+    request.layers = layers.Empty() ? nullptr : &layers;
     SceneBuildReport report;
     std::optional<Scene> built = SceneBuilder(device).Build(request, report);
     if (report.drawnNoiseSeed) {
@@ -66,10 +67,27 @@ void SceneSession::BuildForReset(IDirect3DDevice9* device)
 
 bool SceneSession::BuildCancellably(IDirect3DDevice9* device, bool newNoise)
 {
+    return BuildReplacing(device, newNoise, KeepsHandWork() ? HandWork::Keep : HandWork::Drop);
+}
+
+bool SceneSession::BuildReplacing(IDirect3DDevice9* device, bool newNoise, HandWork handWork)
+{
     // An erosion still running ends first, keeping what it did: the scene set aside is then a
     // finished one, which a cancelled build can go back to.
     EndErosion(device);
-    const bool erosionInFrames = lab.IsOpen();
+    const LayerStack layersBefore = layers;
+    const std::uint64_t changesBefore = handWorkChanges, savedBefore = handWorkSavedAt;
+    bool handWorkAdded = false;
+    if (handWork == HandWork::Drop) {
+        layers = LayerStack();
+        handWorkSavedAt = handWorkChanges;
+    } else if (hooks.addHandWork(layers)) {
+        handWorkAdded = true;
+        ++handWorkChanges;
+    }
+    // Hand work lies over the eroded base (and painted grounds over those the erosion leaves):
+    // with any, the erosion runs in the build, not after it.
+    const bool erosionInFrames = lab.IsOpen() && layers.Empty();
     const CancellableBuild build;
     // Released once the new scene is shown, after its own log lines, as a rebuild always was.
     Scene kept = std::move(scene);
@@ -80,10 +98,18 @@ bool SceneSession::BuildCancellably(IDirect3DDevice9* device, bool newNoise)
     if (std::optional<Scene> built = Build(device, erosionInFrames)) {
         Show(std::move(*built), erosionInFrames);
         hooks.dropEditsAside();
+        if (handWorkAdded) {
+            const std::string line = "Hand work laid over the new base: " + layers.Names();
+            LOG_INFO(line);
+            lab.AddStatus(line);
+        }
         return true;
     }
     scene = std::move(kept);
     record = recordBefore;
+    layers = layersBefore;
+    handWorkChanges = changesBefore;
+    handWorkSavedAt = savedBefore;
     lab.SetErosionProgress(std::nullopt);
     hooks.restoreEditsAside();
     lab.RestoreBuildSettings(record.builtWith);
@@ -107,7 +133,7 @@ bool SceneSession::Open(IDirect3DDevice9* device, const FolderToOpen& folder)
     const SunAngles sunBefore = lab.Sun();
     const D3DVECTOR lightBefore = light.Direction;
     AdoptFolder(folder);
-    if (!BuildCancellably(device, false)) {
+    if (!BuildReplacing(device, false, HandWork::Drop)) {
         record = recordBefore;
         light.Direction = lightBefore;
         lab.AdoptLoadedSettings(settingsBefore, sunBefore);

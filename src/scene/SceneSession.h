@@ -1,15 +1,19 @@
 // The life of the scene between builds: the rebuild a device reset asks for, the builds a user
 // starts (cancellable with Escape during their progress frames, everything they started from put
 // back on a cancel), export folders opened, and the lab's erosion run a few steps a frame on the
-// scene shown. The lab is told what each of them did; the editor and the HUD through hooks.
+// scene shown. A build on the same grid keeps the hand work: the strokes since the last build go
+// into the layer stack, which every build lays over its base. The lab is told what each of them
+// did; the editor and the HUD through hooks.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "lab/SunRecastSchedule.h"
 #include "lab/TerrainLab.h"
+#include "layers/LayerStack.h"
 #include "platform/gfx/D3D9Types.h"
 #include "scene/ErosionInFrames.h"
 #include "scene/LoadedTerrain.h"
@@ -27,6 +31,8 @@ public:
         // reset keeps them); set aside while a user's build runs, then dropped once it is kept
         // or taken back onto the old scene when it is cancelled.
         std::function<void(HeightMap&)> restoreEdits;
+        // Adds the strokes made since the scene was built to the stack; true when it added any.
+        std::function<bool(LayerStack&)> addHandWork;
         std::function<void()> setEditsAside;
         std::function<void()> dropEditsAside;
         std::function<void()> restoreEditsAside;
@@ -42,7 +48,15 @@ public:
 
     // The same world again, with the edits kept over the reset.
     void BuildForReset(IDirect3DDevice9* device);
+    // Whether the next user's build keeps the hand work: it is built on the same grid.
+    bool KeepsHandWork() const { return lab.Settings().mapSize == record.builtWith.mapSize; }
+    // Hand work in the stack no save has written yet.
+    bool HandWorkUnsaved() const { return handWorkChanges != handWorkSavedAt; }
+    // What a save that succeeds marks as saved.
+    std::uint64_t HandWorkChanges() const { return handWorkChanges; }
+    void MarkHandWorkSaved(std::uint64_t changes) { handWorkSavedAt = changes; }
     // A user's build beside the scene, with new noise or the same; false when it was cancelled.
+    // The hand work is kept when KeepsHandWork(), else dropped.
     bool BuildCancellably(IDirect3DDevice9* device, bool newNoise);
     // The folder's settings, sun and noise seed, for the next build.
     void AdoptFolder(const FolderToOpen& folder);
@@ -68,8 +82,12 @@ public:
     Scene scene;
     SceneRecord record;
     ErosionInFrames erosion;
+    // The hand work laid over every build's base.
+    LayerStack layers;
 
 private:
+    enum class HandWork { Keep, Drop };
+    bool BuildReplacing(IDirect3DDevice9* device, bool newNoise, HandWork handWork);
     std::optional<Scene> Build(IDirect3DDevice9* device, bool erosionInFrames);
     void ShowReport(const SceneBuildReport& report);
     void Show(Scene built, bool erosionInFrames);
@@ -85,4 +103,6 @@ private:
     // The last full-precision source's summary the lab was told, so that a rebuild of the same
     // source does not repeat it.
     std::string shownSourceSummary;
+    std::uint64_t handWorkChanges = 0;
+    std::uint64_t handWorkSavedAt = 0;
 };

@@ -415,3 +415,84 @@ TEST_F(TavruneScene, AnOpenedFolderGivesItsHeightsBitForBitAndACancelledOpenKeep
     EXPECT_EQ(std::memcmp(r32.data(), app->session.scene.imageHeightMap->heights, r32.size()), 0);
     std::filesystem::remove_all(scratch);
 }
+
+namespace {
+
+std::vector<float> HeightsOf(const Scene& scene)
+{
+    const HeightMap& map = *scene.imageHeightMap;
+    return std::vector<float>(map.heights, map.heights + static_cast<size_t>(map.width) * map.height);
+}
+
+// A few frames of the raise brush held at grid point (64, 64) of the 256 map.
+void RaiseAHill(TerrainEditor& editor)
+{
+    editor.SetBrushMode(true);
+    const D3DXVECTOR3 ground(-64.0f, 0.0f, -64.0f);
+    for (int frame = 0; frame < 5; ++frame)
+        editor.Update(frame * 0.1, 0.1f, ground, true, false);
+    editor.Update(0.6, 0.1f, ground, false, false);
+}
+
+}  // namespace
+
+TEST_F(TavruneScene, ANewWorldKeepsTheHandWorkWhereItLiesAndACancelGivesBackTheStackBefore)
+{
+    std::srand(7);
+    app->ResetClient();
+    const std::vector<float> base = HeightsOf(app->session.scene);
+    RaiseAHill(app->editing.Editor());
+    const std::vector<float> edited = HeightsOf(app->session.scene);
+    ASSERT_NE(edited, base);
+
+    // Cancelled, the stack is as it was: empty.
+    SetProgressObserverForTesting([](const std::string& message, float fraction) {
+        if (message == "Creating patches" && fraction > 0.0f)
+            CancelBuild();
+    });
+    app->KeyboardClient(VK_SPACE, true, false);
+    SetProgressObserverForTesting(nullptr);
+    EXPECT_TRUE(app->session.layers.Empty());
+    EXPECT_EQ(HeightsOf(app->session.scene), edited);
+
+    app->KeyboardClient(VK_SPACE, true, false);
+    EXPECT_EQ(Count("A new terrain would throw away unsaved edits"), 0) << "nothing is thrown away";
+    ASSERT_EQ(app->session.layers.layers.size(), 1u);
+    EXPECT_EQ(app->session.layers.layers[0].name, "Sculpt 1");
+    EXPECT_EQ(Count("Hand work laid over the new base: Sculpt 1"), 1);
+    EXPECT_TRUE(app->session.HandWorkUnsaved());
+    const std::vector<float> rebuilt = HeightsOf(app->session.scene);
+
+    // The same new world without the layer: the base the work now lies on.
+    app->session.layers.layers[0].visible = false;
+    app->ResetClient();
+    const std::vector<float> newBase = HeightsOf(app->session.scene);
+    ASSERT_NE(newBase, base);
+    const float maxHeight = app->session.scene.imageHeightMap->maxHeight;
+    for (size_t at = 0; at < base.size(); ++at) {
+        const float expected = edited[at] == base[at] ? newBase[at]
+                                                      : std::clamp(newBase[at] + (edited[at] - base[at]), 0.0f, maxHeight);
+        ASSERT_EQ(rebuilt[at], expected) << "grid point " << at % 256 << "," << at / 256;
+    }
+}
+
+TEST_F(TavruneScene, ANewMapSizeAsksBeforeItDropsTheHandWork)
+{
+    std::srand(7);
+    app->ResetClient();
+    RaiseAHill(app->editing.Editor());
+    app->KeyboardClient(VK_SPACE, true, false);
+    ASSERT_FALSE(app->session.layers.Empty());
+
+    LabSettings smaller = app->lab.Settings();
+    smaller.mapSize = 128;
+    app->lab.AdoptLoadedSettings(smaller, app->lab.Sun());
+    app->RebuildFromLab();
+    EXPECT_EQ(Count("A new terrain would throw away unsaved edits: asked first"), 1);
+    EXPECT_EQ(app->session.scene.mapWidth, 256) << "nothing is built unasked";
+    app->lab.AdoptLoadedSettings(smaller, app->lab.Sun());
+    app->RebuildFromLab();
+    EXPECT_EQ(app->session.scene.mapWidth, 128);
+    EXPECT_TRUE(app->session.layers.Empty());
+    EXPECT_FALSE(app->session.HandWorkUnsaved());
+}
