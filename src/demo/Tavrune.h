@@ -100,7 +100,7 @@ private:
     void WriteScreenshot();
     void InitEditor();
     // True when the next build keeps the hand work, or the user agreed to lose it.
-    bool MayDropHandWork();
+    bool BuildMayGoAhead();
     // What the session's builds ask of the editor and the HUD.
     SceneSession::Hooks SessionHooks();
     // A built scene is on screen: the editor and the -dumpmaps and -export

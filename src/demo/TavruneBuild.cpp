@@ -10,20 +10,20 @@ constexpr double kQuietRebuildSeconds = 0.25;
 
 }  // namespace
 
-bool Tavrune::MayDropHandWork()
+bool Tavrune::BuildMayGoAhead()
 {
-    return session.KeepsHandWork() || editing.ConfirmDiscardForBuild(session.HandWorkUnsaved());
+    return session.KeepsHandWork() || editing.ConfirmDiscardForBuild();
 }
 
 void Tavrune::BuildNewWorld()
 {
-    if (MayDropHandWork())
+    if (BuildMayGoAhead())
         session.BuildCancellably(device, true);
 }
 
 void Tavrune::RebuildFromLab()
 {
-    if (!MayDropHandWork()) {
+    if (!BuildMayGoAhead()) {
         lab.RestoreBuildSettings(session.record.builtWith);
         return;
     }

@@ -10,11 +10,12 @@ void Tavrune::InitEditor()
     host.showOutcome = [this](const std::string& text) { ShowOutcome(text); };
     host.heightsChanged = [this] { session.scene.RefreshCombinedTexture(device); };
     host.heightsBusy = [this] { return session.erosion.Running(); };
+    host.handWorkUnsaved = [this] { return session.HandWorkUnsaved(); };
     editing.Init(&dialogResourceManager, std::move(host));
     clientDialogs.push_back(&editing.PanelDialog());
 }
 
 bool Tavrune::QuitHeldBack()
 {
-    return editing.HoldBackQuit(QuitRequested(), session.HandWorkUnsaved());
+    return editing.HoldBackQuit(QuitRequested());
 }

@@ -15,7 +15,7 @@ void Tavrune::ShowProblem(const std::string& problem)
 
 bool Tavrune::OpenTerrainFolder(const std::string& path)
 {
-    if (!editing.ConfirmDiscardForBuild(session.HandWorkUnsaved()))
+    if (!editing.ConfirmDiscardForBuild())
         return false;
     FolderToOpen folder;
     std::string problem;

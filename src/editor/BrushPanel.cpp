@@ -155,6 +155,8 @@ void BrushPanel::ShowState()
     if (editor->HasUnsavedEdits())
         std::snprintf(text, sizeof(text), "Unsaved: undo %d, redo %d", static_cast<int>(history.UndoDepth()),
                       static_cast<int>(history.Depth() - history.UndoDepth()));
+    else if (handWorkUnsaved)
+        std::snprintf(text, sizeof(text), "Unsaved hand work in layers");
     else
         std::snprintf(text, sizeof(text), "No unsaved edits");
     SetText(dialog, kEdits, text);

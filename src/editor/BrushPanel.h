@@ -32,6 +32,8 @@ public:
     void SetGroundColours(const std::array<D3DCOLOR, 9>& colours);
     // Brings the controls in line with the editor (keys and the wheel change it too).
     void ShowState();
+    // Hand work kept in the layer stack that waits for a save, besides the strokes.
+    void SetHandWorkUnsaved(bool unsaved) { handWorkUnsaved = unsaved; }
     bool ConsumeUndoRequest() { return std::exchange(undoAsked, false); }
     bool ConsumeRedoRequest() { return std::exchange(redoAsked, false); }
 
@@ -52,6 +54,7 @@ private:
     std::array<D3DCOLOR, 9> groundColours{};
     bool undoAsked = false;
     bool redoAsked = false;
+    bool handWorkUnsaved = false;
 };
 
 // A ground texture's mean colour: its smallest level, read back; grey when it cannot be read.

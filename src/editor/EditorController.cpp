@@ -141,6 +141,7 @@ void EditorController::Update(const Frame& frame, Camera& camera)
     const EditorFrame edited = editor.Update(frame.time, frame.elapsed, groundUnderCursor, brushing, shiftHeld);
     if (edited.heightsChanged && edited.strokeEnded)
         host.heightsChanged();
+    brushPanel.SetHandWorkUnsaved(host.handWorkUnsaved());
     if (brushPanel.IsVisible())
         brushPanel.ShowState();
 }
@@ -166,29 +167,29 @@ std::optional<std::string> EditorController::HudLine() const
 {
     // With the lab open the brush panel says the same, and a longer statistics block would run
     // into the lab's panel below it.
-    if ((!editor.BrushMode() && !editor.HasUnsavedEdits()) || brushPanel.IsVisible())
+    if ((!editor.BrushMode() && !Unsaved()) || brushPanel.IsVisible())
         return std::nullopt;
     const BrushSettings s = editor.settings.Clamped();
     std::string line;
     if (editor.BrushMode())
         line = std::string("Brush: ") + BrushModeName(s.mode);
-    if (editor.HasUnsavedEdits())
+    if (Unsaved())
         line += "  (unsaved edits)";
     return line;
 }
 
-bool EditorController::ConfirmDiscardForBuild(bool layersUnsaved)
+bool EditorController::ConfirmDiscardForBuild()
 {
-    if (buildQuestion.Confirm(editor.HasUnsavedEdits() || layersUnsaved, time))
+    if (buildQuestion.Confirm(Unsaved(), time))
         return true;
     LOG_INFO("A new terrain would throw away unsaved edits: asked first");
     host.showOutcome("Unsaved edits: press again within 5 s to throw them away and build a new terrain");
     return false;
 }
 
-bool EditorController::HoldBackQuit(bool quitRequested, bool layersUnsaved)
+bool EditorController::HoldBackQuit(bool quitRequested)
 {
-    if (!(editor.HasUnsavedEdits() || layersUnsaved) || quitRequested || QuitsOnItsOwn())
+    if (!Unsaved() || quitRequested || QuitsOnItsOwn())
         return false;
     if (quitQuestion.Confirm(true, time))
         return false;

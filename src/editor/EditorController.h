@@ -24,6 +24,8 @@ public:
         std::function<void()> heightsChanged;
         // Whether something else is writing the whole height map (the lab's erosion): edits wait.
         std::function<bool()> heightsBusy;
+        // Whether hand work kept in the layer stack waits for a save.
+        std::function<bool()> handWorkUnsaved;
     };
 
     void Init(CDXUTDialogResourceManager* manager, Host host);
@@ -54,10 +56,9 @@ public:
     void Undo();
     void Redo();
     // False, with the question shown, when a build would throw away unsaved edits unasked.
-    bool ConfirmDiscardForBuild(bool layersUnsaved);
-    // True, with the question shown, while quitting would throw away unsaved edits unasked;
-    // `layersUnsaved`: hand work kept in the layer stack that no save has written.
-    bool HoldBackQuit(bool quitRequested, bool layersUnsaved);
+    bool ConfirmDiscardForBuild();
+    // True, with the question shown, while quitting would throw away unsaved edits unasked.
+    bool HoldBackQuit(bool quitRequested);
 
     // The ground under the cursor this frame, found through the patches; none off the terrain.
     std::optional<D3DXVECTOR3> GroundUnderCursor() const { return groundUnderCursor; }
@@ -65,6 +66,8 @@ public:
     const TerrainEditor& Editor() const { return editor; }
 
 private:
+    // Strokes since the last save, or hand work in the stack no save has written.
+    bool Unsaved() const { return editor.HasUnsavedEdits() || host.handWorkUnsaved(); }
     // An undo or a redo, unless the heights are busy; says in the HUD what it did.
     void StepHistory(const std::function<bool()>& step, const char* done, const char* nothing);
 

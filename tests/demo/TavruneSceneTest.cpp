@@ -461,6 +461,9 @@ TEST_F(TavruneScene, ANewWorldKeepsTheHandWorkWhereItLiesAndACancelGivesBackTheS
     EXPECT_EQ(app->session.layers.layers[0].name, "Sculpt 1");
     EXPECT_EQ(Count("Hand work laid over the new base: Sculpt 1"), 1);
     EXPECT_TRUE(app->session.HandWorkUnsaved());
+    const std::optional<std::string> hudLine = app->editing.HudLine();
+    ASSERT_TRUE(hudLine.has_value());
+    EXPECT_NE(hudLine->find("(unsaved edits)"), std::string::npos) << "the history is new, the stack is not saved";
     const std::vector<float> rebuilt = HeightsOf(app->session.scene);
 
     // The same new world without the layer: the base the work now lies on.
