@@ -145,8 +145,9 @@ void Tavrune::FrameMoveClient(double time, float elapsed)
     ApplyLabRequests(time);
     KeepCameraAboveGround();
     editing.Update({time, elapsed, session.scene.terrain.get(), static_cast<int>(backBufferWidth),
-                    static_cast<int>(backBufferHeight), lab.IsOpen()},
+                    static_cast<int>(backBufferHeight), lab.IsOpen(), layersShown},
                    camera);
+    UpdateLayersPanel();
     if (screenshotAfterFrame >= 0 && framesDrawn > screenshotAfterFrame) {
         screenshotAfterFrame = -1;
         WriteScreenshot();

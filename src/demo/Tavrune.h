@@ -15,6 +15,7 @@
 #include "editor/EditorController.h"
 #include "lab/LabFrame.h"
 #include "lab/TerrainLab.h"
+#include "layers/LayersPanel.h"
 #include "scene/SceneExport.h"
 #include "scene/SceneSession.h"
 
@@ -99,6 +100,8 @@ private:
     void QueueStatusLine(double time);
     void WriteScreenshot();
     void InitEditor();
+    // The Layers panel in the Brush panel's place, switched from it and back; its edits re-bake.
+    void UpdateLayersPanel();
     // True when the next build keeps the hand work, or the user agreed to lose it.
     bool BuildMayGoAhead();
     // What the session's builds ask of the editor and the HUD.
@@ -119,4 +122,6 @@ private:
     std::optional<WorldPoint> startEye;
     std::optional<WorldPoint> startLookAt;
     bool controlHeld = false;
+    LayersPanel layersPanel;
+    bool layersShown = false;
 };

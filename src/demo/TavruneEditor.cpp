@@ -13,6 +13,8 @@ void Tavrune::InitEditor()
     host.handWorkUnsaved = [this] { return session.HandWorkUnsaved(); };
     editing.Init(&dialogResourceManager, std::move(host));
     clientDialogs.push_back(&editing.PanelDialog());
+    layersPanel.Init(&dialogResourceManager);
+    clientDialogs.push_back(&layersPanel.Dialog());
 }
 
 bool Tavrune::QuitHeldBack()

@@ -29,7 +29,7 @@ void Tavrune::RenderScene(double time, float elapsed)
         overlaysVisible ? ThumbnailRowFor(sprite, font, backBufferWidth, backBufferHeight) : std::nullopt;
     if (overlaysVisible && masksGroundUnderOverlays)
         MaskGroundUnderOverlays(device, backBufferWidth, thumbnailRow, session.scene.MapTextures(),
-                                {&lab.Dialog(), &editing.PanelDialog()});
+                                {&lab.Dialog(), &editing.PanelDialog(), &layersPanel.Dialog()});
     CDXUTCheckBox* showPatches = hud.GetCheckBox(kShowPatches);
     if (showPatches && showPatches->GetChecked())
         terrain->RenderPatches(camera);
@@ -53,4 +53,6 @@ void Tavrune::RenderScene(double time, float elapsed)
     RenderLab(elapsed);
     if (editing.PanelVisible())
         editing.PanelDialog().OnRender(elapsed);
+    if (layersPanel.IsVisible())
+        layersPanel.Dialog().OnRender(elapsed);
 }

@@ -24,6 +24,7 @@ enum ControlId : int {
     kUndo = 40,
     kRedo,
     kEdits,
+    kLayers,
 };
 
 constexpr D3DCOLOR kBrushPanelColour = 0xFF1E2630;
@@ -85,7 +86,8 @@ void BrushPanel::Init(CDXUTDialogResourceManager* manager, TerrainEditor* newEdi
     dialog.SetSize(kWidth, kHeight);
     dialog.SetBackgroundColors(kBrushPanelColour);
 
-    dialog.AddCheckBox(kBrushMode, L"Brush (B)", 0, 0, kWidth, 18);
+    dialog.AddCheckBox(kBrushMode, L"Brush (B)", 0, 0, 104, 18);
+    dialog.AddButton(kLayers, L"Layers", kWidth - 60, 0, 60, 18);
     for (int k = 0; k < kBrushModeCount; ++k)
         dialog.AddCheckBox(kFirstMode + k, kModeLabels[k], (k % 2) * 86, 22 + (k / 2) * 20, 84, 18);
     const int labels[3] = {kRadiusLabel, kStrengthLabel, kFalloffLabel};
@@ -193,6 +195,8 @@ void BrushPanel::HandleEvent(int controlId)
         undoAsked = true;
     } else if (controlId == kRedo) {
         redoAsked = true;
+    } else if (controlId == kLayers) {
+        layersAsked = true;
     }
     ShowState();
 }

@@ -36,6 +36,7 @@ public:
     void SetHandWorkUnsaved(bool unsaved) { handWorkUnsaved = unsaved; }
     bool ConsumeUndoRequest() { return std::exchange(undoAsked, false); }
     bool ConsumeRedoRequest() { return std::exchange(redoAsked, false); }
+    bool ConsumeLayersRequest() { return std::exchange(layersAsked, false); }
 
     // The controls a hand would reach for, for tests; null before Init.
     CDXUTCheckBox* BrushModeBox() const;
@@ -55,6 +56,7 @@ private:
     bool undoAsked = false;
     bool redoAsked = false;
     bool handWorkUnsaved = false;
+    bool layersAsked = false;
 };
 
 // A ground texture's mean colour: its smallest level, read back; grey when it cannot be read.

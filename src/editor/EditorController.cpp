@@ -118,7 +118,8 @@ void EditorController::Update(const Frame& frame, Camera& camera)
         rotatesWithLeft = !editor.BrushMode();
         camera.SetRotateButtons(rotatesWithLeft, false, !rotatesWithLeft);
     }
-    brushPanel.SetVisible(frame.labOpen);
+    brushPanel.SetVisible(frame.labOpen && !frame.panelReplaced);
+    panelReplaced = frame.labOpen && frame.panelReplaced;
     if (frame.terrain && swatchesOf != frame.terrain) {
         swatchesOf = frame.terrain;
         std::array<D3DCOLOR, 9> colours{};
@@ -167,7 +168,7 @@ std::optional<std::string> EditorController::HudLine() const
 {
     // With the lab open the brush panel says the same, and a longer statistics block would run
     // into the lab's panel below it.
-    if ((!editor.BrushMode() && !Unsaved()) || brushPanel.IsVisible())
+    if ((!editor.BrushMode() && !Unsaved()) || brushPanel.IsVisible() || panelReplaced)
         return std::nullopt;
     const BrushSettings s = editor.settings.Clamped();
     std::string line;

@@ -30,6 +30,8 @@ public:
 
     void Init(CDXUTDialogResourceManager* manager, Host host);
     CDXUTDialog& PanelDialog() { return brushPanel.Dialog(); }
+    // The Brush panel's Layers button, pressed since the last call.
+    bool ConsumeLayersRequest() { return brushPanel.ConsumeLayersRequest(); }
     bool PanelVisible() const { return brushPanel.IsVisible(); }
 
     // The window's mouse messages and keys, as the host hands them on.
@@ -45,12 +47,15 @@ public:
         int backBufferWidth = 0;
         int backBufferHeight = 0;
         bool labOpen = false;
+        // Another panel (the layers') stands in the Brush panel's place.
+        bool panelReplaced = false;
     };
     void Update(const Frame& frame, Camera& camera);
     // The ring on the ground under the cursor, in brush mode.
     void RenderBrushRing(ID3DXLine* line, const Camera& camera, const HeightMap* ground, int backBufferWidth,
                          int backBufferHeight) const;
-    // The HUD's line on the brush and unsaved edits; none while the panel says the same.
+    // The HUD's line on the brush and unsaved edits; none while the Brush panel says the same or
+    // the Layers panel stands in its place.
     std::optional<std::string> HudLine() const;
 
     void Undo();
@@ -81,6 +86,9 @@ private:
     double time = 0.0;
     std::optional<D3DXVECTOR3> groundUnderCursor;
     DiscardQuestion buildQuestion;
+    // The lab is open with another panel in the Brush panel's place: the HUD stays as it is
+    // with the lab open, without the brush's line.
+    bool panelReplaced = false;
     DiscardQuestion quitQuestion;
     // The terrain whose grounds the panel's swatches show (compared, never read).
     const Terrain* swatchesOf = nullptr;

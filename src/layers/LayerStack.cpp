@@ -1,5 +1,9 @@
 #include "layers/LayerStack.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
 bool LayerStack::HasPaint() const
 {
     for (const Layer& layer : layers)
@@ -26,6 +30,44 @@ void LayerStack::ApplyPaint(const BlendMapBytes& maps) const
     for (const Layer& layer : layers)
         if (const PaintLayer* paint = std::get_if<PaintLayer>(&layer.content); paint && layer.Counts())
             paint->Apply(maps, layer.strength);
+}
+
+bool LayerStack::Apply(const LayerEdit& edit)
+{
+    if (edit.layer >= layers.size())
+        return false;
+    Layer& layer = layers[edit.layer];
+    switch (edit.kind) {
+    case LayerEdit::Kind::Show:
+    case LayerEdit::Kind::Hide: {
+        const bool visible = edit.kind == LayerEdit::Kind::Show;
+        if (layer.visible == visible)
+            return false;
+        layer.visible = visible;
+        return true;
+    }
+    case LayerEdit::Kind::Strength: {
+        const float strength = std::clamp(edit.strength, 0.0f, 1.0f);
+        if (layer.strength == strength)
+            return false;
+        layer.strength = strength;
+        return true;
+    }
+    case LayerEdit::Kind::Raise:
+        if (edit.layer + 1 >= layers.size())
+            return false;
+        std::swap(layers[edit.layer], layers[edit.layer + 1]);
+        return true;
+    case LayerEdit::Kind::Lower:
+        if (edit.layer == 0)
+            return false;
+        std::swap(layers[edit.layer], layers[edit.layer - 1]);
+        return true;
+    case LayerEdit::Kind::Remove:
+        layers.erase(layers.begin() + static_cast<std::ptrdiff_t>(edit.layer));
+        return true;
+    }
+    return false;
 }
 
 std::string LayerStack::Names() const

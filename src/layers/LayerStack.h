@@ -9,6 +9,14 @@
 
 #include "layers/HandWorkLayers.h"
 
+// A change the user asks of one layer (its index, bottom first).
+struct LayerEdit {
+    enum class Kind { Show, Hide, Strength, Raise, Lower, Remove };
+    Kind kind = Kind::Show;
+    size_t layer = 0;
+    float strength = 1.0f;  // for Strength
+};
+
 struct Layer {
     std::string name;
     bool visible = true;
@@ -33,6 +41,8 @@ public:
     // when there is none.
     SculptLayer& TopSculpt(int width, int height);
     PaintLayer& TopPaint(int width, int height);
+    // False, the stack untouched, when the edit names no layer or changes nothing.
+    bool Apply(const LayerEdit& edit);
 
     std::vector<Layer> layers;
 

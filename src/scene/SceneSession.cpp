@@ -70,7 +70,16 @@ bool SceneSession::BuildCancellably(IDirect3DDevice9* device, bool newNoise)
     return BuildReplacing(device, newNoise, KeepsHandWork() ? HandWork::Keep : HandWork::Drop);
 }
 
-bool SceneSession::BuildReplacing(IDirect3DDevice9* device, bool newNoise, HandWork handWork)
+bool SceneSession::EditLayers(IDirect3DDevice9* device, const LayerEdit& edit)
+{
+    LayerStack probe = layers;
+    if (!probe.Apply(edit))
+        return false;
+    return BuildReplacing(device, false, HandWork::Keep, edit);
+}
+
+bool SceneSession::BuildReplacing(IDirect3DDevice9* device, bool newNoise, HandWork handWork,
+                                  const std::optional<LayerEdit>& layerEdit)
 {
     // An erosion still running ends first, keeping what it did: the scene set aside is then a
     // finished one, which a cancelled build can go back to.
@@ -85,6 +94,10 @@ bool SceneSession::BuildReplacing(IDirect3DDevice9* device, bool newNoise, HandW
         handWorkAdded = true;
         ++handWorkChanges;
     }
+    // Layers are counted bottom first, and the strokes just added went on top: the edit's layer
+    // is where it was.
+    if (layerEdit && layers.Apply(*layerEdit))
+        ++handWorkChanges;
     // Hand work lies over the eroded base (and painted grounds over those the erosion leaves):
     // with any, the erosion runs in the build, not after it.
     const bool erosionInFrames = lab.IsOpen() && layers.Empty();

@@ -60,6 +60,9 @@ public:
     bool BuildCancellably(IDirect3DDevice9* device, bool newNoise);
     // The folder's settings, sun and noise seed, for the next build.
     void AdoptFolder(const FolderToOpen& folder);
+    // Changes a layer and lays the stack over the same base again (with the strokes made since
+    // the last build added first); false when the edit changes nothing or the build was cancelled.
+    bool EditLayers(IDirect3DDevice9* device, const LayerEdit& edit);
     // Adopts the folder and builds it; a cancelled build puts the light, the lab and the record
     // back as they were.
     bool Open(IDirect3DDevice9* device, const FolderToOpen& folder);
@@ -87,7 +90,8 @@ public:
 
 private:
     enum class HandWork { Keep, Drop };
-    bool BuildReplacing(IDirect3DDevice9* device, bool newNoise, HandWork handWork);
+    bool BuildReplacing(IDirect3DDevice9* device, bool newNoise, HandWork handWork,
+                        const std::optional<LayerEdit>& layerEdit = std::nullopt);
     std::optional<Scene> Build(IDirect3DDevice9* device, bool erosionInFrames);
     void ShowReport(const SceneBuildReport& report);
     void Show(Scene built, bool erosionInFrames);

@@ -466,9 +466,10 @@ TEST_F(TavruneScene, ANewWorldKeepsTheHandWorkWhereItLiesAndACancelGivesBackTheS
     EXPECT_NE(hudLine->find("(unsaved edits)"), std::string::npos) << "the history is new, the stack is not saved";
     const std::vector<float> rebuilt = HeightsOf(app->session.scene);
 
-    // The same new world without the layer: the base the work now lies on.
-    app->session.layers.layers[0].visible = false;
-    app->ResetClient();
+    // The same new world without the layer, hidden as the Layers panel hides it: the base the work
+    // now lies on.
+    ASSERT_TRUE(app->session.EditLayers(app->device, {LayerEdit::Kind::Hide, 0}));
+    EXPECT_FALSE(app->session.EditLayers(app->device, {LayerEdit::Kind::Hide, 0})) << "already hidden";
     const std::vector<float> newBase = HeightsOf(app->session.scene);
     ASSERT_NE(newBase, base);
     const float maxHeight = app->session.scene.imageHeightMap->maxHeight;

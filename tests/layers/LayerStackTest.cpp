@@ -174,3 +174,39 @@ TEST(LayerStack, HandWorkGoesIntoTheTopmostLayerOfItsKindAndSize)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LayerStack, EditsChangeOneLayerAndRefuseWhatChangesNothing)
+{
+    const auto three = [] {
+        LayerStack stack;
+        for (const char* name : {"a", "b", "c"})
+            stack.layers.push_back({name, true, 1.0f, SculptLayer(kSide, kSide)});
+        return stack;
+    };
+    const auto names = [](const LayerStack& stack) { return stack.Names(); };
+    struct Case {
+        LayerEdit edit;
+        bool changes;
+        const char* order;
+    };
+    using Kind = LayerEdit::Kind;
+    for (const Case c : {Case{{Kind::Raise, 0}, true, "b, a, c"}, Case{{Kind::Raise, 2}, false, "a, b, c"},
+                         Case{{Kind::Lower, 1}, true, "b, a, c"}, Case{{Kind::Lower, 0}, false, "a, b, c"},
+                         Case{{Kind::Remove, 1}, true, "a, c"}, Case{{Kind::Remove, 3}, false, "a, b, c"},
+                         Case{{Kind::Show, 1}, false, "a, b, c"}, Case{{Kind::Hide, 1}, true, "a, b, c"},
+                         Case{{Kind::Strength, 2, 1.0f}, false, "a, b, c"},
+                         Case{{Kind::Strength, 2, 0.25f}, true, "a, b, c"}}) {
+        LayerStack stack = three();
+        EXPECT_EQ(stack.Apply(c.edit), c.changes) << static_cast<int>(c.edit.kind) << " of " << c.edit.layer;
+        EXPECT_EQ(names(stack), c.order);
+    }
+    LayerStack stack = three();
+    stack.Apply({Kind::Hide, 1});
+    EXPECT_FALSE(stack.layers[1].visible);
+    stack.Apply({Kind::Strength, 0, 7.0f});
+    EXPECT_EQ(stack.layers[0].strength, 1.0f) << "kept within 0 .. 1";
+}
+
+}  // namespace
