@@ -66,6 +66,12 @@ bool LayerStack::Apply(const LayerEdit& edit)
     case LayerEdit::Kind::Remove:
         layers.erase(layers.begin() + static_cast<std::ptrdiff_t>(edit.layer));
         return true;
+    case LayerEdit::Kind::Duplicate: {
+        Layer copy = layer;
+        copy.name += " copy";
+        layers.insert(layers.begin() + static_cast<std::ptrdiff_t>(edit.layer) + 1, std::move(copy));
+        return true;
+    }
     }
     return false;
 }

@@ -11,7 +11,8 @@
 
 // A change the user asks of one layer (its index, bottom first).
 struct LayerEdit {
-    enum class Kind { Show, Hide, Strength, Raise, Lower, Remove };
+    // Duplicate puts a copy right above the layer, named for it.
+    enum class Kind { Show, Hide, Strength, Raise, Lower, Remove, Duplicate };
     Kind kind = Kind::Show;
     size_t layer = 0;
     float strength = 1.0f;  // for Strength

@@ -17,6 +17,7 @@ enum ControlId : int {
     kUp,
     kDown,
     kDelete,
+    kDuplicate,
     kNote,
 };
 
@@ -62,9 +63,10 @@ void LayersPanel::Init(CDXUTDialogResourceManager* manager)
     }
     dialog.AddStatic(kStrengthLabel, L"", 0, kControlsTop, 88, 18);
     dialog.AddSlider(kStrength, 90, kControlsTop, kWidth - 90, 18, 0, 100, 100);
-    dialog.AddButton(kUp, L"Up", 0, kControlsTop + 24, 54, 20);
-    dialog.AddButton(kDown, L"Down", 58, kControlsTop + 24, 54, 20);
-    dialog.AddButton(kDelete, L"Delete", 116, kControlsTop + 24, 54, 20);
+    dialog.AddButton(kUp, L"Up", 0, kControlsTop + 24, 34, 20);
+    dialog.AddButton(kDown, L"Down", 37, kControlsTop + 24, 42, 20);
+    dialog.AddButton(kDuplicate, L"Copy", 82, kControlsTop + 24, 40, 20);
+    dialog.AddButton(kDelete, L"Delete", 125, kControlsTop + 24, 45, 20);
     // Where the rows stand, while there are none.
     dialog.AddStatic(kNote, L"", 0, kRowTop, kWidth, 18);
 }
@@ -117,7 +119,7 @@ void LayersPanel::ShowStack(const LayerStack& stack)
     }
     // Layers past the rows lie below them: the title counts them.
     SetText(dialog, kTitle, layerCount > kRows ? "Layers (" + std::to_string(layerCount - kRows) + " below)" : "Layers");
-    for (const int id : {kStrength, kUp, kDown, kDelete})
+    for (const int id : {kStrength, kUp, kDown, kDuplicate, kDelete})
         if (CDXUTControl* control = dialog.GetControl(id))
             control->SetVisible(picked.has_value());
 }
@@ -156,6 +158,9 @@ void LayersPanel::HandleEvent(int controlId)
     } else if (controlId == kDown && *picked > 0) {
         edit = LayerEdit{LayerEdit::Kind::Lower, *picked, 1.0f};
         sliderLayer = picked = *picked - 1;
+    } else if (controlId == kDuplicate) {
+        edit = LayerEdit{LayerEdit::Kind::Duplicate, *picked, 1.0f};
+        sliderLayer = picked = *picked + 1;
     } else if (controlId == kDelete) {
         edit = LayerEdit{LayerEdit::Kind::Remove, *picked, 1.0f};
         picked.reset();

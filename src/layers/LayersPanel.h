@@ -1,6 +1,6 @@
 // The "Layers" panel: in the Brush panel's place, switched from it and back, the stack top layer
 // first, each row an eye (its check box, named for the layer) and its strength, which picks the
-// row; the picked layer's strength slider, and Up, Down and Delete for it. It changes nothing
+// row; the picked layer's strength slider, and Up, Down, Copy and Delete for it. It changes nothing
 // itself: each change comes out as one edit, which the scene lays over the base again.
 #pragma once
 

@@ -197,7 +197,9 @@ TEST(LayerStack, EditsChangeOneLayerAndRefuseWhatChangesNothing)
                          Case{{Kind::Remove, 1}, true, "a, c"}, Case{{Kind::Remove, 3}, false, "a, b, c"},
                          Case{{Kind::Show, 1}, false, "a, b, c"}, Case{{Kind::Hide, 1}, true, "a, b, c"},
                          Case{{Kind::Strength, 2, 1.0f}, false, "a, b, c"},
-                         Case{{Kind::Strength, 2, 0.25f}, true, "a, b, c"}}) {
+                         Case{{Kind::Strength, 2, 0.25f}, true, "a, b, c"},
+                         Case{{Kind::Duplicate, 0}, true, "a, a copy, b, c"},
+                         Case{{Kind::Duplicate, 2}, true, "a, b, c, c copy"}}) {
         LayerStack stack = three();
         EXPECT_EQ(stack.Apply(c.edit), c.changes) << static_cast<int>(c.edit.kind) << " of " << c.edit.layer;
         EXPECT_EQ(names(stack), c.order);
