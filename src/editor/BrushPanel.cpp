@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "editor/TerrainEditor.h"
+#include "platform/framework/DialogText.h"
 
 namespace {
 
@@ -32,17 +33,6 @@ constexpr int kSwatchSide = 17;
 constexpr int kSwatchTop = 152;
 constexpr int kRadiusSliderMax = 100;
 constexpr const wchar_t* kModeLabels[kBrushModeCount] = {L"Raise", L"Smooth", L"Flatten", L"Roughen", L"Paint"};
-
-void SetText(CDXUTDialog& dialog, int id, const char* text)
-{
-    CDXUTStatic* label = dialog.GetStatic(id);
-    if (!label)
-        return;
-    std::wstring wide;
-    for (const char* c = text; *c; ++c)
-        wide += static_cast<wchar_t>(static_cast<unsigned char>(*c));
-    label->SetText(wide.c_str());
-}
 
 int Percent(float share)
 {
@@ -142,11 +132,11 @@ void BrushPanel::ShowState()
             box->SetChecked(static_cast<int>(s.mode) == k);
     char text[64];
     std::snprintf(text, sizeof(text), "Radius %.0f", static_cast<double>(s.radius));
-    SetText(dialog, kRadiusLabel, text);
+    SetStaticText(dialog, kRadiusLabel, text);
     std::snprintf(text, sizeof(text), "Strength %d%%", Percent(s.strength));
-    SetText(dialog, kStrengthLabel, text);
+    SetStaticText(dialog, kStrengthLabel, text);
     std::snprintf(text, sizeof(text), "Falloff %d%%", Percent(s.falloff));
-    SetText(dialog, kFalloffLabel, text);
+    SetStaticText(dialog, kFalloffLabel, text);
     if (CDXUTSlider* slider = dialog.GetSlider(kRadius); slider && !slider->IsDragging())
         slider->SetValue(static_cast<int>(std::lround(s.radius)));
     if (CDXUTSlider* slider = dialog.GetSlider(kStrength); slider && !slider->IsDragging())
@@ -161,7 +151,7 @@ void BrushPanel::ShowState()
         std::snprintf(text, sizeof(text), "Unsaved hand work in layers");
     else
         std::snprintf(text, sizeof(text), "No unsaved edits");
-    SetText(dialog, kEdits, text);
+    SetStaticText(dialog, kEdits, text);
     DrawSwatches();
 }
 

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <utility>
 
+#include "platform/framework/DialogText.h"
 #include "platform/system/Clipboard.h"
 #include "platform/system/WideText.h"
 
@@ -189,12 +190,6 @@ std::string JoinLines(const std::vector<std::string>& lines)
     for (const std::string& line : lines)
         text += (text.empty() ? "" : "\n") + line;
     return text;
-}
-
-void SetStaticText(CDXUTDialog& dialog, int id, const std::string& text)
-{
-    if (CDXUTStatic* label = dialog.GetStatic(id))
-        label->SetText(Utf8ToWide(text.c_str()).c_str());
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 #include "layers/LayersPanel.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
+
+#include "platform/framework/DialogText.h"
 
 namespace {
 
@@ -26,23 +27,9 @@ constexpr int kRowTop = 22;
 constexpr int kRowStep = 20;
 constexpr int kControlsTop = kRowTop + LayersPanel::kRows * kRowStep + 4;
 
-std::wstring Wide(const std::string& text)
-{
-    std::wstring wide;
-    for (const char c : text)
-        wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
-    return wide;
-}
-
 int Percent(float share)
 {
     return static_cast<int>(std::lround(share * 100.0f));
-}
-
-void SetText(CDXUTDialog& dialog, int id, const std::string& text)
-{
-    if (CDXUTStatic* label = dialog.GetStatic(id))
-        label->SetText(Wide(text).c_str());
 }
 
 }  // namespace
@@ -96,10 +83,10 @@ void LayersPanel::ShowStack(const LayerStack& stack)
         if (!layer)
             continue;
         const Layer& shown = stack.layers[*layer];
-        eye->SetText(Wide(shown.name).c_str());
+        eye->SetText(Utf8ToWide(shown.name.c_str()).c_str());
         eye->SetChecked(shown.visible);
         const std::string percent = std::to_string(Percent(shown.strength)) + "%";
-        pick->SetText(Wide(layer == picked ? "[" + percent + "]" : percent).c_str());
+        pick->SetText(Utf8ToWide((layer == picked ? "[" + percent + "]" : percent).c_str()).c_str());
     }
     CDXUTSlider* slider = dialog.GetSlider(kStrength);
     if (picked) {
@@ -111,14 +98,14 @@ void LayersPanel::ShowStack(const LayerStack& stack)
             // Let go: a slider re-bakes once, not at every step of a drag.
             edit = LayerEdit{LayerEdit::Kind::Strength, *picked, static_cast<float>(slider->GetValue()) / 100.0f};
         }
-        SetText(dialog, kStrengthLabel, "Strength " + std::to_string(slider ? slider->GetValue() : 100) + "%");
-        SetText(dialog, kNote, "");
+        SetStaticText(dialog, kStrengthLabel, "Strength " + std::to_string(slider ? slider->GetValue() : 100) + "%");
+        SetStaticText(dialog, kNote, "");
     } else {
-        SetText(dialog, kStrengthLabel, "");
-        SetText(dialog, kNote, "A new base keeps strokes here");
+        SetStaticText(dialog, kStrengthLabel, "");
+        SetStaticText(dialog, kNote, "A new base keeps strokes here");
     }
     // Layers past the rows lie below them: the title counts them.
-    SetText(dialog, kTitle, layerCount > kRows ? "Layers (" + std::to_string(layerCount - kRows) + " below)" : "Layers");
+    SetStaticText(dialog, kTitle, layerCount > kRows ? "Layers (" + std::to_string(layerCount - kRows) + " below)" : "Layers");
     for (const int id : {kStrength, kUp, kDown, kDuplicate, kDelete})
         if (CDXUTControl* control = dialog.GetControl(id))
             control->SetVisible(picked.has_value());
