@@ -14,6 +14,7 @@
 #include "diagnostics/Logger.h"
 #include "diagnostics/ProgressObserver.h"
 #include "platform/gfx/NullDevice.h"
+#include "support/SourceTreeRun.h"
 
 namespace {
 
@@ -23,19 +24,13 @@ class SceneErosion : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previousFolder = std::filesystem::current_path();
-        const char* source = std::getenv("TAVRUNE_SOURCE_DIR");
-        ASSERT_NE(source, nullptr);
-        std::filesystem::current_path(source);
-        previousLog = logging::RedirectForTesting(&log);
+        ASSERT_TRUE(tree.InSourceTree());
     }
 
     void TearDown() override
     {
         Close();
         DXUTSetCommandLineForTesting({});
-        logging::RedirectForTesting(previousLog);
-        std::filesystem::current_path(previousFolder);
     }
 
     void Start(const std::vector<std::string>& arguments)
@@ -66,24 +61,15 @@ protected:
         return std::vector<float>(app->session.scene.imageHeightMap->heights, app->session.scene.imageHeightMap->heights + kCells);
     }
 
-    int Count(const std::string& message) const
-    {
-        int count = 0;
-        std::istringstream lines(log.str());
-        for (std::string line; std::getline(lines, line);)
-            count += line.find(message) != std::string::npos;
-        return count;
-    }
+    int Count(const std::string& message) const { return tree.Count(message); }
 
     static bool SameBytes(const std::vector<float>& a, const std::vector<float>& b)
     {
         return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
     }
 
+    SourceTreeRun tree;
     Tavrune* app = nullptr;
-    std::ostringstream log;
-    std::ostream* previousLog = nullptr;
-    std::filesystem::path previousFolder;
 };
 
 }  // namespace

@@ -20,19 +20,15 @@
 #include "diagnostics/ProgressObserver.h"
 #include "platform/gfx/NullDevice.h"
 #include "support/PresentParameters.h"
+#include "support/SourceTreeRun.h"
 
 namespace {
 
-// Runs in the source tree so the scene finds media/ and Terrain.fx, as the demo does.
 class TavruneScene : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previousFolder = std::filesystem::current_path();
-        const char* source = std::getenv("TAVRUNE_SOURCE_DIR");
-        ASSERT_NE(source, nullptr);
-        std::filesystem::current_path(source);
-        previousLog = logging::RedirectForTesting(&log);
+        ASSERT_TRUE(tree.InSourceTree());
         app = new Tavrune();
         app->device = CreateNullDevice();
         app->OneTimeInit();
@@ -45,8 +41,6 @@ protected:
             return;
         CloseApp();
         DXUTSetCommandLineForTesting({});
-        logging::RedirectForTesting(previousLog);
-        std::filesystem::current_path(previousFolder);
     }
 
     void CloseApp()
@@ -83,20 +77,11 @@ protected:
         return resident * (sysconf(_SC_PAGESIZE) / 1024);
     }
 
-    int Count(const std::string& message) const
-    {
-        int count = 0;
-        std::istringstream lines(log.str());
-        for (std::string line; std::getline(lines, line);)
-            count += line.find(message) != std::string::npos;
-        return count;
-    }
+    int Count(const std::string& message) const { return tree.Count(message); }
 
+    SourceTreeRun tree;
     Tavrune* app = nullptr;
     IDirect3D9* direct3d = nullptr;
-    std::ostringstream log;
-    std::ostream* previousLog = nullptr;
-    std::filesystem::path previousFolder;
 };
 
 }  // namespace

@@ -14,21 +14,17 @@
 #include "diagnostics/Logger.h"
 #include "heightfield/HeightMap.h"
 #include "platform/gfx/NullDevice.h"
+#include "support/SourceTreeRun.h"
 #include "terrain/Patch.h"
 #include "terrain/Terrain.h"
 
 namespace {
 
-// Runs in the source tree so the build finds media/ and Terrain.fx, as the demo does.
 class SceneBuilding : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previousFolder = std::filesystem::current_path();
-        const char* source = std::getenv("TAVRUNE_SOURCE_DIR");
-        ASSERT_NE(source, nullptr);
-        std::filesystem::current_path(source);
-        previousLog = logging::RedirectForTesting(&log);
+        ASSERT_TRUE(tree.InSourceTree());
         device = CreateNullDevice();
         request.settings.mapSize = 64;
         request.settings.patches = 4;
@@ -39,8 +35,6 @@ protected:
     {
         if (device)
             device->Release();
-        logging::RedirectForTesting(previousLog);
-        std::filesystem::current_path(previousFolder);
     }
 
     std::optional<Scene> Build(SceneBuildReport& report) { return SceneBuilder(device).Build(request, report); }
@@ -60,9 +54,7 @@ protected:
         return std::vector<float>(map.heights, map.heights + static_cast<size_t>(map.width) * map.height);
     }
 
-    std::filesystem::path previousFolder;
-    std::ostringstream log;
-    std::ostream* previousLog = nullptr;
+    SourceTreeRun tree;
     IDirect3DDevice9* device = nullptr;
     SceneRequest request;
 };
